@@ -1,0 +1,88 @@
+#include "app/cli/cli.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "base/error.h"
+#include "instrument/instrument.h"
+#include "instrument/instrument_file.h"
+
+namespace plivora::cli {
+
+namespace {
+
+const std::vector<std::string>& commandNames() {
+    static const std::vector<std::string> names{"instrument"};
+    return names;
+}
+
+bool isCommandName(const std::string& word) {
+    for (const auto& name : commandNames())
+        if (name == word) return true;
+    return false;
+}
+
+int usageError(std::ostream& err, const std::string& problem) {
+    err << "plivora: " << problem << "\n" << usage();
+    return kExitUsage;
+}
+
+int fail(std::ostream& err, const Error& e) {
+    err << "plivora: " << e.code() << ": " << e.detail() << "\n";
+    return kExitFailure;
+}
+
+int instrumentCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 2) return usageError(err, "instrument takes one instrument id");
+    InstrumentPtr instrument = builtInInstrument(args[1]);
+    if (!instrument) {
+        std::string ids;
+        for (const auto& built : builtInInstruments()) ids += (ids.empty() ? "" : ", ") + built->id;
+        return fail(err, Error("unknown-instrument", "no built-in instrument \"" + args[1] + "\" (known: " + ids + ")"));
+    }
+    out << writeInstrument(*instrument) << "\n";
+    return kExitOk;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: plivora [FILE]            open the editor, with FILE if given\n"
+           "       plivora instrument ID     print the instrument.json of a built-in instrument\n"
+           "       plivora --version         print the version\n";
+}
+
+bool isCommand(const std::vector<std::string>& args) {
+    if (args.empty()) return false;
+    if (args.size() > 1) return true;
+    const std::string& word = args.front();
+    if (word.empty() || word.front() == '-' || isCommandName(word)) return true;
+    // One argument: a file for the editor when it looks like one.
+    std::error_code ec;
+    return word.find('.') == std::string::npos && !std::filesystem::exists(word, ec);
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) return usageError(err, "no command given");
+    const std::string& command = args.front();
+    try {
+        if (command == "--version" || command == "-v") {
+            if (args.size() != 1) return usageError(err, "--version takes no arguments");
+            out << "plivora " << PLIVORA_VERSION << "\n";
+            return kExitOk;
+        }
+        if (command == "--help" || command == "-h") {
+            out << usage();
+            return kExitOk;
+        }
+        if (command == "instrument") return instrumentCommand(args, out, err);
+    } catch (const Error& e) {
+        return fail(err, e);
+    } catch (const std::exception& e) {
+        return fail(err, Error("failed", e.what()));
+    }
+    if (!command.empty() && command.front() == '-') return usageError(err, "unknown option " + command);
+    return usageError(err, "unknown command " + command);
+}
+
+}  // namespace plivora::cli

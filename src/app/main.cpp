@@ -1,0 +1,15 @@
+#include <QApplication>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli.h"
+#include "app/shell/application.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // Commands never touch the window system, so they run without a display.
+    if (plivora::cli::isCommand(args)) return plivora::cli::run(args, std::cout, std::cerr);
+    return plivora::app::runEditor(argc, argv, args.empty() ? std::string() : args.front());
+}

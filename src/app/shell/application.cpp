@@ -1,0 +1,48 @@
+#include "app/shell/application.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QMessageBox>
+
+#include <iostream>
+
+#include "app/i18n/translations.h"
+#include "app/shell/main_window.h"
+#include "app/shell/style.h"
+#include "base/error.h"
+#include "editor/editor_state.h"
+#include "render/music_font.h"
+
+namespace plivora::app {
+
+int runEditor(int& argc, char** argv, const std::string& file) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Plivora");
+    QApplication::setApplicationVersion(PLIVORA_VERSION);
+    QApplication::setOrganizationDomain("com.norvask.editor");
+    QApplication::setStyle("Fusion");
+    QFont font = QApplication::font();
+    font.setPixelSize(style::kTextPx);
+    QApplication::setFont(font);
+    application.setStyleSheet(style::styleSheet());
+
+    try {
+        // The music font must be there before anything is engraved.
+        const render::MusicFont musicFont = render::MusicFont::load();
+        (void)musicFont;  // the score views take it once they exist
+        Translator translator = loadTranslations();
+        EditorState state(translator);
+        MainWindow window(state);
+        window.show();
+        (void)file;  // opening a file at start comes with the open workflow
+        return QApplication::exec();
+    } catch (const Error& e) {
+        std::cerr << "plivora: " << e.code() << ": " << e.detail() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "error while running plivora: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace plivora::app

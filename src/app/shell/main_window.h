@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "editor/editor_state.h"
+
+class QLabel;
+class QFrame;
+class QStackedWidget;
+
+namespace plivora::app {
+
+// The one window: the toolbar strip, the message line, and below them the
+// empty screen or the workspace. It draws from the EditorState and changes it
+// only through editor operations.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(EditorState& state, QWidget* parent = nullptr);
+
+    // Redraws everything from the editor state.
+    void refresh();
+    // Shows the music font's licence (the credit line's link).
+    void showFontLicense();
+
+    EditorState& state() { return state_; }
+
+private:
+    QWidget* buildEmptyScreen();
+    QWidget* buildWorkspace();
+    QString text(const char* key) const;
+
+    EditorState& state_;
+    QFrame* toolbar_ = nullptr;
+    QLabel* messageLine_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QLabel* fileName_ = nullptr;
+};
+
+}  // namespace plivora::app

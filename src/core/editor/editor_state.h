@@ -1,0 +1,96 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "editor/project_history.h"
+#include "editor/translator.h"
+#include "instrument/instrument.h"
+#include "instrument/names.h"
+#include "project/project.h"
+
+namespace plivora {
+
+enum class MessageKind { Info, Error };
+
+// The message line: one message at a time, already translated.
+struct Message {
+    MessageKind kind = MessageKind::Info;
+    std::string text;
+    friend bool operator==(const Message&, const Message&) = default;
+};
+
+enum class InstrumentView { Front, Player };
+enum class SelectMode { Replace, Toggle };
+enum class ExportKind { File, Library };
+
+struct RegisterBar {
+    Hand hand = Hand::R;
+    int bar = 1;
+    friend bool operator==(const RegisterBar&, const RegisterBar&) = default;
+};
+
+// The staves-and-hands dialog is open for this project.
+struct PendingSources {
+    ProjectPtr project;
+    bool importing = false;
+    std::string name;
+};
+
+// The one editor object: the undo history of immutable projects, the
+// selection, the view preferences and the message line. Only the interface
+// thread touches it.
+class EditorState {
+public:
+    static constexpr double kMinPxPerBeat = 12;
+    static constexpr double kMaxPxPerBeat = 240;
+
+    // `translator` must outlive the state; it gives every text the state shows.
+    explicit EditorState(const Translator& translator);
+
+    ProjectHistory history;
+    std::string fileName;
+    std::optional<std::string> filePath;
+    std::string instrumentId;
+    std::set<int> selection;
+    std::optional<RegisterBar> registerBar;
+    std::optional<Message> message;
+    InstrumentView view = InstrumentView::Front;
+    OctaveNumbering octaves = OctaveNumbering::Ordinal;
+    NoteNames names = NoteNames::Letters;
+    ChordStyle chords = ChordStyle::Standard;
+    LeftSystem leftSystem = LeftSystem::Auto;
+    std::optional<PendingSources> pendingSources;
+    bool fingeringOpen = false;
+    bool infoOpen = false;
+    bool libraryOpen = false;
+    std::optional<ExportKind> exportAfterInfo;
+    double pxPerBeat = 48;
+    int openCount = 0;
+    std::map<std::string, InstrumentPtr> instruments;  // built once at start
+    std::vector<std::string> instrumentOrder;         // catalogue order of `instruments`
+
+    const ProjectPtr& project() const { return history.present(); }
+    const Translator& translator() const { return *translator_; }
+
+    // Commits the edit and clears the message line. A null project (an edit
+    // that produced nothing) changes nothing and keeps the message.
+    void applyEdit(ProjectPtr project);
+    void showMessage(MessageKind kind, std::string text);
+    void select(const std::vector<int>& ids, SelectMode mode);
+    // The common last step of every open and import.
+    void openProject(ProjectPtr project, std::string name, std::optional<std::string> path);
+    void undo() { history.undo(); }
+    void redo() { history.redo(); }
+    void setPxPerBeat(double value);
+    // The snapping grid: a sixteenth note of the present project.
+    int grid() const;
+
+private:
+    const Translator* translator_;
+};
+
+}  // namespace plivora

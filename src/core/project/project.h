@@ -1,0 +1,195 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/shared.h"
+#include "base/ticks.h"
+#include "instrument/instrument.h"
+#include "instrument/registers.h"
+#include "project/fingering_preferences.h"
+#include "project/note.h"
+#include "project/note_list.h"
+
+namespace plivora {
+
+struct Meta {
+    LocalizedName title;
+    std::optional<std::string> subtitle;
+    std::optional<std::string> composer;
+    std::optional<std::string> copyright;
+    std::optional<std::string> tempoMark;
+    friend bool operator==(const Meta&, const Meta&) = default;
+};
+
+struct TempoPoint {
+    Tick tick = 0;
+    double bpm = 120;
+    friend bool operator==(const TempoPoint&, const TempoPoint&) = default;
+};
+
+struct TimeSignature {
+    Tick tick = 0;
+    int num = 4;
+    int den = 4;
+    friend bool operator==(const TimeSignature&, const TimeSignature&) = default;
+};
+
+struct KeySignature {
+    Tick tick = 0;
+    int fifths = 0;
+    friend bool operator==(const KeySignature&, const KeySignature&) = default;
+};
+
+enum class CurveShape { Step, Linear };
+std::string_view toString(CurveShape s);
+std::optional<CurveShape> parseCurveShape(std::string_view s);
+
+struct ExpressionPoint {
+    Tick tick = 0;
+    double value = 0.67;
+    CurveShape shape = CurveShape::Step;
+    friend bool operator==(const ExpressionPoint&, const ExpressionPoint&) = default;
+};
+
+struct LeftModeChange {
+    Tick tick = 0;
+    std::string mode;
+    friend bool operator==(const LeftModeChange&, const LeftModeChange&) = default;
+};
+
+enum class LeftSystem { Auto, Ready, Free, Manual };
+std::string_view toString(LeftSystem s);
+std::optional<LeftSystem> parseLeftSystem(std::string_view s);
+
+// A staff or track of the imported file.
+struct Source {
+    std::string key;
+    std::string name;
+    std::optional<int> track;         // MIDI
+    std::optional<std::string> part;  // notated files
+    std::optional<int> staff;
+    friend bool operator==(const Source&, const Source&) = default;
+};
+
+enum class SourceHand { Auto, R, L, Skip };
+std::string_view toString(SourceHand h);
+std::optional<SourceHand> parseSourceHand(std::string_view s);
+
+enum class BellowsDirection { Push, Pull };
+std::string_view toString(BellowsDirection d);
+std::optional<BellowsDirection> parseBellowsDirection(std::string_view s);
+
+struct BellowsMark {
+    Tick tick = 0;
+    BellowsDirection dir = BellowsDirection::Push;
+    friend bool operator==(const BellowsMark&, const BellowsMark&) = default;
+};
+
+struct Label {
+    Tick tick = 0;
+    Hand hand = Hand::R;
+    std::string text;
+    friend bool operator==(const Label&, const Label&) = default;
+};
+
+struct Slur {
+    int from = 0;
+    int to = 0;
+    friend bool operator==(const Slur&, const Slur&) = default;
+};
+
+// A level mark ("pp" ... "ff") or, when `end` is set, a hairpin ("cresc", "dim").
+struct DynamicMark {
+    Tick tick = 0;
+    std::string mark;
+    std::optional<Tick> end;
+    bool isHairpin() const { return end.has_value(); }
+    friend bool operator==(const DynamicMark&, const DynamicMark&) = default;
+};
+
+enum class IssueLevel { Error, Warning };
+std::string_view toString(IssueLevel l);
+std::optional<IssueLevel> parseIssueLevel(std::string_view s);
+
+struct Issue {
+    std::string code;
+    IssueLevel level = IssueLevel::Warning;
+    std::vector<int> noteIds;
+    friend bool operator==(const Issue&, const Issue&) = default;
+};
+
+enum class ChordNotes { Full, Single };
+std::string_view toString(ChordNotes c);
+std::optional<ChordNotes> parseChordNotes(std::string_view s);
+
+struct HandAssignment {
+    Hand hand = Hand::R;
+    Assignment assignment;
+    friend bool operator==(const HandAssignment&, const HandAssignment&) = default;
+};
+
+// The arrangement kept for an instrument the project was arranged for before.
+struct ArrangementSnapshot {
+    std::optional<LeftSystem> leftSystem;
+    std::vector<LeftModeChange> leftMode;
+    RegisterChanges registers;
+    std::optional<FingeringPreferences> fingering;
+    std::map<int, HandAssignment> assignments;
+    friend bool operator==(const ArrangementSnapshot&, const ArrangementSnapshot&) = default;
+};
+
+// The whole arrangement of one piece for one instrument. Immutable once built
+// and held as ProjectPtr; every operation returns a new value. The lists are
+// Shared, so copying a Project copies pointers and versions share whatever an
+// operation did not change.
+struct Project {
+    std::string format = "accproj";
+    int formatVersion = 1;
+    Meta meta;
+    InstrumentPtr instrument;
+    int ppq = kPpq;
+    Shared<std::vector<TempoPoint>> tempo;
+    Shared<std::vector<TimeSignature>> timeSignatures;
+    std::optional<std::vector<KeySignature>> keySignatures;
+    Shared<std::vector<ExpressionPoint>> expression;
+    Shared<std::vector<LeftModeChange>> leftMode;
+    std::optional<LeftSystem> leftSystem;  // absent means auto
+    Shared<std::vector<Source>> sources;
+    std::map<std::string, SourceHand> sourceHands;
+    Shared<RegisterChanges> registers;
+    NoteList notes;
+    Shared<std::vector<BellowsMark>> bellows;
+    Shared<std::vector<Label>> labels;
+    Shared<std::vector<Slur>> slurs;
+    Shared<std::vector<DynamicMark>> dynamics;
+    Shared<std::vector<Issue>> issues;
+    std::optional<bool> singleNoteChords;  // absent means detect
+    std::optional<FingeringPreferences> fingering;
+    std::optional<Shared<std::map<std::string, ArrangementSnapshot>>> arrangements;
+    std::optional<std::vector<std::string>> variants;
+    std::optional<ChordNotes> chordNotes;
+
+    friend bool operator==(const Project& a, const Project& b);
+};
+
+using ProjectPtr = std::shared_ptr<const Project>;
+
+// The mode in force at the tick: the last change at or before it, else the
+// left hand's first mode, else "".
+std::string leftModeAt(const Project& project, Tick tick);
+
+// One more than the largest note id (1 without notes).
+int nextNoteId(const Project& project);
+
+// The register of the hand in force at the tick.
+const Register& registerInForce(const Project& project, Hand hand, Tick tick);
+
+// The position of the note with this id, if the project has it.
+std::optional<std::size_t> indexOfNote(const Project& project, int id);
+
+}  // namespace plivora
