@@ -13,7 +13,8 @@ EditorState::EditorState(const Translator& translator) : translator_(&translator
 }
 
 void EditorState::applyEdit(ProjectPtr project) {
-    if (!project) return;
+    // An operation with nothing to do hands back the present project itself.
+    if (!project || project == history.present()) return;
     history.commit(std::move(project));
     message.reset();
 }

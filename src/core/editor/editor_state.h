@@ -76,8 +76,9 @@ public:
     const ProjectPtr& project() const { return history.present(); }
     const Translator& translator() const { return *translator_; }
 
-    // Commits the edit and clears the message line. A null project (an edit
-    // that produced nothing) changes nothing and keeps the message.
+    // Commits the edit and clears the message line. A null project, or the
+    // present one itself (an edit that produced nothing new), changes nothing
+    // and keeps the message.
     void applyEdit(ProjectPtr project);
     void showMessage(MessageKind kind, std::string text);
     void select(const std::vector<int>& ids, SelectMode mode);
