@@ -32,13 +32,13 @@ public:
     bool sharesWith(const Shared& other) const { return ptr_ == other.ptr_; }
 
     // Container conveniences, so a shared list reads like the list.
-    auto begin() const { return ptr_->begin(); }
-    auto end() const { return ptr_->end(); }
-    std::size_t size() const { return ptr_->size(); }
-    bool empty() const { return ptr_->empty(); }
-    decltype(auto) operator[](std::size_t i) const { return (*ptr_)[i]; }
-    decltype(auto) front() const { return ptr_->front(); }
-    decltype(auto) back() const { return ptr_->back(); }
+    auto begin() const requires requires(const T& t) { t.begin(); } { return ptr_->begin(); }
+    auto end() const requires requires(const T& t) { t.end(); } { return ptr_->end(); }
+    std::size_t size() const requires requires(const T& t) { t.size(); } { return ptr_->size(); }
+    bool empty() const requires requires(const T& t) { t.empty(); } { return ptr_->empty(); }
+    decltype(auto) operator[](std::size_t i) const requires requires(const T& t) { t[i]; } { return (*ptr_)[i]; }
+    decltype(auto) front() const requires requires(const T& t) { t.front(); } { return ptr_->front(); }
+    decltype(auto) back() const requires requires(const T& t) { t.back(); } { return ptr_->back(); }
 
     friend bool operator==(const Shared& a, const Shared& b) { return a.ptr_ == b.ptr_ || *a.ptr_ == *b.ptr_; }
 
