@@ -1,0 +1,30 @@
+#include "editor/derived_data.h"
+
+namespace plivora {
+
+ProjectDerived deriveFromProject(const Project& project) {
+    ProjectDerived d;
+    d.player = buildPlayerDocument(project);
+    d.issues = shownIssues(project, d.player.document, d.player.issues);
+    d.counts = countIssues(d.issues, d.player.issues);
+    return d;
+}
+
+const ProjectDerived& DerivedData::of(const ProjectPtr& project) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        // The weak pointer tells a live project from a new one at an old address.
+        if (it->address != project.get() || it->project.expired()) continue;
+        if (it != entries_.begin()) {
+            Entry entry = std::move(*it);
+            entries_.erase(it);
+            entries_.push_front(std::move(entry));
+        }
+        return *entries_.front().derived;
+    }
+    ++builds_;
+    entries_.push_front({project, project.get(), std::make_shared<const ProjectDerived>(deriveFromProject(*project))});
+    while (entries_.size() > kKept) entries_.pop_back();
+    return *entries_.front().derived;
+}
+
+}  // namespace plivora

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "arrange/shown_issues.h"
+#include "player/player_document.h"
+#include "project/project.h"
+
+namespace plivora {
+
+// Everything the views, playback, the command line and the exports read from
+// one project value, computed once.
+struct ProjectDerived {
+    BuiltPlayerDocument player;       // the press score and its checks
+    std::vector<ShownIssue> issues;   // the list the editor shows
+    IssueCounts counts;
+};
+
+ProjectDerived deriveFromProject(const Project& project);
+
+// Keeps the derived data of the few projects visited last, so that undo and
+// redo, and every view asking about the same project, never rebuild it.
+class DerivedData {
+public:
+    static constexpr std::size_t kKept = 8;
+
+    const ProjectDerived& of(const ProjectPtr& project);
+    std::size_t builds() const { return builds_; }
+
+private:
+    struct Entry {
+        std::weak_ptr<const Project> project;
+        const Project* address;
+        std::shared_ptr<const ProjectDerived> derived;
+    };
+    std::deque<Entry> entries_;  // most recent first
+    std::size_t builds_ = 0;
+};
+
+}  // namespace plivora
