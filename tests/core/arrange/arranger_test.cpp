@@ -61,6 +61,45 @@ Project withLocks(const Project& arranged) {
     return p;
 }
 
+TEST(Arrange, TheInvariantCheckerCatchesBrokenArrangements) {
+    Project before = testing::oneTrackSong(kButtonAccordionB, 6, 4);
+    Project good = arrange(before);
+    ASSERT_TRUE(arrangementViolations(before, good).empty());
+    const std::function<void(Note&)> faults[] = {
+        [](Note& n) { n.hand.reset(); },
+        [](Note& n) { n.assignment->button = "R-r 9-c 9"; },
+        [](Note& n) { n.pitch += 1; },
+        [](Note& n) { n.assignment->finger = 7; },
+        [](Note& n) { n.assignment->finger.reset(); },
+        [](Note& n) {
+            n.skipped = true;
+            n.hand.reset();
+        },
+    };
+    for (const auto& fault : faults) {
+        Project broken = good;
+        NoteList::Editor editor(broken.notes);
+        std::size_t i = 0;
+        while (editor[i].hand != Hand::R) ++i;
+        fault(editor.mut(i));
+        broken.notes = editor.finish();
+        EXPECT_FALSE(arrangementViolations(before, broken).empty());
+    }
+    Project odd = good;
+    odd.issues = std::vector<Issue>{{"finger-conflict", IssueLevel::Error, {1}}};
+    EXPECT_FALSE(arrangementViolations(before, odd).empty());
+    odd.issues = std::vector<Issue>{{"octave-shift", IssueLevel::Error, {1}}};
+    EXPECT_FALSE(arrangementViolations(before, odd).empty());
+
+    // A lock that did not survive.
+    Project locked = withLocks(good);
+    Project lost = locked;
+    NoteList::Editor editor(lost.notes);
+    editor.mut(0).assignment->locked = false;
+    lost.notes = editor.finish();
+    EXPECT_FALSE(arrangementViolations(locked, lost).empty());
+}
+
 TEST(Arrange, LockedChoicesSurvive) {
     for (const Shape& shape : shapes())
         for (std::string_view instrument : kInstruments) {
