@@ -19,6 +19,10 @@ constexpr double kFreeMoveFactor = 0.2;
 constexpr Tick kLegatoGap = 30;
 // Effectively forbidden: a locked finger changed, a held finger or button struck again.
 constexpr double kForbidden = 1000;
+// Presses of one event compared with those of the next. Only buttons locked by
+// hand can make an event this large (the arranger itself leaves at most one
+// press per finger); the cap keeps such a file from stalling the search.
+constexpr std::size_t kComparedPresses = 16;
 
 // All ordered selections of `count` distinct fingers, in lexicographic order
 // of the finger list; flat, `count` entries per selection.
@@ -194,7 +198,14 @@ public:
         return cost;
     }
 
-    double transition(const Layer& from, std::size_t sa, const Layer& to, std::size_t sb) const {
+    // The part of a transition that depends on the hand's movement only.
+    double moveCost(const Layer& from, std::size_t sa, const Layer& to, std::size_t sb, double factor) const {
+        return (std::abs(to.position[sb] - from.position[sa]) + 0.3 * std::abs(to.averageX[sb] - from.averageX[sa])) * weights_.move * factor;
+    }
+
+    // The rest: melodic costs between single presses, fingers and buttons
+    // struck again.
+    double fingerCost(const Layer& from, std::size_t sa, const Layer& to, std::size_t sb, Tick gap) const {
         const FingeringWeights& w = weights_;
         const FingeringEvent& A = *from.event;
         const FingeringEvent& B = *to.event;
@@ -202,9 +213,7 @@ public:
         const PressButton* const* bb = to.buttonsOf(sb);
         const int* fa = from.fingersOf(sa);
         const int* fb = to.fingersOf(sb);
-        Tick gap = B.tick - from.latestEnd;
-        double factor = gap >= kFreeMoveGap ? kFreeMoveFactor : 1;
-        double cost = (std::abs(to.position[sb] - from.position[sa]) + 0.3 * std::abs(to.averageX[sb] - from.averageX[sa])) * w.move * factor;
+        double cost = 0;
         if (from.presses == 1 && to.presses == 1) {
             const PressButton& a = *ba[0];
             const PressButton& b = *bb[0];
@@ -213,9 +222,9 @@ public:
                 std::abs(fb[0] - fa[0]) == 1 && std::min(fa[0], fb[0]) >= 3)
                 cost -= 1;
         }
-        for (std::size_t j = 0; j < to.presses; ++j) {
+        for (std::size_t j = 0; j < std::min(to.presses, kComparedPresses); ++j) {
             const PressButton& b = *bb[j];
-            for (std::size_t i = 0; i < from.presses; ++i) {
+            for (std::size_t i = 0; i < std::min(from.presses, kComparedPresses); ++i) {
                 const PressButton& a = *ba[i];
                 const Press& pa = A.presses[i];
                 bool stillHeld = pa.end > B.tick;
@@ -230,12 +239,45 @@ public:
         return cost;
     }
 
+    // The best predecessor of every state of `to`: visiting the previous
+    // states cheapest first, the search stops once no predecessor can reach
+    // the best sum (no finger cost is below -1), and skips one whose movement
+    // alone already exceeds it. Ties keep the earliest state.
+    void link(const Layer& from, Layer& to, std::vector<std::uint16_t>& pred, bool exhaustive) {
+        order_.resize(from.size());
+        for (std::size_t p = 0; p < order_.size(); ++p) order_[p] = {from.total[p], static_cast<std::uint32_t>(p)};
+        std::sort(order_.begin(), order_.end());
+        const Tick gap = to.event->tick - from.latestEnd;
+        const double factor = gap >= kFreeMoveGap ? kFreeMoveFactor : 1;
+        const double floor = (from.presses == 1 && to.presses == 1) ? -1 : 0;
+        pred.resize(to.size());
+        for (std::size_t s = 0; s < to.size(); ++s) {
+            double best = std::numeric_limits<double>::infinity();
+            std::size_t bestState = 0;
+            for (const auto& [total, state] : order_) {
+                const std::size_t p = state;
+                double reach = total + floor;
+                if (reach > best && !exhaustive) break;
+                double move = moveCost(from, p, to, s, factor);
+                if (reach + move > best && !exhaustive) continue;
+                double value = total + (move + fingerCost(from, p, to, s, gap));
+                if (value < best || (value == best && p < bestState)) {
+                    best = value;
+                    bestState = p;
+                }
+            }
+            to.total[s] = to.own[s] + best;
+            pred[s] = static_cast<std::uint16_t>(bestState);
+        }
+    }
+
     const FingeringWeights& weights() const { return weights_; }
 
 private:
     const FingeringWeights& weights_;
     std::vector<int> fingers_;
     std::vector<std::vector<int>> tables_;
+    std::vector<std::pair<double, std::uint32_t>> order_;  // previous states by total, then index
     double direction_ = 1;
     double absSpan_ = 0;
 };
@@ -268,7 +310,7 @@ std::vector<PressChoice> decode(const FingeringEvent& event, const EventShape& s
 }  // namespace
 
 std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
-                                                        const FingeringWeights& weights) {
+                                                        const FingeringWeights& weights, bool exhaustive) {
     std::vector<std::vector<PressChoice>> result(events.size());
     Search search(fingers, weights);
     if (events.empty() || !search.usable()) return result;
@@ -277,7 +319,6 @@ std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<Finger
     std::vector<EventShape> shapes(events.size());
     Layer previous;
     Layer current;
-    std::vector<std::size_t> order;
     for (std::size_t e = 0; e < events.size(); ++e) {
         search.build(events[e], current);
         shapes[e] = {current.capped, current.fingerChoices, current.counted};
@@ -288,29 +329,7 @@ std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<Finger
                 current.total[s] = current.own[s] + 0.1 * centre;
             }
         } else {
-            // Visiting the previous states cheapest first lets the search stop
-            // once no cheaper (or equal and earlier) predecessor can follow; no
-            // transition costs less than -1.
-            order.resize(previous.size());
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return previous.total[a] < previous.total[b]; });
-            const double floor = (previous.presses == 1 && current.presses == 1) ? -1 : 0;
-            auto& pred = predecessors[e];
-            pred.resize(current.size());
-            for (std::size_t s = 0; s < current.size(); ++s) {
-                double best = std::numeric_limits<double>::infinity();
-                std::size_t bestState = 0;
-                for (std::size_t p : order) {
-                    if (previous.total[p] + floor > best) break;
-                    double value = previous.total[p] + search.transition(previous, p, current, s);
-                    if (value < best || (value == best && p < bestState)) {
-                        best = value;
-                        bestState = p;
-                    }
-                }
-                current.total[s] = current.own[s] + best;
-                pred[s] = static_cast<std::uint16_t>(bestState);
-            }
+            search.link(previous, current, predecessors[e], exhaustive);
         }
         // The last layer is needed for the way back; earlier ones only by index.
         std::swap(previous, current);

@@ -56,7 +56,9 @@ inline constexpr std::size_t kMaxStates = 600;
 // The cheapest sequence of fingers (and of buttons among each press's
 // options) over the whole hand: a shortest path with one layer of states per
 // event. Returns, per event, the choice for each press in its order.
+// `exhaustive` visits every predecessor instead of pruning: the reference
+// that the pruned search must equal.
 std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
-                                                        const FingeringWeights& weights);
+                                                        const FingeringWeights& weights, bool exhaustive = false);
 
 }  // namespace plivora

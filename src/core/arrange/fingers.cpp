@@ -1,7 +1,12 @@
 #include "arrange/fingers.h"
 
+#include "arrange/held_buttons.h"
+
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 
 namespace plivora {
 
@@ -25,16 +30,12 @@ public:
         }
     }
 
-    // Some note on the button sounds within [from, to).
+    // Some note on the button sounds within [from, to): the latest end among
+    // the notes starting before `to` lies after `from`.
     bool busy(int button, Tick from, Tick to) const {
         const auto& list = byButton_[static_cast<std::size_t>(button)];
         auto it = std::lower_bound(list.begin(), list.end(), to, [](const Span& s, Tick t) { return s.start < t; });
-        while (it != list.begin()) {
-            --it;
-            if (it->reach <= from) return false;
-            if (it->end > from) return true;
-        }
-        return false;
+        return it != list.begin() && std::prev(it)->reach > from;
     }
 
 private:
@@ -44,6 +45,44 @@ private:
         Tick reach;  // the latest end up to this span
     };
     std::vector<std::vector<Span>> byButton_;
+};
+
+// The buttons of one onset group in order of first appearance, with their
+// notes. Groups are small; a hash index joins in for the rare huge one.
+class GroupButtons {
+public:
+    GroupButtons(const std::vector<WorkNote>& notes, const NoteGroup& group) {
+        for (int n : group) {
+            const WorkNote& note = notes[static_cast<std::size_t>(n)];
+            if (!note.assigned) continue;
+            std::optional<std::size_t> slot = find(note.button);
+            if (!slot) {
+                slot = buttons.size();
+                buttons.push_back(note.button);
+                members.emplace_back();
+                if (!index_.empty() || buttons.size() > kLinear)
+                    for (std::size_t k = index_.size(); k < buttons.size(); ++k) index_.emplace(buttons[k], k);
+            }
+            members[*slot].push_back(n);
+        }
+    }
+
+    std::optional<std::size_t> find(int button) const {
+        if (!index_.empty()) {
+            auto it = index_.find(button);
+            return it == index_.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+        }
+        auto it = std::find(buttons.begin(), buttons.end(), button);
+        return it == buttons.end() ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(it - buttons.begin()));
+    }
+    bool contains(int button) const { return find(button).has_value(); }
+
+    std::vector<int> buttons;
+    std::vector<NoteGroup> members;
+
+private:
+    static constexpr std::size_t kLinear = 16;
+    std::unordered_map<int, std::size_t> index_;
 };
 
 class EventBuilder {
@@ -76,7 +115,7 @@ public:
         return pb;
     }
 
-    Press press(int button, const NoteGroup& members, Tick tick, const Mode* mode, const std::vector<int>& eventButtons) const {
+    Press press(int button, const NoteGroup& members, Tick tick, const Mode* mode, const GroupButtons& eventButtons) const {
         const WorkNote& first = notes_[static_cast<std::size_t>(members.front())];
         Press p;
         p.at = attributes(button, mode);
@@ -98,12 +137,12 @@ public:
     }
 
 private:
-    std::vector<PressButton> options(const Press& p, Tick from, int own, const Mode* mode, const std::vector<int>& eventButtons) const {
+    std::vector<PressButton> options(const Press& p, Tick from, int own, const Mode* mode, const GroupButtons& eventButtons) const {
         std::vector<PressButton> out;
         const auto& sounding = mode->buttonsForPitch(p.pitch);
         if (sounding.size() < 2) return out;
         for (int b : sounding) {
-            bool usable = b == own || (std::find(eventButtons.begin(), eventButtons.end(), b) == eventButtons.end() && !times_.busy(b, from, p.end));
+            bool usable = b == own || (!eventButtons.contains(b) && !times_.busy(b, from, p.end));
             if (!usable) continue;
             PressButton candidate = attributes(b, mode);
             candidate.cost = mode->isAuxiliaryRow(candidate.row) ? weights_.auxRows : 0;
@@ -121,11 +160,6 @@ private:
     int freeThumbRow_ = 0;  // the row where the thumb is at home; 0 on keyboards without one
 };
 
-struct Held {
-    Tick end;
-    int button;
-};
-
 }  // namespace
 
 FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, const std::vector<WorkNote>& notes,
@@ -134,32 +168,19 @@ FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, c
     FingeringInput input;
     ButtonTimes times(keyboard.buttons().size(), notes, groups);
     EventBuilder builder(keyboard, notes, preferences, weights, times);
-    std::vector<Held> held;
+    HeldButtons held(keyboard.buttons().size());
     for (const NoteGroup& group : groups) {
-        std::vector<int> buttons;
-        std::vector<NoteGroup> members;
-        for (int n : group) {
-            const WorkNote& note = notes[static_cast<std::size_t>(n)];
-            if (!note.assigned) continue;
-            auto it = std::find(buttons.begin(), buttons.end(), note.button);
-            if (it == buttons.end()) {
-                buttons.push_back(note.button);
-                members.emplace_back();
-                it = buttons.end() - 1;
-            }
-            members[static_cast<std::size_t>(it - buttons.begin())].push_back(n);
-        }
+        GroupButtons slots(notes, group);
+        const std::vector<int>& buttons = slots.buttons;
+        std::vector<NoteGroup>& members = slots.members;
         if (buttons.empty()) continue;
         Tick tick = notes[static_cast<std::size_t>(group.front())].tick;
 
         // A button still held counts once, however many notes hold it.
-        std::erase_if(held, [tick](const Held& h) { return h.end <= tick; });
-        std::vector<int> still;
-        for (const Held& h : held)
-            if (std::find(buttons.begin(), buttons.end(), h.button) == buttons.end() &&
-                std::find(still.begin(), still.end(), h.button) == still.end())
-                still.push_back(h.button);
-        if (buttons.size() + still.size() > keyboard.fingers().size())
+        std::size_t still = 0;
+        for (int b : held.heldAfter(tick))
+            if (!slots.contains(b)) ++still;
+        if (buttons.size() + still > keyboard.fingers().size())
             addIssue(issues, issue::kTooManyNotes, IssueLevel::Error, notes, group);
 
         std::vector<std::size_t> order(buttons.size());
@@ -167,7 +188,7 @@ FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, c
             order[k] = k;
             Tick end = 0;
             for (int n : members[k]) end = std::max(end, notes[static_cast<std::size_t>(n)].end());
-            held.push_back({end, buttons[k]});
+            held.hold(buttons[k], end);
         }
         auto yOf = [&](int b) { return b >= 0 ? keyboard.buttons()[static_cast<std::size_t>(b)].y : 0.0; };
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return yOf(buttons[a]) < yOf(buttons[b]); });
@@ -176,7 +197,7 @@ FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, c
         FingeringEvent event{tick, {}};
         std::vector<NoteGroup> pressNotes;
         for (std::size_t k : order) {
-            event.presses.push_back(builder.press(buttons[k], members[k], tick, mode, buttons));
+            event.presses.push_back(builder.press(buttons[k], members[k], tick, mode, slots));
             pressNotes.push_back(std::move(members[k]));
         }
         input.events.push_back(std::move(event));

@@ -1,16 +1,13 @@
 #include "arrange/melodic.h"
 
+#include "arrange/held_buttons.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace plivora {
 
 namespace {
-
-struct Held {
-    Tick end;
-    int button;
-};
 
 bool contains(const std::vector<int>& list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }
 
@@ -47,14 +44,11 @@ bool someFree(const Mode& mode, int pitch, const std::vector<int>& busy) {
 class MelodicAssigner {
 public:
     MelodicAssigner(const Keyboard& keyboard, std::vector<WorkNote>& notes, std::vector<Issue>& issues)
-        : keyboard_(keyboard), notes_(notes), issues_(issues) {}
+        : keyboard_(keyboard), notes_(notes), issues_(issues), held_(keyboard.buttons().size()) {}
 
     void group(const NoteGroup& group, const Mode* mode) {
         Tick tick = notes_[static_cast<std::size_t>(group.front())].tick;
-        std::erase_if(held_, [tick](const Held& h) { return h.end <= tick; });
-        busy_.clear();
-        for (const Held& h : held_)
-            if (!contains(busy_, h.button)) busy_.push_back(h.button);
+        busy_ = held_.heldAfter(tick);
         last_ = kNoButton;
 
         NoteGroup sorted = group;
@@ -68,7 +62,7 @@ public:
         addIssue(issues_, issue::kOctaveShift, IssueLevel::Warning, notes_, shifted);
 
         for (int n : sorted)
-            if (note(n).assigned) held_.push_back({note(n).end(), note(n).button});
+            if (note(n).assigned) held_.hold(note(n).button, note(n).end());
         if (last_ != kNoButton) previous_ = last_;
     }
 
@@ -85,7 +79,9 @@ private:
         NoteGroup dropped = thinOut(unlocked, keep);
         for (int n : dropped) note(n).unassign();
         addIssue(issues_, issue::kReduced, IssueLevel::Warning, notes_, dropped);
-        std::erase_if(sorted, [&](int n) { return contains(dropped, n); });
+        std::vector<int> sortedDropped = dropped;
+        std::sort(sortedDropped.begin(), sortedDropped.end());
+        std::erase_if(sorted, [&](int n) { return std::binary_search(sortedDropped.begin(), sortedDropped.end(), n); });
     }
 
     void place(int n, const Mode* mode, NoteGroup& outOfRange, NoteGroup& shifted) {
@@ -148,8 +144,8 @@ private:
     const Keyboard& keyboard_;
     std::vector<WorkNote>& notes_;
     std::vector<Issue>& issues_;
-    std::vector<Held> held_;
-    std::vector<int> busy_;
+    HeldButtons held_;
+    std::vector<int> busy_;  // held from earlier groups or taken in this one
     int last_ = kNoButton;
     int previous_ = kNoButton;
 };

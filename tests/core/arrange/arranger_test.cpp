@@ -138,6 +138,22 @@ TEST(Arrange, CopiesOnlyTheNotesItChanges) {
     EXPECT_TRUE(edited.notes.sharesStorageAt(first.notes, 0));
 }
 
+// Files can hold notes that never end, thousands of notes at one tick, or
+// locks on buttons that do not exist; arranging them stays quick and sound.
+TEST(Arrange, HugeAndStuckInputStaysQuick) {
+    testing::Lcg rng(11);
+    testing::PieceBuilder b(kButtonAccordionB);
+    for (int k = 0; k < 20000; ++k) b.add(k * 120, 3'000'000, rng.between(20, 100), testing::trackSource(k % 3));
+    for (int k = 0; k < 3000; ++k) b.add(5'000'000, 960, rng.between(0, 127), testing::trackSource(k % 2));
+    for (int k = 0; k < 300; ++k) {
+        Note& n = b.add(6'000'000, 960, 60 + k % 12);
+        n.assignment = Assignment{"R-x " + std::to_string(k), 1 + k % 5, true};
+    }
+    Project p = b.build();
+    Project arranged = arrange(p);
+    expectValid(p, arranged, "huge and stuck");
+}
+
 TEST(Arrange, EmptyProjectAndEmptyHands) {
     testing::PieceBuilder b(kButtonAccordionB);
     Project empty = arrange(b.build());

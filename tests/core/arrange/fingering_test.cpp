@@ -211,5 +211,47 @@ TEST(OptimiseFingering, MorePressesThanFingersShareTheLastFinger) {
     EXPECT_EQ(choices[6].finger, choices[4].finger);
 }
 
+// Random hands of every kind: the pruned search must choose exactly what
+// visiting every predecessor chooses.
+TEST(OptimiseFingering, PruningChangesNoChoice) {
+    testing::Lcg rng(7);
+    auto b = builtInInstrument(kButtonAccordionB);
+    const FingeringWeights weightSets[] = {fingeringWeights(b->rightHand, {}), fingeringWeights(b->leftHand, {}),
+                                           fingeringWeights(builtInInstrument(kPianoAccordion)->rightHand, {})};
+    for (int round = 0; round < 30; ++round) {
+        const FingeringWeights& w = weightSets[round % 3];
+        std::vector<FingeringEvent> events;
+        Tick tick = 0;
+        for (int e = 0; e < 40; ++e) {
+            tick += rng.between(0, 3) * 240 + 120;
+            FingeringEvent event{tick, {}};
+            int presses = rng.chance(70) ? 1 : rng.between(2, 5);
+            for (int k = 0; k < presses; ++k) {
+                Press p = press(rng.between(1, 30), rng.between(0, 40) / 2.0, tick);
+                p.at.x = rng.between(0, 4);
+                p.at.row = rng.between(1, 6);
+                p.pitch = rng.between(30, 90);
+                p.end = tick + rng.between(1, 8) * 120;
+                if (round % 3 == 1) p.at.fingerCosts = stradellaFingerCosts(rng.chance(50) ? Role::Bass : Role::Major);
+                if (rng.chance(20)) p.at.home = rng.between(1, 5);
+                if (rng.chance(10)) p.lockedFinger = rng.between(1, 5);
+                if (rng.chance(10)) p.written = rng.between(1, 5);
+                if (rng.chance(30)) {
+                    PressButton own = p.at;
+                    PressButton other = p.at;
+                    other.button += 100;
+                    other.y += rng.between(-6, 6) / 2.0;
+                    other.cost = 3;
+                    p.options = {own, other};
+                }
+                event.presses.push_back(p);
+            }
+            std::stable_sort(event.presses.begin(), event.presses.end(), [](const Press& a, const Press& c) { return a.at.y < c.at.y; });
+            events.push_back(event);
+        }
+        EXPECT_EQ(optimiseFingering(events, {1, 2, 3, 4, 5}, w), optimiseFingering(events, {1, 2, 3, 4, 5}, w, true)) << round;
+    }
+}
+
 }  // namespace
 }  // namespace plivora
