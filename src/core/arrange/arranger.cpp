@@ -126,6 +126,6 @@ Project arrange(const Project& project) {
     return Arrangement(project).run();
 }
 
-ProjectPtr arrange(const ProjectPtr& project) { return std::make_shared<const Project>(arrange(*project)); }
+ProjectPtr arrange(const ProjectPtr& project) { return project ? std::make_shared<const Project>(arrange(*project)) : project; }
 
 }  // namespace plivora
