@@ -120,4 +120,11 @@ Project deriveChordLabels(const Project& project) {
     return out;
 }
 
+ProjectPtr deriveChordLabels(const ProjectPtr& project) {
+    Project derived = deriveChordLabels(*project);
+    // Unchanged: hand back the very same value.
+    if (derived.labels.sharesWith(project->labels) && derived.notes == project->notes) return project;
+    return std::make_shared<const Project>(std::move(derived));
+}
+
 }  // namespace plivora

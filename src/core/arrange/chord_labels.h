@@ -9,5 +9,6 @@ namespace plivora {
 // note) where a chord follows a bass of another class in a bar, unless the
 // file brought labels or ghosts of its own. Nothing is re-arranged.
 Project deriveChordLabels(const Project& project);
+ProjectPtr deriveChordLabels(const ProjectPtr& project);
 
 }  // namespace plivora

@@ -110,4 +110,23 @@ Project applySourceHands(const Project& project, const std::map<std::string, Sou
     return arrange(out);
 }
 
+namespace {
+
+ProjectPtr shared(Project project) { return std::make_shared<const Project>(std::move(project)); }
+
+}  // namespace
+
+ProjectPtr setHand(const ProjectPtr& project, const std::vector<int>& ids, Hand hand) { return shared(setHand(*project, ids, hand)); }
+ProjectPtr setSkipped(const ProjectPtr& project, const std::vector<int>& ids, bool skipped) {
+    return shared(setSkipped(*project, ids, skipped));
+}
+ProjectPtr setLeftSystem(const ProjectPtr& project, LeftSystem system) { return shared(setLeftSystem(*project, system)); }
+ProjectPtr switchBarMode(const ProjectPtr& project, Tick bar) {
+    if (project->instrument->leftHand.modes().size() < 2) return project;
+    return shared(switchBarMode(*project, bar));
+}
+ProjectPtr applySourceHands(const ProjectPtr& project, const std::map<std::string, SourceHand>& choices) {
+    return shared(applySourceHands(*project, choices));
+}
+
 }  // namespace plivora

@@ -23,4 +23,11 @@ Project switchBarMode(const Project& project, Tick bar);
 // changed lose hand and assignment and take the new choice.
 Project applySourceHands(const Project& project, const std::map<std::string, SourceHand>& choices);
 
+// The same on shared projects, as the editor holds them.
+ProjectPtr setHand(const ProjectPtr& project, const std::vector<int>& ids, Hand hand);
+ProjectPtr setSkipped(const ProjectPtr& project, const std::vector<int>& ids, bool skipped);
+ProjectPtr setLeftSystem(const ProjectPtr& project, LeftSystem system);
+ProjectPtr switchBarMode(const ProjectPtr& project, Tick bar);
+ProjectPtr applySourceHands(const ProjectPtr& project, const std::map<std::string, SourceHand>& choices);
+
 }  // namespace plivora

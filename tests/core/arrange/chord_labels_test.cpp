@@ -98,6 +98,8 @@ TEST(DeriveChordLabels, KeepsWhatTheFileBrought) {
     Project unchanged = deriveChordLabels(both);
     EXPECT_TRUE(unchanged.notes == both.notes);
     EXPECT_EQ(unchanged.labels.get(), both.labels.get());
+    auto shared = std::make_shared<const Project>(both);
+    EXPECT_EQ(deriveChordLabels(shared), shared);
 
     Project withGhost = oompah();
     withGhost.notes = withGhost.notes.pushed([] {

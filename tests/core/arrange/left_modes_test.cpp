@@ -147,6 +147,8 @@ TEST(LeftModeEdits, SwitchingABarMakesTheSystemManual) {
 
     // Choosing a system empties the bar-by-bar modes, except for "manual".
     EXPECT_EQ(setLeftSystem(first, LeftSystem::Manual).leftMode.get(), first.leftMode.get());
+    auto held = std::make_shared<const Project>(first);
+    EXPECT_EQ(setLeftSystem(held, LeftSystem::Ready)->leftMode.get(), (std::vector<LeftModeChange>{{0, "ready"}}));
     Project automatic = setLeftSystem(first, LeftSystem::Auto);
     EXPECT_EQ(automatic.leftSystem, LeftSystem::Auto);
     EXPECT_EQ(automatic.leftMode.get(), (std::vector<LeftModeChange>{{0, "ready"}}));
