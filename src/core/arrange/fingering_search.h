@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "arrange/fingering_weights.h"
+#include "arrange/work_note.h"
+
+namespace plivora {
+
+enum class ThumbClass { None, Free, Rare };
+
+// A button as the costs see it.
+struct PressButton {
+    int button = kNoButton;
+    double x = 0;
+    double y = 0;
+    int row = 0;
+    int home = 0;  // the row's home finger; 0 for none
+    bool black = false;
+    ThumbClass thumbClass = ThumbClass::None;
+    const std::array<double, 5>* fingerCosts = nullptr;  // set for Stradella buttons
+    double cost = 0;                                     // of choosing it instead of the assigned button
+
+    bool stradella() const { return fingerCosts != nullptr; }
+};
+
+// One button held in one event.
+struct Press {
+    PressButton at;
+    int pitch = 0;
+    Tick tick = 0;
+    Tick end = 0;
+    std::optional<int> written;
+    std::optional<int> lockedFinger;
+    std::vector<PressButton> options;  // alternatives to `at`, including it; empty when it has none
+};
+
+// Presses that begin together, sorted by y.
+struct FingeringEvent {
+    Tick tick = 0;
+    std::vector<Press> presses;
+};
+
+struct PressChoice {
+    int button = kNoButton;
+    int finger = 0;
+    friend bool operator==(const PressChoice&, const PressChoice&) = default;
+};
+
+// The search is capped at this many states (button choices x finger choices)
+// per event; beyond it the presses keep their buttons.
+inline constexpr std::size_t kMaxStates = 600;
+
+// The cheapest sequence of fingers (and of buttons among each press's
+// options) over the whole hand: a shortest path with one layer of states per
+// event. Returns, per event, the choice for each press in its order.
+// `exhaustive` visits every predecessor instead of pruning: the reference
+// that the pruned search must equal.
+std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
+                                                        const FingeringWeights& weights, bool exhaustive = false);
+
+}  // namespace plivora

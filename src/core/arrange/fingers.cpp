@@ -1,0 +1,224 @@
+#include "arrange/fingers.h"
+
+#include "arrange/held_buttons.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+
+namespace plivora {
+
+namespace {
+
+// Where each button is pressed over the whole hand, to tell whether a
+// duplicate button is free while a press is held.
+class ButtonTimes {
+public:
+    ButtonTimes(std::size_t buttons, const std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups) : byButton_(buttons) {
+        for (const NoteGroup& g : groups)
+            for (int n : g) {
+                const WorkNote& note = notes[static_cast<std::size_t>(n)];
+                if (note.assigned && note.button >= 0 && static_cast<std::size_t>(note.button) < buttons)
+                    byButton_[static_cast<std::size_t>(note.button)].push_back({note.tick, note.end(), 0});
+            }
+        for (auto& list : byButton_) {
+            std::stable_sort(list.begin(), list.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+            Tick reach = std::numeric_limits<Tick>::min();
+            for (Span& s : list) s.reach = reach = std::max(reach, s.end);
+        }
+    }
+
+    // Some note on the button sounds within [from, to): the latest end among
+    // the notes starting before `to` lies after `from`.
+    bool busy(int button, Tick from, Tick to) const {
+        const auto& list = byButton_[static_cast<std::size_t>(button)];
+        auto it = std::lower_bound(list.begin(), list.end(), to, [](const Span& s, Tick t) { return s.start < t; });
+        return it != list.begin() && std::prev(it)->reach > from;
+    }
+
+private:
+    struct Span {
+        Tick start;
+        Tick end;
+        Tick reach;  // the latest end up to this span
+    };
+    std::vector<std::vector<Span>> byButton_;
+};
+
+// The buttons of one onset group in order of first appearance, with their
+// notes. Groups are small; a hash index joins in for the rare huge one.
+class GroupButtons {
+public:
+    GroupButtons(const std::vector<WorkNote>& notes, const NoteGroup& group) {
+        for (int n : group) {
+            const WorkNote& note = notes[static_cast<std::size_t>(n)];
+            if (!note.assigned) continue;
+            std::optional<std::size_t> slot = find(note.button);
+            if (!slot) {
+                slot = buttons.size();
+                buttons.push_back(note.button);
+                members.emplace_back();
+                if (!index_.empty() || buttons.size() > kLinear)
+                    for (std::size_t k = index_.size(); k < buttons.size(); ++k) index_.emplace(buttons[k], k);
+            }
+            members[*slot].push_back(n);
+        }
+    }
+
+    std::optional<std::size_t> find(int button) const {
+        if (!index_.empty()) {
+            auto it = index_.find(button);
+            return it == index_.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+        }
+        auto it = std::find(buttons.begin(), buttons.end(), button);
+        return it == buttons.end() ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(it - buttons.begin()));
+    }
+    bool contains(int button) const { return find(button).has_value(); }
+
+    std::vector<int> buttons;
+    std::vector<NoteGroup> members;
+
+private:
+    static constexpr std::size_t kLinear = 16;
+    std::unordered_map<int, std::size_t> index_;
+};
+
+class EventBuilder {
+public:
+    EventBuilder(const Keyboard& keyboard, const std::vector<WorkNote>& notes, const ResolvedFingering& preferences,
+                 const FingeringWeights& weights, const ButtonTimes& times)
+        : keyboard_(keyboard), notes_(notes), preferences_(preferences), weights_(weights), times_(times) {
+        if (keyboard.kind() == KeyboardKind::Chromatic && keyboard.rowFingers() && !keyboard.rowFingers()->empty())
+            freeThumbRow_ = keyboard.rowFingers()->begin()->first;
+    }
+
+    PressButton attributes(int button, const Mode* mode) const {
+        PressButton pb;
+        pb.button = button;
+        if (button < 0) return pb;
+        const Button& b = keyboard_.buttons()[static_cast<std::size_t>(button)];
+        pb.x = b.x;
+        pb.y = b.y;
+        pb.row = b.row;
+        pb.black = b.shape == Shape::Black;
+        if (freeThumbRow_ != 0) pb.thumbClass = b.row == freeThumbRow_ ? ThumbClass::Free : ThumbClass::Rare;
+        const ButtonSound* sound = mode ? mode->soundAt(static_cast<std::size_t>(button)) : nullptr;
+        if (sound) {
+            if (sound->role == Role::Note && keyboard_.rowFingers()) {
+                auto home = keyboard_.rowFingers()->find(b.row);
+                if (home != keyboard_.rowFingers()->end()) pb.home = home->second;
+            }
+            pb.fingerCosts = stradellaFingerCosts(sound->role);
+        }
+        return pb;
+    }
+
+    Press press(int button, const NoteGroup& members, Tick tick, const Mode* mode, const GroupButtons& eventButtons) const {
+        const WorkNote& first = notes_[static_cast<std::size_t>(members.front())];
+        Press p;
+        p.at = attributes(button, mode);
+        p.pitch = first.pitch;
+        p.tick = tick;
+        bool samePitch = true;
+        bool anyLocked = false;
+        for (int n : members) {
+            const WorkNote& note = notes_[static_cast<std::size_t>(n)];
+            p.end = std::max(p.end, note.end());
+            samePitch = samePitch && note.pitch == first.pitch;
+            anyLocked = anyLocked || note.locked;
+            // A lock on any note of the press holds its finger, not only the first's.
+            if (note.locked && note.finger && !p.lockedFinger) p.lockedFinger = note.finger;
+        }
+        if (preferences_.written == WrittenPreference::File) p.written = first.fingering;
+        if (!anyLocked && samePitch && mode) p.options = options(p, first.tick, button, mode, eventButtons);
+        return p;
+    }
+
+private:
+    std::vector<PressButton> options(const Press& p, Tick from, int own, const Mode* mode, const GroupButtons& eventButtons) const {
+        std::vector<PressButton> out;
+        const auto& sounding = mode->buttonsForPitch(p.pitch);
+        if (sounding.size() < 2) return out;
+        for (int b : sounding) {
+            bool usable = b == own || (!eventButtons.contains(b) && !times_.busy(b, from, p.end));
+            if (!usable) continue;
+            PressButton candidate = attributes(b, mode);
+            candidate.cost = mode->isAuxiliaryRow(candidate.row) ? weights_.auxRows : 0;
+            out.push_back(candidate);
+        }
+        if (out.size() < 2) out.clear();
+        return out;
+    }
+
+    const Keyboard& keyboard_;
+    const std::vector<WorkNote>& notes_;
+    const ResolvedFingering& preferences_;
+    const FingeringWeights& weights_;
+    const ButtonTimes& times_;
+    int freeThumbRow_ = 0;  // the row where the thumb is at home; 0 on keyboards without one
+};
+
+}  // namespace
+
+FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, const std::vector<WorkNote>& notes,
+                               const std::vector<NoteGroup>& groups, const ResolvedFingering& preferences, const FingeringWeights& weights,
+                               std::vector<Issue>& issues) {
+    FingeringInput input;
+    ButtonTimes times(keyboard.buttons().size(), notes, groups);
+    EventBuilder builder(keyboard, notes, preferences, weights, times);
+    HeldButtons held(keyboard.buttons().size());
+    for (const NoteGroup& group : groups) {
+        GroupButtons slots(notes, group);
+        const std::vector<int>& buttons = slots.buttons;
+        std::vector<NoteGroup>& members = slots.members;
+        if (buttons.empty()) continue;
+        Tick tick = notes[static_cast<std::size_t>(group.front())].tick;
+
+        // A button still held counts once, however many notes hold it.
+        std::size_t still = 0;
+        for (int b : held.heldAfter(tick))
+            if (!slots.contains(b)) ++still;
+        if (buttons.size() + still > keyboard.fingers().size())
+            addIssue(issues, issue::kTooManyNotes, IssueLevel::Error, notes, group);
+
+        std::vector<std::size_t> order(buttons.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            order[k] = k;
+            Tick end = 0;
+            for (int n : members[k]) end = std::max(end, notes[static_cast<std::size_t>(n)].end());
+            held.hold(buttons[k], end);
+        }
+        auto yOf = [&](int b) { return b >= 0 ? keyboard.buttons()[static_cast<std::size_t>(b)].y : 0.0; };
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return yOf(buttons[a]) < yOf(buttons[b]); });
+
+        const Mode* mode = modeAt(tick);
+        FingeringEvent event{tick, {}};
+        std::vector<NoteGroup> pressNotes;
+        for (std::size_t k : order) {
+            event.presses.push_back(builder.press(buttons[k], members[k], tick, mode, slots));
+            pressNotes.push_back(std::move(members[k]));
+        }
+        input.events.push_back(std::move(event));
+        input.pressNotes.push_back(std::move(pressNotes));
+    }
+    return input;
+}
+
+void assignFingers(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups,
+                   const ResolvedFingering& preferences, std::vector<Issue>& issues) {
+    FingeringWeights weights = fingeringWeights(keyboard, preferences);
+    FingeringInput input = fingeringEvents(keyboard, modeAt, notes, groups, preferences, weights, issues);
+    if (input.events.empty() || keyboard.fingers().empty()) return;
+    auto choices = optimiseFingering(input.events, keyboard.fingers(), weights);
+    for (std::size_t e = 0; e < choices.size(); ++e)
+        for (std::size_t k = 0; k < choices[e].size(); ++k)
+            for (int n : input.pressNotes[e][k]) {
+                WorkNote& note = notes[static_cast<std::size_t>(n)];
+                note.button = choices[e][k].button;
+                note.finger = choices[e][k].finger;
+            }
+}
+
+}  // namespace plivora

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "arrange/fingering_search.h"
+#include "arrange/melodic.h"
+#include "arrange/work_note.h"
+#include "instrument/keyboard.h"
+#include "project/fingering_preferences.h"
+
+namespace plivora {
+
+// Fingers for one hand: builds one event per onset group (one press per
+// button), records "too-many-notes" where the hand runs out of fingers, lets
+// single melody notes move to a duplicate button, and runs the path search.
+void assignFingers(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups,
+                   const ResolvedFingering& preferences, std::vector<Issue>& issues);
+
+// The events assignFingers hands to the search, with the groups' notes of
+// each press (exposed for tests and benchmarks).
+struct FingeringInput {
+    std::vector<FingeringEvent> events;
+    std::vector<std::vector<NoteGroup>> pressNotes;  // per event, per press
+};
+FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, const std::vector<WorkNote>& notes,
+                               const std::vector<NoteGroup>& groups, const ResolvedFingering& preferences, const FingeringWeights& weights,
+                               std::vector<Issue>& issues);
+
+}  // namespace plivora

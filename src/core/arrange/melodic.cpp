@@ -1,0 +1,164 @@
+#include "arrange/melodic.h"
+
+#include "arrange/held_buttons.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plivora {
+
+namespace {
+
+bool contains(const std::vector<int>& list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }
+
+// Keeps the highest, the lowest, then the others from the top, up to `keep`
+// notes of `sorted` (ascending pitch); returns the dropped ones.
+NoteGroup thinOut(NoteGroup& sorted, std::size_t keep) {
+    std::vector<bool> kept(sorted.size(), false);
+    std::size_t count = 0;
+    auto take = [&](std::size_t k) {
+        if (count < keep && !kept[k]) {
+            kept[k] = true;
+            ++count;
+        }
+    };
+    take(sorted.size() - 1);
+    take(0);
+    for (std::size_t k = sorted.size() - 1; k-- > 1;) take(k);
+    NoteGroup stay;
+    NoteGroup dropped;
+    for (std::size_t k = 0; k < sorted.size(); ++k) (kept[k] ? stay : dropped).push_back(sorted[k]);
+    sorted = std::move(stay);
+    return dropped;
+}
+
+// Octave shifts tried, in order, for a pitch that no button sounds.
+constexpr int kShifts[] = {12, -12, 24, -24, 36, -36};
+
+bool someFree(const Mode& mode, int pitch, const std::vector<int>& busy) {
+    for (int b : mode.buttonsForPitch(pitch))
+        if (!contains(busy, b)) return true;
+    return false;
+}
+
+class MelodicAssigner {
+public:
+    MelodicAssigner(const Keyboard& keyboard, std::vector<WorkNote>& notes, std::vector<Issue>& issues)
+        : keyboard_(keyboard), notes_(notes), issues_(issues), held_(keyboard.buttons().size()) {}
+
+    void group(const NoteGroup& group, const Mode* mode) {
+        Tick tick = notes_[static_cast<std::size_t>(group.front())].tick;
+        busy_ = held_.heldAfter(tick);
+        last_ = kNoButton;
+
+        NoteGroup sorted = group;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) { return note(a).pitch < note(b).pitch; });
+        reduce(sorted);
+
+        NoteGroup outOfRange;
+        NoteGroup shifted;
+        for (int n : sorted) place(n, mode, outOfRange, shifted);
+        addIssue(issues_, issue::kOutOfRange, IssueLevel::Error, notes_, outOfRange);
+        addIssue(issues_, issue::kOctaveShift, IssueLevel::Warning, notes_, shifted);
+
+        for (int n : sorted)
+            if (note(n).assigned) held_.hold(note(n).button, note(n).end());
+        if (last_ != kNoButton) previous_ = last_;
+    }
+
+private:
+    WorkNote& note(int n) { return notes_[static_cast<std::size_t>(n)]; }
+
+    void reduce(NoteGroup& sorted) {
+        NoteGroup unlocked;
+        NoteGroup locked;
+        for (int n : sorted) (note(n).locked ? locked : unlocked).push_back(n);
+        long capacity = static_cast<long>(keyboard_.fingers().size()) - static_cast<long>(busy_.size()) - static_cast<long>(locked.size());
+        std::size_t keep = static_cast<std::size_t>(std::max(1L, capacity));
+        if (unlocked.size() <= keep) return;
+        NoteGroup dropped = thinOut(unlocked, keep);
+        for (int n : dropped) note(n).unassign();
+        addIssue(issues_, issue::kReduced, IssueLevel::Warning, notes_, dropped);
+        std::vector<int> sortedDropped = dropped;
+        std::sort(sortedDropped.begin(), sortedDropped.end());
+        std::erase_if(sorted, [&](int n) { return std::binary_search(sortedDropped.begin(), sortedDropped.end(), n); });
+    }
+
+    void place(int n, const Mode* mode, NoteGroup& outOfRange, NoteGroup& shifted) {
+        WorkNote& w = note(n);
+        if (w.locked) {
+            if (!contains(busy_, w.button)) busy_.push_back(w.button);
+            if (w.button >= 0) last_ = w.button;
+            return;
+        }
+        static const Mode kSilent;
+        const Mode& m = mode ? *mode : kSilent;
+        const std::vector<int>* sounding = &m.buttonsForPitch(w.pitch);
+        if (sounding->empty()) {
+            int shift = 0;
+            for (int s : kShifts)
+                if (someFree(m, w.pitch + s, busy_)) {
+                    shift = s;
+                    break;
+                }
+            if (shift == 0) {
+                w.unassign();
+                outOfRange.push_back(n);
+                return;
+            }
+            w.pitch += shift;
+            shifted.push_back(n);
+            sounding = &m.buttonsForPitch(w.pitch);
+        }
+        int best = kNoButton;
+        double bestCost = 0;
+        int reference = last_ != kNoButton ? last_ : previous_;
+        for (int b : *sounding) {
+            if (contains(busy_, b)) continue;
+            double cost = costOf(m, b, reference);
+            if (best == kNoButton || cost < bestCost) {
+                best = b;
+                bestCost = cost;
+            }
+        }
+        if (best == kNoButton) {
+            // Two voices in unison share the button already held.
+            w.assign(sounding->front());
+            return;
+        }
+        w.assign(best);
+        busy_.push_back(best);
+        last_ = best;
+    }
+
+    double costOf(const Mode& mode, int b, int reference) const {
+        const Button& button = keyboard_.buttons()[static_cast<std::size_t>(b)];
+        double cost = mode.isAuxiliaryRow(button.row) ? kAuxiliaryRowPenalty : 0;
+        if (reference >= 0) {
+            const Button& r = keyboard_.buttons()[static_cast<std::size_t>(reference)];
+            cost += std::hypot(button.x - r.x, button.y - r.y);
+        }
+        return cost;
+    }
+
+    const Keyboard& keyboard_;
+    std::vector<WorkNote>& notes_;
+    std::vector<Issue>& issues_;
+    HeldButtons held_;
+    std::vector<int> busy_;  // held from earlier groups or taken in this one
+    int last_ = kNoButton;
+    int previous_ = kNoButton;
+};
+
+}  // namespace
+
+void assignMelodic(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups,
+                   std::vector<Issue>& issues) {
+    MelodicAssigner assigner(keyboard, notes, issues);
+    for (const NoteGroup& g : groups) {
+        if (g.empty()) continue;
+        assigner.group(g, modeAt(notes[static_cast<std::size_t>(g.front())].tick));
+    }
+}
+
+}  // namespace plivora
