@@ -59,12 +59,12 @@ private:
 };
 
 // The sounding notes of one track: a first-in-first-out queue per (channel,
-// pitch), kept in one pool so that no event allocates.
+// pitch) of the notes' places in the output, kept in one pool so that no
+// event allocates.
 class OpenNotes {
 public:
     struct Entry {
-        std::int64_t start = 0;
-        std::uint8_t velocity = 0;
+        std::size_t note = 0;
         std::uint32_t next = kNone;
     };
 
@@ -73,9 +73,9 @@ public:
         tail_.fill(kNone);
     }
 
-    void open(unsigned key, std::int64_t start, std::uint8_t velocity) {
+    void open(unsigned key, std::size_t note) {
         std::uint32_t slot = allocate();
-        pool_[slot] = {start, velocity, kNone};
+        pool_[slot] = {note, kNone};
         if (head_[key] == kNone) {
             head_[key] = slot;
             if (!touched_[key]) {
@@ -134,6 +134,9 @@ private:
     std::vector<std::uint16_t> order_;
 };
 
+// Notes take their place in the output when they start, so that each track's
+// notes come out in time order and only chords need sorting; the order in
+// which they end decides between notes of one tick and pitch.
 class MidiParser {
 public:
     explicit MidiParser(ByteView bytes) : cursor_(bytes) {}
@@ -143,14 +146,20 @@ public:
 private:
     void readTrack(int index, std::uint64_t chunkEnd);
     void readMeta(std::int64_t time, MidiTrack& track);
-    void emit(const MidiTrack& track, unsigned key, const OpenNotes::Entry& e, std::int64_t end) {
-        out_.notes.push_back({e.start, std::max<std::int64_t>(1, end - e.start), static_cast<std::uint16_t>(track.index),
-                              static_cast<std::uint8_t>(key >> 7), static_cast<std::uint8_t>(key & 127), e.velocity});
+    void close(std::size_t note, std::int64_t end) {
+        MidiNote& n = out_.notes[note];
+        n.dur = std::max<std::int64_t>(1, end - n.tick);
+        closeOrder_[note] = closed_++;
     }
+    void sortChords(std::size_t first);
+    void mergeTracks();
 
     Cursor cursor_;
     OpenNotes open_;
     MidiFile out_;
+    std::vector<std::uint32_t> closeOrder_;  // per note, while parsing
+    std::uint32_t closed_ = 0;
+    std::vector<std::size_t> trackStarts_;   // where each track's notes begin
 };
 
 MidiFile MidiParser::parse() {
@@ -173,12 +182,15 @@ MidiFile MidiParser::parse() {
         if (std::memcmp(id, "MTrk", 4) == 0) readTrack(static_cast<int>(pass), chunkEnd);
         cursor_.seek(chunkEnd);
     }
+    mergeTracks();
     return std::move(out_);
 }
 
 void MidiParser::readTrack(int index, std::uint64_t chunkEnd) {
     MidiTrack track{index, "", 0};
     std::size_t firstNote = out_.notes.size();
+    trackStarts_.push_back(firstNote);
+    closed_ = 0;
     std::int64_t time = 0;
     std::uint8_t running = 0;
     while (cursor_.pos() < chunkEnd) {
@@ -208,15 +220,87 @@ void MidiParser::readTrack(int index, std::uint64_t chunkEnd) {
         if ((type != 0x8 && type != 0x9) || channel == kPercussionChannel || first > 127) continue;
         unsigned key = channel << 7 | first;
         if (type == 0x9 && second > 0) {
-            open_.open(key, time, second);
+            open_.open(key, out_.notes.size());
+            out_.notes.push_back({time, 0, static_cast<std::uint16_t>(index), static_cast<std::uint8_t>(channel), first, second});
+            closeOrder_.push_back(0);
         } else {
             OpenNotes::Entry e;
-            if (open_.close(key, e)) emit(track, key, e, time);
+            if (open_.close(key, e)) close(e.note, time);
         }
     }
-    open_.drain([&](unsigned key, const OpenNotes::Entry& e) { emit(track, key, e, time); });
+    open_.drain([&](unsigned, const OpenNotes::Entry& e) { close(e.note, time); });
     track.noteCount = static_cast<int>(out_.notes.size() - firstNote);
     out_.tracks.push_back(std::move(track));
+    sortChords(firstNote);
+}
+
+// Within the track's notes, already in time order: the notes of one tick by
+// pitch, then by the order in which they ended.
+void MidiParser::sortChords(std::size_t first) {
+    std::vector<MidiNote>& notes = out_.notes;
+    std::vector<std::pair<std::uint64_t, MidiNote>> group;
+    for (std::size_t begin = first; begin < notes.size();) {
+        std::size_t end = begin + 1;
+        bool ordered = true;
+        while (end < notes.size() && notes[end].tick == notes[begin].tick) {
+            const MidiNote& a = notes[end - 1];
+            const MidiNote& b = notes[end];
+            ordered = ordered && (a.pitch < b.pitch || (a.pitch == b.pitch && closeOrder_[end - 1] < closeOrder_[end]));
+            ++end;
+        }
+        if (!ordered) {
+            group.clear();
+            for (std::size_t i = begin; i < end; ++i) group.push_back({(std::uint64_t{notes[i].pitch} << 32) | closeOrder_[i], notes[i]});
+            std::sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = begin; i < end; ++i) notes[i] = group[i - begin].second;
+        }
+        begin = end;
+    }
+}
+
+// The tracks' sorted runs merged in one pass through a heap of their fronts;
+// on equal tick and pitch the earlier track comes first.
+void MidiParser::mergeTracks() {
+    std::vector<MidiNote>& notes = out_.notes;
+    struct Run {
+        std::size_t pos, end;
+    };
+    std::vector<Run> heap;
+    for (std::size_t i = 0; i < trackStarts_.size(); ++i) {
+        std::size_t end = i + 1 < trackStarts_.size() ? trackStarts_[i + 1] : notes.size();
+        if (trackStarts_[i] < end) heap.push_back({trackStarts_[i], end});
+    }
+    if (heap.size() < 2) return;
+    // Runs start in track order, so the earlier run is the one whose notes lie earlier.
+    auto after = [&](const Run& a, const Run& b) {
+        const MidiNote& x = notes[a.pos];
+        const MidiNote& y = notes[b.pos];
+        if (x.tick != y.tick) return x.tick > y.tick;
+        if (x.pitch != y.pitch) return x.pitch > y.pitch;
+        return a.pos > b.pos;
+    };
+    std::make_heap(heap.begin(), heap.end(), after);
+    std::vector<MidiNote> merged;
+    merged.reserve(notes.size());
+    // Take the front of the top run, then let the run sink to its place.
+    while (!heap.empty()) {
+        merged.push_back(notes[heap.front().pos]);
+        if (++heap.front().pos == heap.front().end) {
+            std::pop_heap(heap.begin(), heap.end(), after);
+            heap.pop_back();
+            continue;
+        }
+        std::size_t i = 0;
+        while (true) {
+            std::size_t child = 2 * i + 1;
+            if (child >= heap.size()) break;
+            if (child + 1 < heap.size() && after(heap[child], heap[child + 1])) ++child;
+            if (!after(heap[i], heap[child])) break;
+            std::swap(heap[i], heap[child]);
+            i = child;
+        }
+    }
+    notes.swap(merged);
 }
 
 void MidiParser::readMeta(std::int64_t time, MidiTrack& track) {
@@ -266,9 +350,6 @@ void keepLastPerTick(std::vector<T>& list) {
 
 MidiFile readMidi(ByteView bytes) {
     MidiFile midi = MidiParser(bytes).parse();
-    std::stable_sort(midi.notes.begin(), midi.notes.end(), [](const MidiNote& a, const MidiNote& b) {
-        return a.tick != b.tick ? a.tick < b.tick : a.pitch < b.pitch;
-    });
     keepLastPerTick(midi.tempo);
     keepLastPerTick(midi.timeSignatures);
     keepLastPerTick(midi.keySignatures);
@@ -312,6 +393,13 @@ ImportedScore midiToScore(const MidiFile& midi) {
         note.source.track = n.track;
         note.source.channel = n.channel;
         score.notes.push_back(std::move(note));
+    }
+    // A file finer than 960 per quarter can also bring notes of different
+    // ticks onto one, out of pitch order; the score's notes stay sorted.
+    if (midi.ppq > kPpq) {
+        std::stable_sort(score.notes.begin(), score.notes.end(), [](const ImportedNote& a, const ImportedNote& b) {
+            return a.tick != b.tick ? a.tick < b.tick : a.pitch < b.pitch;
+        });
     }
     for (const MidiTrack& track : midi.tracks) {
         if (track.noteCount == 0) continue;

@@ -314,12 +314,12 @@ JsonValue JsonValue::field(std::string_view key) const {
     return *value;
 }
 
-const JsonValue& JsonValue::requireObject(std::string_view what) const {
+JsonValue JsonValue::requireObject(std::string_view what) const {
     if (!isObject()) fail(what, "an object");
     return *this;
 }
 
-const JsonValue& JsonValue::requireArray(std::string_view what) const {
+JsonValue JsonValue::requireArray(std::string_view what) const {
     if (!isArray()) fail(what, "a list");
     return *this;
 }

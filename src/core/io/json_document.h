@@ -71,8 +71,10 @@ public:
     // The member name when this value sits in an object.
     std::string_view key() const;
 
-    const JsonValue& requireObject(std::string_view what) const;
-    const JsonValue& requireArray(std::string_view what) const;
+    // This value, when it is an object (an array); by value, so that a chain
+    // like field("a").requireArray("a") never refers to a dead temporary.
+    JsonValue requireObject(std::string_view what) const;
+    JsonValue requireArray(std::string_view what) const;
     std::int64_t integer(std::string_view what, std::int64_t min = INT64_MIN / 2, std::int64_t max = INT64_MAX / 2) const;
     int integer32(std::string_view what, int min = INT32_MIN, int max = INT32_MAX) const {
         return static_cast<int>(integer(what, min, max));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 
 #include "import/import_error.h"
 #include "import/import_file.h"
@@ -18,6 +19,9 @@ struct Simple {
     std::int64_t tick, dur;
     int track, channel, pitch;
     friend bool operator==(const Simple&, const Simple&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Simple& n) {
+        return os << "{" << n.tick << ", " << n.dur << ", track " << n.track << ", channel " << n.channel << ", pitch " << n.pitch << "}";
+    }
 };
 
 std::vector<Simple> simple(const MidiFile& midi) {
@@ -62,6 +66,24 @@ TEST(MidiReader, PairsNotesFirstInFirstOutWithRunningStatus) {
                                 {65, 15, 0, 0, 67},
                             }));
     EXPECT_EQ(midi.tracks[0].noteCount, 4);
+}
+
+TEST(MidiReader, NotesOfOneTickAndPitchKeepTheOrderInWhichTheyEnded) {
+    MidiTrackBuilder first, second;
+    first.noteOn(0, 0, 60).noteOn(0, 1, 60).noteOn(0, 2, 55)  // one tick, two channels of one pitch
+        .noteOff(10, 1, 60).noteOff(10, 0, 60)                // channel 1 ends first
+        .noteOn(0, 3, 62).noteOn(0, 4, 62).noteOff(5, 4, 62)  // the last two never end together
+        .endOfTrack(5);
+    second.noteOn(0, 5, 60).noteOff(40, 5, 60).endOfTrack();
+    MidiFile midi = readMidi(midiFile(1, 96, {first, second}));
+    EXPECT_EQ(simple(midi), (std::vector<Simple>{
+                                {0, 30, 0, 2, 55},  // never ended: closed by the last event
+                                {0, 10, 0, 1, 60},
+                                {0, 20, 0, 0, 60},
+                                {0, 40, 1, 5, 60},  // a later track after the earlier one
+                                {20, 5, 0, 4, 62},
+                                {20, 10, 0, 3, 62},
+                            }));
 }
 
 TEST(MidiReader, FormatOneTracksPercussionAndMaps) {
