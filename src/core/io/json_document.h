@@ -22,8 +22,10 @@ class JsonValue;
 class JsonDocument {
 public:
     static constexpr int kMaxJsonDepth = 256;
-    // About 250,000 notes; bounds the memory a hostile text can claim.
-    static constexpr std::size_t kMaxJsonValues = 4'000'000;
+    // Room for the largest project the editor makes (kMaxProjectNotes notes
+    // of up to about 50 values each), and a bound of about 320 MB on what a
+    // hostile text can make us hold.
+    static constexpr std::size_t kMaxJsonValues = 8'000'000;
 
     explicit JsonDocument(std::string_view text);
     JsonValue root() const;

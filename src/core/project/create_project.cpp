@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "base/error.h"
 #include "import/dynamics.h"
 
 namespace plivora {
@@ -106,6 +107,8 @@ std::vector<DynamicMark> dynamicsOf(const ImportedScore& imported, const Scale& 
 }  // namespace
 
 Project createProject(const ImportedScore& imported, const InstrumentPtr& instrument, const std::optional<std::string>& title) {
+    if (imported.notes.size() > kMaxProjectNotes)
+        throw Error("too-large", "the score has more than " + std::to_string(kMaxProjectNotes) + " notes");
     Scale scale(imported.ppq > 0 ? imported.ppq : kPpq);
     Project p;
     p.format = "accproj";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "import/imported_score.h"
 #include "project/create_project.h"
 
@@ -59,6 +60,14 @@ TEST(CreateProject, FillsDefaultsAndNumbersNotes) {
     EXPECT_EQ(createProject(score, instrument).meta.title, LocalizedName::both("Own"));
     score.title.reset();
     EXPECT_EQ(createProject(score, instrument).meta.title, LocalizedName::both(""));
+
+    score.notes.resize(kMaxProjectNotes + 1);
+    try {
+        createProject(score, instrument);
+        ADD_FAILURE() << "too many notes accepted";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code() + ": " + e.detail(), "too-large: the score has more than 100000 notes");
+    }
 }
 
 TEST(CreateProject, CopiesMapsMarksAndScalesTicks) {

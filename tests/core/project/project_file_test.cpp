@@ -6,6 +6,7 @@
 #include "instrument/instrument_file.h"
 #include "io/json.h"
 #include "io/zip_archive.h"
+#include "project/create_project.h"
 #include "project/project_file.h"
 #include "project/project_json.h"
 #include "support/zip_fixture.h"
@@ -224,6 +225,28 @@ TEST(ProjectFile, RefusesAZipBombQuickly) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(failure(bomb), "not-project: file is not a zip container");
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+}
+
+TEST(ProjectFile, TheLargestProjectAnImportMakesReadsBack) {
+    // Every note as heavy as notes get: an ornament origin, an assignment,
+    // articulations and a notated source.
+    Project p = richProject();
+    std::vector<Note> notes;
+    notes.reserve(kMaxProjectNotes);
+    auto origin = p.notes[1].origin;
+    for (std::size_t i = 0; i < kMaxProjectNotes; ++i) {
+        Note n = p.notes[1];
+        n.id = static_cast<int>(i + 1);
+        n.tick = static_cast<Tick>(i) * 120;
+        n.origin = i % 4 == 0 ? std::make_shared<const Origin>(*origin) : notes.back().origin;
+        n.fingering = 4;
+        n.alter = 1;
+        n.articulations = {Articulation::Staccato, Articulation::Accent};
+        notes.push_back(std::move(n));
+    }
+    p.notes = NoteList(std::move(notes));
+    Project back = readProject(writeProject(p));
+    EXPECT_TRUE(back == p);
 }
 
 TEST(ProjectFile, MovesButtonsOfAnOlderLayoutAndKeepsUnknownInstruments) {
