@@ -62,13 +62,13 @@ InstrumentPtr chooseInstrument(const std::string& id) {
 
 }  // namespace
 
-int convertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, std::ostream& err) {
     ConvertOptions options;
     if (std::optional<std::string> problem = parseOptions(args, options)) {
         err << "plivora: " << *problem << "\n" << usage();
         return kExitUsage;
     }
-    std::string outputKind = extensionOf(options.output);
+    std::string outputKind = extensionOf(fileNameOf(options.output));
     if (outputKind != "accproj") throw Error("unsupported", "cannot write \"." + outputKind + "\" files");
 
     InstrumentPtr instrument = chooseInstrument(options.instrumentId);
@@ -84,7 +84,6 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& out, std:
 
     Bytes bytes = writeProject(*document.project);
     writeFileAtomically(options.output, bytes);
-    (void)out;
     return kExitOk;
 }
 

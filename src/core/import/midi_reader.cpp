@@ -174,6 +174,10 @@ MidiFile MidiParser::parse() {
     if (division == 0) notMidi();
     out_.ppq = static_cast<int>(division);
 
+    // A note that is switched off takes at least six bytes of events: room
+    // for that many up front saves copying the list as it grows.
+    out_.notes.reserve(cursor_.size() / 6);
+    closeOrder_.reserve(cursor_.size() / 6);
     cursor_.seek(8 + headerLength);
     for (unsigned pass = 0; pass < trackCount && !cursor_.atEnd(); ++pass) {
         const std::uint8_t* id = cursor_.take(4);
