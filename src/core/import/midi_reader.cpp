@@ -329,7 +329,7 @@ void MidiParser::readMeta(std::int64_t time, MidiTrack& track) {
         case 0x03:
             if (track.name.empty()) {
                 std::size_t kept = std::min<std::size_t>(length, kMaxMidiTrackNameBytes);
-                track.name = std::string(trimText(decodeUtf8(ByteView(data, kept))));
+                track.name = std::string(trimWhiteSpace(decodeUtf8(ByteView(data, kept))));
             }
             break;
         default:

@@ -104,7 +104,7 @@ char32_t codePointAt(std::string_view t, std::size_t i, std::size_t& len) {
 
 bool isSpace(char32_t c) {
     switch (c) {
-        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0: case 0x1680:
         case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
             return true;
         default:
@@ -114,7 +114,7 @@ bool isSpace(char32_t c) {
 
 }  // namespace
 
-std::string_view trimText(std::string_view text) {
+std::string_view trimWhiteSpace(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t len = 0;

@@ -19,6 +19,6 @@ std::string repairUtf8(std::string_view text);
 
 // The text without white space (ASCII and Unicode spaces, line separators and
 // byte-order marks) at either end. Expects valid UTF-8.
-std::string_view trimText(std::string_view text);
+std::string_view trimWhiteSpace(std::string_view text);
 
 }  // namespace plivora

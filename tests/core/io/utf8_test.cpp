@@ -37,11 +37,11 @@ TEST(Utf8, DecodingNeverFails) {
 }
 
 TEST(Utf8, TrimsWhiteSpaceOfEveryKind) {
-    EXPECT_EQ(trimText("  \t\r\n Track 1 \v\f"), "Track 1");
-    EXPECT_EQ(trimText("\xC2\xA0\xE2\x80\x83Name\xE3\x80\x80\xEF\xBB\xBF"), "Name");  // no-break, em and ideographic spaces, BOM
-    EXPECT_EQ(trimText("   "), "");
-    EXPECT_EQ(trimText("a b"), "a b");
-    EXPECT_EQ(trimText("é"), "é");
+    EXPECT_EQ(trimWhiteSpace("  \t\r\n Track 1 \v\f"), "Track 1");
+    EXPECT_EQ(trimWhiteSpace("\xC2\xA0\xE2\x80\x83Name\xE3\x80\x80\xEF\xBB\xBF"), "Name");  // no-break, em and ideographic spaces, BOM
+    EXPECT_EQ(trimWhiteSpace("   "), "");
+    EXPECT_EQ(trimWhiteSpace("a b"), "a b");
+    EXPECT_EQ(trimWhiteSpace("é"), "é");
 }
 
 }  // namespace
