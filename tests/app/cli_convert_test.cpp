@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/arrange/arrangement_invariants.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -82,10 +84,20 @@ TEST_F(Convert, MidiBecomesAProjectFile) {
     EXPECT_EQ(project["timeSignatures"].dump(), R"([{"tick":0,"num":3,"den":4}])");
     EXPECT_EQ(project["sources"].dump(),
               R"([{"key":"track:1","name":"Melody","track":1},{"key":"track:3","name":"Bass","track":3}])");
-    EXPECT_EQ(project["notes"].dump(),
-              R"([{"id":1,"tick":0,"dur":960,"pitch":36,"source":{"track":3,"channel":1},"hand":null,"assignment":null},)"
-              R"({"id":2,"tick":0,"dur":480,"pitch":72,"source":{"track":1,"channel":0},"hand":null,"assignment":null},)"
-              R"({"id":3,"tick":480,"dur":480,"pitch":74,"source":{"track":1,"channel":0},"hand":null,"assignment":null}])");
+    // Arranged as the editor does: the melody track right, the bass left, on Stradella.
+    ASSERT_EQ(project["notes"].size(), 3u);
+    const char* expected[][3] = {{"1", "36", "L"}, {"2", "72", "R"}, {"3", "74", "R"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Json& note = project["notes"][i];
+        EXPECT_EQ(note["id"], std::stoi(expected[i][0]));
+        EXPECT_EQ(note["pitch"], std::stoi(expected[i][1]));
+        EXPECT_EQ(note["hand"], expected[i][2]);
+        EXPECT_TRUE(note["assignment"]["button"].is_string());
+        EXPECT_TRUE(note["assignment"]["finger"].is_number());
+    }
+    EXPECT_EQ(project["notes"][0]["assignment"]["button"], "L-r 2-c 11");
+    EXPECT_EQ(project["leftMode"].dump(), R"([{"tick":0,"mode":"ready"}])");
+    EXPECT_EQ(project["issues"].dump(), "[]");
 
     // Converting the project file again gives the same project back.
     std::string again = path("again.accproj");
@@ -182,7 +194,14 @@ TEST_F(Convert, ConvertsRealSongsWithDrums) {
         Project p = readProject(readWholeFile(output));
         EXPECT_GT(p.notes.size(), 1000u) << song;
         EXPECT_GT(p.sources.size(), 1u) << song;
-        for (std::size_t i = 0; i < p.notes.size(); ++i) ASSERT_EQ(p.notes[i].id, static_cast<int>(i + 1));
+        std::size_t placed = 0;
+        for (const Note& n : p.notes) {
+            if (n.ghost) continue;  // bracketed basses derived after arranging
+            ASSERT_TRUE(n.hand) << song << " note " << n.id;
+            placed += n.assignment.has_value();
+        }
+        EXPECT_GT(placed, p.notes.size() * 9 / 10) << song;
+        EXPECT_EQ(testing::arrangementViolations(p, p), std::vector<std::string>{}) << song;
     }
 }
 

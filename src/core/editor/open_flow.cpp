@@ -1,5 +1,8 @@
 #include "editor/open_flow.h"
 
+#include "arrange/arranger.h"
+#include "arrange/chord_labels.h"
+#include "arrange/hand_operations.h"
 #include "base/error.h"
 #include "editor/file_access.h"
 #include "import/import_file.h"
@@ -16,18 +19,25 @@ bool isProjectFile(const std::string& name) {
 }
 
 // The last steps of every import, in one place: with several sources, the
-// hands per source (Ask: the dialog decides, and this runs after it;
-// Automatic: every source on "auto"), then the arranger decides hands,
-// buttons and fingers, then chord labels and bracketed basses are derived.
-// The arranger is not part of the program yet: until it is, the project is
-// delivered exactly as createProject built it, and `arranged` says so.
+// hands per source (Ask: the dialog decides, and its confirmation finishes
+// the import; Automatic: every source on "auto", as confirming the dialog
+// unchanged would), then the arranger decides hands, buttons and fingers, and
+// chord labels and bracketed basses are derived.
 void finishImport(OpenedDocument& document, HandsChoice hands) {
-    if (hands == HandsChoice::Ask && document.project->sources.size() > 1) {
-        document.needsHands = true;
-        return;
+    const auto& sources = document.project->sources.get();
+    if (sources.size() > 1) {
+        if (hands == HandsChoice::Ask) {
+            document.needsHands = true;
+            return;
+        }
+        std::map<std::string, SourceHand> automatic;
+        for (const Source& source : sources) automatic[source.key] = SourceHand::Auto;
+        document.project = applySourceHands(document.project, automatic);
+    } else {
+        document.project = arrange(document.project);
     }
-    // Here: arrange (automatic hands when there are several sources), then
-    // derive chord labels; set `arranged`.
+    document.project = deriveChordLabels(document.project);
+    document.arranged = true;
 }
 
 }  // namespace

@@ -44,8 +44,16 @@ TEST(OpenFlow, ImportsAScoreAsANewProject) {
     EXPECT_EQ(p.notes.size(), 2u);
     EXPECT_EQ(p.sources.size(), 2u);
 
+    // The command line: every source on "auto", arranged at once.
     OpenedDocument automatic = openDocument(request("Song.mid", midi, HandsChoice::Automatic));
     EXPECT_FALSE(automatic.needsHands);
+    EXPECT_TRUE(automatic.arranged);
+    const Project& a = *automatic.project;
+    EXPECT_EQ(a.sourceHands, (std::map<std::string, SourceHand>{{"track:0", SourceHand::Auto}, {"track:1", SourceHand::Auto}}));
+    ASSERT_EQ(a.notes.size(), 2u);
+    for (const Note& n : a.notes) EXPECT_EQ(n.hand, n.pitch == 72 ? Hand::R : Hand::L);  // the higher track plays right
+    for (const Note& n : a.notes) EXPECT_TRUE(n.assignment);
+    EXPECT_EQ(a.leftMode.get(), (std::vector<LeftModeChange>{{0, "selective"}}));  // the editor's left system: free bass
 
     // A score without a title takes the file's base name.
     MidiTrackBuilder only;
@@ -53,6 +61,8 @@ TEST(OpenFlow, ImportsAScoreAsANewProject) {
     OpenedDocument untitled = openDocument(request("Waltz.midi", midiFile(0, 96, {only})));
     EXPECT_EQ(untitled.project->meta.title, LocalizedName::both("Waltz"));
     EXPECT_FALSE(untitled.needsHands);
+    EXPECT_TRUE(untitled.arranged);  // a single source is arranged at once, in the editor too
+    EXPECT_TRUE(untitled.project->notes[0].assignment);
 }
 
 TEST(OpenFlow, OpensAProjectFileAsSaved) {
