@@ -1,9 +1,10 @@
 #include "app/cli/cli.h"
 
-#include "app/cli/convert_command.h"
 #include <filesystem>
 #include <ostream>
 
+#include "app/cli/check_command.h"
+#include "app/cli/convert_command.h"
 #include "base/error.h"
 #include "instrument/instrument.h"
 #include "instrument/instrument_file.h"
@@ -13,7 +14,7 @@ namespace plivora::cli {
 namespace {
 
 const std::vector<std::string>& commandNames() {
-    static const std::vector<std::string> names{"instrument", "convert"};
+    static const std::vector<std::string> names{"instrument", "convert", "check"};
     return names;
 }
 
@@ -50,8 +51,12 @@ int instrumentCommand(const std::vector<std::string>& args, std::ostream& out, s
 std::string usage() {
     return "usage: plivora [FILE]            open the editor, with FILE if given\n"
            "       plivora convert INPUT OUTPUT [--instrument ID] [--left-system auto|ready|free]\n"
-           "                                 import INPUT (.mid, .midi) or open it (.accproj) and\n"
-           "                                 save it as OUTPUT (.accproj); the options apply to imports\n"
+           "                       [--title T] [--composer C] [--variant ID]...\n"
+           "                                 import INPUT (.mid, .midi) or open it (.accproj), arrange it,\n"
+           "                                 and save it as OUTPUT: a project (.accproj) or a player\n"
+           "                                 file (.accplay, which needs a title and a composer)\n"
+           "       plivora check INPUT [--instrument ID]\n"
+           "                                 list the issues of the arrangement; exit 3 when it has errors\n"
            "       plivora instrument ID     print the instrument.json of a built-in instrument\n"
            "       plivora --version         print the version\n";
 }
@@ -81,6 +86,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         }
         if (command == "instrument") return instrumentCommand(args, out, err);
         if (command == "convert") return convertCommand(args, out, err);
+        if (command == "check") return checkCommand(args, out, err);
     } catch (const Error& e) {
         return fail(err, e);
     } catch (const std::exception& e) {

@@ -1,14 +1,20 @@
 #include "app/cli/convert_command.h"
 
+#include <map>
 #include <optional>
 #include <ostream>
 
 #include "app/cli/cli.h"
+#include "app/cli/open_input.h"
+#include "app/i18n/translations.h"
+#include "arrange/mark_operations.h"
 #include "base/error.h"
+#include "base/text.h"
+#include "editor/derived_data.h"
 #include "editor/file_access.h"
-#include "editor/open_flow.h"
+#include "editor/player_export.h"
 #include "import/import_file.h"
-#include "instrument/instrument.h"
+#include "instrument/display_name.h"
 #include "io/file_io.h"
 #include "project/project_file.h"
 
@@ -21,6 +27,9 @@ struct ConvertOptions {
     std::string output;
     std::string instrumentId;
     LeftSystem leftSystem = LeftSystem::Auto;
+    std::optional<std::string> title;
+    std::optional<std::string> composer;
+    std::vector<std::string> variants;
 };
 
 // Fills `options`, or returns the usage problem.
@@ -28,12 +37,14 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
     std::vector<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--instrument" || arg == "--left-system") {
+        if (arg == "--instrument" || arg == "--left-system" || arg == "--title" || arg == "--composer" || arg == "--variant") {
             if (i + 1 >= args.size()) return arg + " needs a value";
             const std::string& value = args[++i];
-            if (arg == "--instrument") {
-                options.instrumentId = value;
-            } else {
+            if (arg == "--instrument") options.instrumentId = value;
+            else if (arg == "--title") options.title = value;
+            else if (arg == "--composer") options.composer = value;
+            else if (arg == "--variant") options.variants.push_back(value);
+            else {
                 std::optional<LeftSystem> system = parseLeftSystem(value);
                 if (!system || *system == LeftSystem::Manual) return "--left-system takes auto, ready or free";
                 options.leftSystem = *system;
@@ -50,14 +61,59 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
     return std::nullopt;
 }
 
-InstrumentPtr chooseInstrument(const std::string& id) {
-    // Without --instrument, the instrument the editor starts with.
-    if (id.empty()) return builtInInstruments().front();
-    InstrumentPtr instrument = builtInInstrument(id);
-    if (instrument) return instrument;
-    std::string ids;
-    for (const auto& built : builtInInstruments()) ids += (ids.empty() ? "" : ", ") + built->id;
-    throw Error("unknown-instrument", "no built-in instrument \"" + id + "\" (known: " + ids + ")");
+// The title and composer given on the command line replace the file's.
+ProjectPtr withScoreInfo(const ProjectPtr& project, const ConvertOptions& options) {
+    if (!options.title && !options.composer) return project;
+    auto changed = std::make_shared<Project>(*project);
+    if (options.title) changed->meta.title = LocalizedName::both(trimText(*options.title));
+    if (options.composer) {
+        std::string composer = trimText(*options.composer);
+        if (composer.empty()) changed->meta.composer.reset();
+        else changed->meta.composer = composer;
+    }
+    return changed;
+}
+
+ProjectPtr withVariants(const ProjectPtr& project, const std::vector<std::string>& ids) {
+    ProjectPtr result = project;
+    for (const std::string& id : ids) {
+        chooseInstrument(id);  // an unknown id is an error, not silently dropped
+        const auto& existing = result->variants;
+        bool present = existing && std::find(existing->begin(), existing->end(), id) != existing->end();
+        if (!present) result = togglePlayerVariant(result, id);
+    }
+    return result;
+}
+
+[[noreturn]] void incompleteInfo(const std::vector<MissingInfo>& missing, const Project& project) {
+    bool title = std::find(missing.begin(), missing.end(), MissingInfo::Title) != missing.end();
+    bool composer = std::find(missing.begin(), missing.end(), MissingInfo::Composer) != missing.end();
+    std::string problem;
+    const std::string* current = project.meta.title.find("en");
+    if (title && current && !current->empty())
+        problem = "the title \"" + *current + "\" only names the instrument; give the piece's title with --title";
+    else if (title)
+        problem = "the title is missing; give it with --title";
+    if (composer) problem += std::string(problem.empty() ? "" : ", and ") + "the composer is missing; give it with --composer";
+    throw Error("incomplete-info", problem + " (write \"Folk song\" or \"Author unknown\" when there is none)");
+}
+
+// The player file, or a typed failure that leaves OUTPUT alone.
+Bytes playerFile(const ProjectPtr& project, const ConvertOptions& options, std::ostream& err) {
+    if (auto missing = missingScoreInfo(*project, "en"); !missing.empty()) incompleteInfo(missing, *project);
+    Translator translator = app::loadTranslations();
+    ProjectDerived derived = deriveFromProject(*project);
+    std::map<std::string, InstrumentPtr> catalogue;
+    for (const auto& instrument : builtInInstruments()) catalogue.emplace(instrument->id, instrument);
+    PlayerExport exported = exportForPlayer(project, derived.player, catalogue);
+    if (exported.validationErrors > 0)
+        throw Error("export-errors", translator.text("error.export", {{"count", std::to_string(exported.validationErrors)}}));
+    if (!exported.failedVariants.empty()) {
+        std::string names;
+        for (const std::string& id : exported.failedVariants) names += (names.empty() ? "" : ", ") + displayName(catalogue.at(id)->name, "en");
+        err << "plivora: warning: " << translator.text("variantsError", {{"names", names}}) << "\n";
+    }
+    return std::move(exported.bytes);
 }
 
 }  // namespace
@@ -69,20 +125,11 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
         return kExitUsage;
     }
     std::string outputKind = extensionOf(fileNameOf(options.output));
-    if (outputKind != "accproj") throw Error("unsupported", "cannot write \"." + outputKind + "\" files");
+    if (outputKind != "accproj" && outputKind != "accplay") throw Error("unsupported", "cannot write \"." + outputKind + "\" files");
 
-    InstrumentPtr instrument = chooseInstrument(options.instrumentId);
-    Bytes input = readWholeFile(options.input);
-    OpenRequest request;
-    request.name = fileNameOf(options.input);
-    request.path = options.input;
-    request.bytes = input;
-    request.instrument = instrument;
-    request.leftSystem = options.leftSystem;
-    request.hands = HandsChoice::Automatic;
-    OpenedDocument document = openDocument(request);
-
-    Bytes bytes = writeProject(*document.project);
+    OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem);
+    ProjectPtr project = withVariants(withScoreInfo(document.project, options), options.variants);
+    Bytes bytes = outputKind == "accproj" ? writeProject(*project) : playerFile(project, options, err);
     writeFileAtomically(options.output, bytes);
     return kExitOk;
 }

@@ -1,6 +1,7 @@
 #include "arrange/fingers.h"
 
 #include "arrange/held_buttons.h"
+#include "arrange/held_fingers.h"
 
 #include <algorithm>
 #include <iterator>
@@ -212,6 +213,7 @@ void assignFingers(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<W
     FingeringInput input = fingeringEvents(keyboard, modeAt, notes, groups, preferences, weights, issues);
     if (input.events.empty() || keyboard.fingers().empty()) return;
     auto choices = optimiseFingering(input.events, keyboard.fingers(), weights);
+    freeHeldFingers(input.events, keyboard.fingers(), choices);
     for (std::size_t e = 0; e < choices.size(); ++e)
         for (std::size_t k = 0; k < choices[e].size(); ++k)
             for (int n : input.pressNotes[e][k]) {

@@ -43,10 +43,33 @@ std::string trimText(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+std::string lowerCaseText(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c >= 'A' && c <= 'Z') {
+            out += static_cast<char>(c + 32);
+        } else if (c == 0xC3 && next >= 0x80 && next <= 0x9E && next != 0x97) {  // À..Þ
+            out += static_cast<char>(c);
+            out += static_cast<char>(next + 0x20);
+            ++i;
+        } else if (c == 0xD0 && next >= 0x80 && next <= 0x8F) {  // Ѐ..Џ, with Є, І, Ї
+            out += static_cast<char>(0xD1);
+            out += static_cast<char>(next + 0x10);
+            ++i;
+        } else if (c == 0xD0 && next >= 0x90 && next <= 0x9F) {  // А..П
+            out += static_cast<char>(0xD0);
+            out += static_cast<char>(next + 0x20);
+            ++i;
+        } else if (c == 0xD0 && next >= 0xA0 && next <= 0xAF) {  // Р..Я
+            out += static_cast<char>(0xD1);
+            out += static_cast<char>(next - 0x20);
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
     return out;
 }
 

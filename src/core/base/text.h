@@ -10,7 +10,8 @@ namespace plivora {
 // byte-order mark) that pasted texts bring along.
 std::string trimText(std::string_view text);
 
-// ASCII lower case; other characters unchanged.
-std::string asciiLower(std::string_view text);
+// Lower case of the ASCII, Latin-1 and basic Cyrillic capitals (the letters
+// of the titles and names the program compares); other characters unchanged.
+std::string lowerCaseText(std::string_view text);
 
 }  // namespace plivora

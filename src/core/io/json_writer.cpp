@@ -41,6 +41,11 @@ void JsonWriter::key(std::string_view name) {
     needComma_ = false;
 }
 
+void JsonWriter::raw(std::string_view json) {
+    separate();
+    out_ += json;
+}
+
 void JsonWriter::null() {
     separate();
     out_ += "null";

@@ -28,6 +28,8 @@ public:
     void value(std::string_view v);
     void value(const char* v) { value(std::string_view(v)); }
     void value(const std::string& v) { value(std::string_view(v)); }
+    // A value that is already compact JSON text, written as it is.
+    void raw(std::string_view json);
 
     template <class T>
     void field(std::string_view name, const T& v) {

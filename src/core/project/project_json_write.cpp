@@ -1,4 +1,5 @@
 #include "project/project_json.h"
+#include "project/record_json.h"
 
 namespace plivora {
 
@@ -110,38 +111,6 @@ void writeNote(JsonWriter& w, const Note& n) {
     w.endObject();
 }
 
-// A list of records, each written by `item`.
-template <class List, class Item>
-void writeList(JsonWriter& w, std::string_view key, const List& list, Item item) {
-    w.key(key);
-    w.beginArray();
-    for (const auto& element : list) {
-        w.beginObject();
-        item(element);
-        w.endObject();
-    }
-    w.endArray();
-}
-
-void writeLeftMode(JsonWriter& w, const std::vector<LeftModeChange>& changes) {
-    writeList(w, "leftMode", changes, [&](const LeftModeChange& c) {
-        w.field("tick", c.tick);
-        w.field("mode", c.mode);
-    });
-}
-
-void writeRegisters(JsonWriter& w, const RegisterChanges& registers) {
-    w.key("registers");
-    w.beginObject();
-    for (const auto& [key, list] : {std::pair{"right", &registers.right}, std::pair{"left", &registers.left}}) {
-        writeList(w, key, *list, [&](const RegisterChange& c) {
-            w.field("tick", c.tick);
-            w.field("register", c.registerId);
-        });
-    }
-    w.endObject();
-}
-
 void writeFingering(JsonWriter& w, const std::optional<FingeringPreferences>& f) {
     if (!f) return;
     w.key("fingering");
@@ -198,24 +167,10 @@ void writeSettings(JsonWriter& w, const Project& p) {
 }
 
 void writeMarks(JsonWriter& w, const Project& p) {
-    writeList(w, "bellows", p.bellows.get(), [&](const BellowsMark& b) {
-        w.field("tick", b.tick);
-        w.field("dir", toString(b.dir));
-    });
-    writeList(w, "labels", p.labels.get(), [&](const Label& l) {
-        w.field("tick", l.tick);
-        w.field("hand", toString(l.hand));
-        w.field("text", l.text);
-    });
-    writeList(w, "slurs", p.slurs.get(), [&](const Slur& s) {
-        w.field("from", s.from);
-        w.field("to", s.to);
-    });
-    writeList(w, "dynamics", p.dynamics.get(), [&](const DynamicMark& d) {
-        w.field("tick", d.tick);
-        writeOptional(w, "end", d.end);
-        w.field("mark", d.mark);
-    });
+    writeBellows(w, p.bellows.get());
+    writeLabels(w, p.labels.get());
+    writeSlurs(w, p.slurs.get());
+    writeDynamics(w, p.dynamics.get());
     writeList(w, "issues", p.issues.get(), [&](const Issue& i) {
         w.field("code", i.code);
         w.field("level", toString(i.level));
@@ -227,26 +182,10 @@ void writeMarks(JsonWriter& w, const Project& p) {
 }
 
 void writeMaps(JsonWriter& w, const Project& p) {
-    writeList(w, "tempo", p.tempo.get(), [&](const TempoPoint& t) {
-        w.field("tick", t.tick);
-        w.field("bpm", t.bpm);
-    });
-    writeList(w, "timeSignatures", p.timeSignatures.get(), [&](const TimeSignature& t) {
-        w.field("tick", t.tick);
-        w.field("num", t.num);
-        w.field("den", t.den);
-    });
-    if (p.keySignatures) {
-        writeList(w, "keySignatures", *p.keySignatures, [&](const KeySignature& k) {
-            w.field("tick", k.tick);
-            w.field("fifths", k.fifths);
-        });
-    }
-    writeList(w, "expression", p.expression.get(), [&](const ExpressionPoint& e) {
-        w.field("tick", e.tick);
-        w.field("value", e.value);
-        w.field("shape", toString(e.shape));
-    });
+    writeTempo(w, p.tempo.get());
+    writeTimeSignatures(w, p.timeSignatures.get());
+    if (p.keySignatures) writeKeySignatures(w, *p.keySignatures);
+    writeExpression(w, p.expression.get());
 }
 
 void writeSources(JsonWriter& w, const Project& p) {

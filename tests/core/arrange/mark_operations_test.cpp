@@ -148,7 +148,7 @@ TEST(Text, TrimsUnicodeSpaces) {
     EXPECT_EQ(trimText("\xE3\x80\x80Пісня\xE2\x80\x83"), "Пісня");
     EXPECT_EQ(trimText("   "), "");
     EXPECT_EQ(trimText("a b"), "a b");
-    EXPECT_EQ(asciiLower("Accordion É"), "accordion É");
+    EXPECT_EQ(lowerCaseText("ACCORDÉON Акордеон ПЯТЬ ЇЖАК Є ×"), "accordéon акордеон пять їжак є ×");
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "app/cli/open_input.h"
+
+#include "base/error.h"
+#include "editor/file_access.h"
+#include "io/file_io.h"
+
+namespace plivora::cli {
+
+InstrumentPtr chooseInstrument(const std::string& id) {
+    if (id.empty()) return builtInInstruments().front();
+    if (InstrumentPtr instrument = builtInInstrument(id)) return instrument;
+    std::string ids;
+    for (const auto& built : builtInInstruments()) ids += (ids.empty() ? "" : ", ") + built->id;
+    throw Error("unknown-instrument", "no built-in instrument \"" + id + "\" (known: " + ids + ")");
+}
+
+OpenedDocument openInput(const std::string& input, const std::string& instrumentId, LeftSystem leftSystem) {
+    InstrumentPtr instrument = chooseInstrument(instrumentId);
+    Bytes bytes = readWholeFile(input);
+    OpenRequest request;
+    request.name = fileNameOf(input);
+    request.path = input;
+    request.bytes = bytes;
+    request.instrument = instrument;
+    request.leftSystem = leftSystem;
+    request.hands = HandsChoice::Automatic;
+    return openDocument(request);
+}
+
+}  // namespace plivora::cli
