@@ -12,6 +12,7 @@
 #include "io/json.h"
 #include "io/zip_archive.h"
 #include "project/project_file.h"
+#include "support/cli_fixture.h"
 #include "support/midi_builder.h"
 #include "support/zip_fixture.h"
 
@@ -22,34 +23,10 @@ namespace fs = std::filesystem;
 using plivora::testing::midiFile;
 using plivora::testing::MidiTrackBuilder;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
+using Result = plivora::testing::CliResult;
+using plivora::testing::runCli;
 
-Result runCli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = run(args, out, err);
-    return {code, out.str(), err.str()};
-}
-
-class Convert : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("plivora-convert-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    std::string write(const std::string& name, const Bytes& bytes) const {
-        writeFileAtomically(path(name), bytes);
-        return path(name);
-    }
-    fs::path dir_;
-};
+class Convert : public plivora::testing::CliTest {};
 
 // Format 1: a conductor track with a tempo map, a melody with running
 // status, a drum track and a bass.

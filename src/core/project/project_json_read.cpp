@@ -130,7 +130,8 @@ std::optional<Assignment> assignmentOf(const JsonValue& object) {
     v->requireObject("assignment");
     Assignment a;
     a.button = text(v->field("button"), "button");
-    a.finger = optionalInt(*v, "finger", 1, 5);
+    // A finger the hand lacks is kept as saved: the checks report it as "bad-finger".
+    a.finger = optionalInt(*v, "finger");
     a.locked = v->field("locked").boolean("locked");
     return a;
 }
