@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/text.h"
+#include "import/dynamics.h"
 
 namespace plivora {
 
@@ -186,6 +187,45 @@ ProjectPtr applyScoreInfo(const ProjectPtr& project, const ScoreInfo& info) {
         if (t.tick > 0) tempo.push_back(t);
     p.tempo = std::move(tempo);
     return changed(std::move(p));
+}
+
+namespace {
+
+ProjectPtr withDynamics(const ProjectPtr& project, std::vector<DynamicMark> marks) {
+    std::stable_sort(marks.begin(), marks.end(), [](const DynamicMark& a, const DynamicMark& b) { return a.tick < b.tick; });
+    Project p = *project;
+    std::vector<ExpressionPoint> curve = expressionFromDynamics(marks);
+    if (curve.empty()) curve.push_back({0, 0.67, CurveShape::Step});
+    p.dynamics = std::move(marks);
+    p.expression = std::move(curve);
+    return changed(std::move(p));
+}
+
+}  // namespace
+
+ProjectPtr setDynamicLevel(const ProjectPtr& project, Tick from, const std::string& mark) {
+    if (!markLevel(mark)) return project;
+    std::vector<DynamicMark> marks;
+    for (const DynamicMark& d : project->dynamics.get())
+        if (d.isHairpin() || d.tick != from) marks.push_back(d);
+    marks.push_back({from, mark, std::nullopt});
+    return withDynamics(project, std::move(marks));
+}
+
+ProjectPtr setHairpin(const ProjectPtr& project, Tick from, Tick to, const std::string& mark) {
+    if ((mark != "cresc" && mark != "dim") || to <= from) return project;
+    std::vector<DynamicMark> marks;
+    for (const DynamicMark& d : project->dynamics.get())
+        if (!d.isHairpin() || *d.end <= from || d.tick >= to) marks.push_back(d);
+    marks.push_back({from, mark, to});
+    return withDynamics(project, std::move(marks));
+}
+
+ProjectPtr clearDynamics(const ProjectPtr& project, Tick from, Tick to) {
+    std::vector<DynamicMark> marks;
+    for (const DynamicMark& d : project->dynamics.get())
+        if (d.tick < from || d.tick >= to) marks.push_back(d);
+    return withDynamics(project, std::move(marks));
 }
 
 ProjectPtr setChordNotes(const ProjectPtr& project, std::optional<ChordNotes> chordNotes) {

@@ -44,6 +44,12 @@ struct ScoreInfo {
 ScoreInfo scoreInfoOf(const Project& project, const std::string& language);
 ProjectPtr applyScoreInfo(const ProjectPtr& project, const ScoreInfo& info);
 
+// Dynamics over the selection, from its first note's tick to its latest end.
+// Each rebuilds the volume curve from the marks, replacing manual edits.
+ProjectPtr setDynamicLevel(const ProjectPtr& project, Tick from, const std::string& mark);  // "pp" ... "ff"
+ProjectPtr setHairpin(const ProjectPtr& project, Tick from, Tick to, const std::string& mark);  // "cresc", "dim"
+ProjectPtr clearDynamics(const ProjectPtr& project, Tick from, Tick to);
+
 ProjectPtr setChordNotes(const ProjectPtr& project, std::optional<ChordNotes> chordNotes);
 ProjectPtr togglePlayerVariant(const ProjectPtr& project, const std::string& instrumentId);
 

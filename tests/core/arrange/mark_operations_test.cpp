@@ -153,3 +153,34 @@ TEST(Text, TrimsUnicodeSpaces) {
 
 }  // namespace
 }  // namespace plivora
+
+namespace plivora {
+namespace {
+
+TEST(MarkOperations, DynamicsRebuildTheCurve) {
+    ProjectPtr p = fixture();
+    auto manual = setExpression(p, {{0, 0.2, CurveShape::Step}, {480, 0.9, CurveShape::Linear}});
+    ProjectPtr piano = setDynamicLevel(manual, 0, "p");
+    EXPECT_EQ(piano->dynamics.get(), (std::vector<DynamicMark>{{0, "p", std::nullopt}}));
+    EXPECT_EQ(piano->expression.get(), (std::vector<ExpressionPoint>{{0, 0.42, CurveShape::Step}}));  // manual edits replaced
+    EXPECT_EQ(setDynamicLevel(piano, 0, "fff"), piano);  // not a mark a project holds
+
+    ProjectPtr swell = setHairpin(setDynamicLevel(piano, 1920, "f"), 960, 1920, "cresc");
+    EXPECT_EQ(swell->expression.get(), (std::vector<ExpressionPoint>{{0, 0.42, CurveShape::Step}, {960, 0.42, CurveShape::Step},
+                                                                    {1920, 0.8, CurveShape::Linear}}));
+    // a new hairpin replaces the ones it overlaps and keeps the others
+    ProjectPtr other = setHairpin(setHairpin(swell, 3840, 4800, "dim"), 1440, 2400, "dim");
+    std::vector<std::string> marks;
+    for (const DynamicMark& d : other->dynamics.get()) marks.push_back(std::to_string(d.tick) + d.mark);
+    EXPECT_EQ(marks, (std::vector<std::string>{"0p", "1440dim", "1920f", "3840dim"}));
+
+    // clearing from inside a hairpin keeps it: it starts before the range
+    ProjectPtr cleared = clearDynamics(swell, 1000, 5000);
+    marks.clear();
+    for (const DynamicMark& d : cleared->dynamics.get()) marks.push_back(std::to_string(d.tick) + d.mark);
+    EXPECT_EQ(marks, (std::vector<std::string>{"0p", "960cresc"}));
+    EXPECT_EQ(clearDynamics(cleared, 0, 100000)->expression.get(), (std::vector<ExpressionPoint>{{0, 0.67, CurveShape::Step}}));
+}
+
+}  // namespace
+}  // namespace plivora
