@@ -1,0 +1,77 @@
+// Real music through the open flow on every instrument: every arranged note
+// must obey the arrangement's invariants.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "arrangement_invariants.h"
+#include "editor/open_flow.h"
+#include "io/file_io.h"
+
+namespace plivora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One-track folk tunes, a melody with guitar chords and drums, and a piano
+// minuet on two staves, made into MIDI files by abc2midi.
+std::vector<fs::path> abcTunes(const fs::path& dir) {
+    const fs::path examples = "/usr/share/doc/abcmidi/examples";
+    std::vector<fs::path> sources;
+    for (const char* tune : {"daramud", "araber", "coleraine", "baym_rebin", "boys"}) sources.push_back(examples / (std::string(tune) + ".abc"));
+    sources.push_back(fs::path(PLIVORA_TEST_DATA) / "arrange" / "minuet_in_g.abc");
+    std::vector<fs::path> made;
+    for (const fs::path& source : sources) {
+        fs::path out = dir / (source.stem().string() + ".mid");
+        std::string command = "abc2midi '" + source.string() + "' -o '" + out.string() + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0 && fs::exists(out)) made.push_back(out);
+    }
+    return made;
+}
+
+std::vector<fs::path> bandSongs() {
+    std::vector<fs::path> songs;
+    const fs::path folder = "/usr/share/planetblupi/music";
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".mid") songs.push_back(entry.path());
+    std::sort(songs.begin(), songs.end());
+    return songs;
+}
+
+TEST(RealFiles, EveryArrangedNoteObeysTheInvariants) {
+    fs::path dir = fs::temp_directory_path() / ("plivora-real-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<fs::path> files = abcTunes(dir);
+    ASSERT_EQ(files.size(), 6u) << "abc2midi (package abcmidi) could not make the tunes";
+    std::vector<fs::path> songs = bandSongs();
+    ASSERT_GE(songs.size(), 10u) << "the package planetblupi-music-midi is missing";
+    files.insert(files.end(), songs.begin(), songs.end());
+
+    for (const fs::path& file : files) {
+        Bytes bytes = readWholeFile(file.string());
+        for (const auto& instrument : builtInInstruments()) {
+            for (LeftSystem system : {LeftSystem::Auto, LeftSystem::Ready}) {
+                OpenRequest request;
+                request.name = file.filename().string();
+                request.bytes = bytes;
+                request.instrument = instrument;
+                request.leftSystem = system;
+                request.hands = HandsChoice::Automatic;
+                OpenedDocument opened = openDocument(request);
+                ASSERT_TRUE(opened.arranged);
+                std::vector<std::string> violations = testing::arrangementViolations(*opened.project, *opened.project);
+                EXPECT_TRUE(violations.empty()) << file.filename() << " on " << instrument->id << ": " << violations.size()
+                                                << " violations, first: " << (violations.empty() ? "" : violations.front());
+            }
+        }
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace plivora
