@@ -16,8 +16,8 @@ struct RawZipEntry {
     std::string name;
     std::vector<std::uint8_t> content;  // uncompressed
     int method = 8;                     // 0 stored, 8 DEFLATE; anything else is written as stored bytes
-    std::optional<std::uint32_t> crc;   // the true CRC when absent
-    std::optional<std::uint64_t> declaredSize;  // the true uncompressed size when absent
+    std::optional<std::uint32_t> crc{};   // the true CRC when absent
+    std::optional<std::uint64_t> declaredSize{};  // the true uncompressed size when absent
 };
 
 struct RawZipOptions {

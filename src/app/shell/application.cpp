@@ -10,7 +10,9 @@
 #include "app/shell/main_window.h"
 #include "app/shell/style.h"
 #include "base/error.h"
+#include "app/platform/qt_platform.h"
 #include "editor/editor_state.h"
+#include "editor/open_workflow.h"
 #include "render/music_font.h"
 
 namespace plivora::app {
@@ -33,8 +35,9 @@ int runEditor(int& argc, char** argv, const std::string& file) {
         Translator translator = loadTranslations();
         EditorState state(translator);
         MainWindow window(state);
+        QtPlatform platform(&window);
         window.show();
-        (void)file;  // opening a file at start comes with the open workflow
+        if (!file.empty()) openPath(state, platform, file, [&window] { window.refresh(); });
         return QApplication::exec();
     } catch (const Error& e) {
         std::cerr << "plivora: " << e.code() << ": " << e.detail() << "\n";

@@ -5,7 +5,7 @@
 namespace plivora::app {
 
 // Starts the editor window and runs its event loop. `file`, when not empty,
-// is opened at start once opening files exists.
+// is opened or imported at start.
 int runEditor(int& argc, char** argv, const std::string& file);
 
 }  // namespace plivora::app

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "editor/editor_state.h"
+#include "editor/platform.h"
+
+namespace plivora {
+
+// Opens or imports the file at `path` into the editor: the file is read
+// through the platform, then taken through the open flow. Success opens the
+// project (a fresh history, the "Opened" message); any failure shows the
+// open error and leaves the present project as it was. `changed` runs on the
+// interface thread once the state has changed.
+void openPath(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed);
+
+}  // namespace plivora
