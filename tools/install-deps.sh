@@ -17,6 +17,9 @@ PACKAGES=(
   xvfb xauth imagemagick poppler-utils
   # files and tools the program runs
   unzip
+  # real MIDI files for the reader's tests: songs with drums, and folk tunes
+  # that abc2midi turns into MIDI files (mftext dumps their events)
+  planetblupi-music-midi abcmidi
 )
 
 missing=()

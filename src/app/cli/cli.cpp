@@ -1,5 +1,6 @@
 #include "app/cli/cli.h"
 
+#include "app/cli/convert_command.h"
 #include <filesystem>
 #include <ostream>
 
@@ -12,7 +13,7 @@ namespace plivora::cli {
 namespace {
 
 const std::vector<std::string>& commandNames() {
-    static const std::vector<std::string> names{"instrument"};
+    static const std::vector<std::string> names{"instrument", "convert"};
     return names;
 }
 
@@ -48,6 +49,9 @@ int instrumentCommand(const std::vector<std::string>& args, std::ostream& out, s
 
 std::string usage() {
     return "usage: plivora [FILE]            open the editor, with FILE if given\n"
+           "       plivora convert INPUT OUTPUT [--instrument ID] [--left-system auto|ready|free]\n"
+           "                                 import INPUT (.mid, .midi) or open it (.accproj) and\n"
+           "                                 save it as OUTPUT (.accproj); the options apply to imports\n"
            "       plivora instrument ID     print the instrument.json of a built-in instrument\n"
            "       plivora --version         print the version\n";
 }
@@ -76,6 +80,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return kExitOk;
         }
         if (command == "instrument") return instrumentCommand(args, out, err);
+        if (command == "convert") return convertCommand(args, out, err);
     } catch (const Error& e) {
         return fail(err, e);
     } catch (const std::exception& e) {

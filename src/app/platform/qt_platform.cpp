@@ -1,0 +1,95 @@
+#include "app/platform/qt_platform.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include "base/error.h"
+#include "io/file_io.h"
+
+namespace plivora::app {
+
+QString nameFilterOf(const FileFilter& filter) {
+    QStringList patterns;
+    for (const std::string& ext : filter.extensions) patterns << "*." + QString::fromStdString(ext);
+    return QString::fromStdString(filter.name) + " (" + patterns.join(' ') + ")";
+}
+
+namespace {
+
+// A dialog that deletes itself and answers once, without blocking.
+QFileDialog* makeDialog(QWidget* window, QFileDialog::AcceptMode mode, const QStringList& filters, Platform::PathDone done) {
+    auto* dialog = new QFileDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(mode);
+    dialog->setNameFilters(filters);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+        QStringList files = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty()) done(files.front().toStdString());
+        else done(std::nullopt);
+    });
+    return dialog;
+}
+
+}  // namespace
+
+QtPlatform::QtPlatform(QWidget* window, QObject* parent) : QObject(parent), window_(window) {
+    // One file at a time keeps saves in the order they were asked for.
+    files_.setMaxThreadCount(1);
+}
+
+QtPlatform::~QtPlatform() { files_.waitForDone(); }
+
+void QtPlatform::waitForFiles() { files_.waitForDone(); }
+
+void QtPlatform::showOpenDialog(const std::vector<FileFilter>& filters, PathDone done) {
+    QStringList names;
+    for (const FileFilter& filter : filters) names << nameFilterOf(filter);
+    QFileDialog* dialog = makeDialog(window_, QFileDialog::AcceptOpen, names, std::move(done));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->open();
+}
+
+void QtPlatform::showSaveDialog(const std::string& defaultName, const FileFilter& filter, PathDone done) {
+    QFileDialog* dialog = makeDialog(window_, QFileDialog::AcceptSave, {nameFilterOf(filter)}, std::move(done));
+    dialog->setFileMode(QFileDialog::AnyFile);
+    if (!filter.extensions.empty()) dialog->setDefaultSuffix(QString::fromStdString(filter.extensions.front()));
+    dialog->selectFile(QString::fromStdString(defaultName));
+    dialog->open();
+}
+
+void QtPlatform::runFileWork(std::function<FileResult()> work, FileDone done) {
+    files_.start([this, work = std::move(work), done = std::move(done)]() mutable {
+        FileResult result = work();
+        // Queued to this object: delivered on the interface thread, and
+        // dropped if the platform is gone by then.
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); }, Qt::QueuedConnection);
+    });
+}
+
+void QtPlatform::readFile(const std::string& path, FileDone done) {
+    runFileWork(
+        [path]() {
+            try {
+                return FileResult::success(readWholeFile(path));
+            } catch (const Error& e) {
+                return FileResult::failure(e.detail());
+            }
+        },
+        std::move(done));
+}
+
+void QtPlatform::writeFile(const std::string& path, Bytes bytes, FileDone done) {
+    runFileWork(
+        [path, bytes = std::move(bytes)]() {
+            try {
+                writeFileAtomically(path, bytes);
+                return FileResult::success();
+            } catch (const Error& e) {
+                return FileResult::failure(e.detail());
+            }
+        },
+        std::move(done));
+}
+
+}  // namespace plivora::app

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <QWidget>
+
+#include "editor/platform.h"
+
+namespace plivora::app {
+
+// The Qt side of Platform. Dialogs are window-modal and opened without a
+// nested event loop; reading and writing run on a worker thread of their own.
+// Every answer comes back as a queued call on the interface thread, so the
+// window keeps drawing while the user chooses a file or the disk works.
+class QtPlatform : public QObject, public Platform {
+    Q_OBJECT
+public:
+    // Dialogs belong to `window`, which must outlive them.
+    explicit QtPlatform(QWidget* window, QObject* parent = nullptr);
+    // Waits for file work still running, whose answers are then dropped.
+    ~QtPlatform() override;
+
+    void showOpenDialog(const std::vector<FileFilter>& filters, PathDone done) override;
+    void showSaveDialog(const std::string& defaultName, const FileFilter& filter, PathDone done) override;
+    void readFile(const std::string& path, FileDone done) override;
+    void writeFile(const std::string& path, Bytes bytes, FileDone done) override;
+
+    // Waits until no file work is running (tests, shutdown).
+    void waitForFiles();
+
+private:
+    void runFileWork(std::function<FileResult()> work, FileDone done);
+
+    QPointer<QWidget> window_;
+    QThreadPool files_;
+};
+
+// The dialog text of a filter: "Accordion project (*.accproj)".
+QString nameFilterOf(const FileFilter& filter);
+
+}  // namespace plivora::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "instrument/instrument.h"
+#include "io/bytes.h"
+#include "project/project.h"
+
+namespace plivora {
+
+// What to do with a score of several sources before arranging: the editor
+// asks in the staves-and-hands dialog, the command line takes every source
+// on "auto".
+enum class HandsChoice { Ask, Automatic };
+
+struct OpenRequest {
+    std::string name;                 // the file's name with its extension
+    std::optional<std::string> path;  // where it was read from, if anywhere
+    ByteView bytes;
+    InstrumentPtr instrument;         // for imports: the toolbar's instrument
+    LeftSystem leftSystem = LeftSystem::Auto;  // for imports: the editor's left-hand system
+    HandsChoice hands = HandsChoice::Ask;
+};
+
+struct OpenedDocument {
+    ProjectPtr project;
+    std::string name;                 // the base name, the editor's file name
+    std::optional<std::string> path;  // set for a project file only: Save writes back there
+    bool imported = false;
+    // Imported with several sources under HandsChoice::Ask: the editor opens
+    // the staves-and-hands dialog on `project` before anything is arranged.
+    bool needsHands = false;
+    bool arranged = false;
+};
+
+// The common open flow of the editor and the command line: a project file is
+// read as it was saved; any other file is imported by its extension and
+// becomes a new project for the request's instrument and left-hand system.
+// Throws Error (ImportError for readers) on any failure.
+OpenedDocument openDocument(const OpenRequest& request);
+
+}  // namespace plivora

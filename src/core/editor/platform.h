@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/bytes.h"
+
+namespace plivora {
+
+// A named filter of the open and save dialogs: "MIDI, ..." with its
+// extensions without the dot.
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+    friend bool operator==(const FileFilter&, const FileFilter&) = default;
+};
+
+// The answer of a file command: the bytes read (nothing for a write), or the
+// system's description of what went wrong.
+struct FileResult {
+    bool ok = false;
+    Bytes bytes;
+    std::string error;
+
+    static FileResult success(Bytes bytes = {}) { return {true, std::move(bytes), {}}; }
+    static FileResult failure(std::string error) { return {false, {}, std::move(error)}; }
+};
+
+// Everything the editor needs from the operating system for files. Every
+// command returns at once and delivers its answer later, on the interface
+// thread, through `done`: the interface never waits for a dialog or a disk.
+class Platform {
+public:
+    using PathDone = std::function<void(std::optional<std::string>)>;  // nothing when cancelled
+    using FileDone = std::function<void(FileResult)>;
+
+    virtual ~Platform() = default;
+
+    // One existing file, chosen with the filters.
+    virtual void showOpenDialog(const std::vector<FileFilter>& filters, PathDone done) = 0;
+    // A location to save to, offering `defaultName`.
+    virtual void showSaveDialog(const std::string& defaultName, const FileFilter& filter, PathDone done) = 0;
+    // The whole file.
+    virtual void readFile(const std::string& path, FileDone done) = 0;
+    // Replaces the file atomically: a failed write leaves it as it was.
+    virtual void writeFile(const std::string& path, Bytes bytes, FileDone done) = 0;
+};
+
+}  // namespace plivora

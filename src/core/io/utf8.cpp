@@ -1,0 +1,134 @@
+#include "io/utf8.h"
+
+#include <cstdint>
+
+namespace plivora {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The length of the well-formed sequence at `i`, or 0. On 0, `bad` is the
+// length of the maximal ill-formed subpart to replace (at least 1).
+std::size_t sequenceAt(ByteView s, std::size_t i, std::size_t& bad) {
+    std::uint8_t b = s[i];
+    std::size_t need = 0;
+    std::uint8_t lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) need = 1;
+    else if (b >= 0xE0 && b <= 0xEF) {
+        need = 2;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        need = 3;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+    } else {
+        bad = 1;
+        return 0;
+    }
+    std::size_t k = 1;
+    for (; k <= need; ++k) {
+        if (i + k >= s.size()) break;
+        std::uint8_t c = s[i + k];
+        if (c < lo || c > hi) break;
+        lo = 0x80;
+        hi = 0xBF;
+    }
+    if (k > need) return need + 1;
+    bad = k;
+    return 0;
+}
+
+std::string replaceInvalid(ByteView bytes, std::size_t i) {
+    std::string out;
+    out.reserve(bytes.size() - i);
+    while (i < bytes.size()) {
+        std::size_t start = i;
+        while (i < bytes.size() && bytes[i] < 0x80) ++i;
+        out.append(reinterpret_cast<const char*>(bytes.data()) + start, i - start);
+        if (i == bytes.size()) break;
+        std::size_t bad = 0;
+        std::size_t len = sequenceAt(bytes, i, bad);
+        if (len) {
+            out.append(reinterpret_cast<const char*>(bytes.data()) + i, len);
+            i += len;
+        } else {
+            out.append(kReplacement);
+            i += bad;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string decodeUtf8(ByteView bytes) {
+    bool bom = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    return replaceInvalid(bytes, bom ? 3 : 0);
+}
+
+std::string repairUtf8(std::string_view text) { return replaceInvalid(asBytes(text), 0); }
+
+bool isValidUtf8(std::string_view text) {
+    ByteView bytes = asBytes(text);
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] < 0x80) { ++i; continue; }
+        std::size_t bad = 0;
+        std::size_t len = sequenceAt(bytes, i, bad);
+        if (!len) return false;
+        i += len;
+    }
+    return true;
+}
+
+namespace {
+
+// Where the sequence that ends at `end` (exclusive) starts.
+std::size_t startOfLast(std::string_view t, std::size_t end) {
+    std::size_t start = end - 1;
+    while (start > 0 && (static_cast<std::uint8_t>(t[start]) & 0xC0) == 0x80) --start;
+    return start;
+}
+
+char32_t codePointAt(std::string_view t, std::size_t i, std::size_t& len) {
+    auto b = static_cast<std::uint8_t>(t[i]);
+    if (b < 0x80) { len = 1; return b; }
+    len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    if (i + len > t.size()) { len = 1; return 0xFFFD; }
+    char32_t c = b & (0x3F >> (len - 1));
+    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<std::uint8_t>(t[i + k]) & 0x3F);
+    return c;
+}
+
+bool isSpace(char32_t c) {
+    switch (c) {
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
+        case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+}  // namespace
+
+std::string_view trimText(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t len = 0;
+        if (!isSpace(codePointAt(text, begin, len))) break;
+        begin += len;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        std::size_t start = startOfLast(text, end);
+        std::size_t len = 0;
+        if (!isSpace(codePointAt(text, start, len))) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+}  // namespace plivora

@@ -1,0 +1,118 @@
+#include "project/project_file.h"
+
+#include "base/error.h"
+#include "instrument/instrument_file.h"
+#include "io/json_document.h"
+#include "io/json_writer.h"
+#include "io/zip_archive.h"
+#include "project/project_json.h"
+
+namespace plivora {
+
+namespace {
+
+constexpr const char* kManifest = "manifest.json";
+constexpr const char* kInstrument = "instrument.json";
+constexpr const char* kProject = "project.json";
+constexpr int kFormatVersion = 1;
+
+[[noreturn]] void notProject(const char* detail) { throw Error("not-project", detail); }
+[[noreturn]] void invalidData() { notProject("project data is not valid JSON"); }
+
+std::string manifestText(const Project& project) {
+    std::string out;
+    JsonWriter w(out);
+    w.beginObject();
+    w.field("format", "accproj");
+    w.field("formatVersion", project.formatVersion);
+    w.key("meta");
+    writeMeta(w, project.meta);
+    w.endObject();
+    return out;
+}
+
+// The manifest decides whether the rest is ours to read.
+void checkManifest(std::string_view text) {
+    Json manifest;
+    try {
+        manifest = parseJson(text);
+    } catch (const JsonShapeError&) {
+        invalidData();
+    }
+    if (!manifest.is_object()) invalidData();
+    const Json* format = findField(manifest, "format");
+    if (!format || !format->is_string() || format->get_ref<const std::string&>() != "accproj") notProject("not an .accproj file");
+    const Json* version = findField(manifest, "formatVersion");
+    if (version && !version->is_null()) {
+        if (!version->is_number()) invalidData();
+        if (version->get<double>() > kFormatVersion) throw Error("too-new", "project was made by a newer editor");
+    }
+}
+
+// Buttons saved for an earlier layout of a built-in move to the buttons that
+// now play the same pitches.
+void remapButtons(Project& project, const ResolvedInstrument& resolved) {
+    if (!resolved.isBuiltIn()) return;
+    const std::vector<LeftModeChange>& leftMode = project.leftMode.get();
+    std::string firstLeftMode = resolved.instrument->leftHand.modes().empty() ? "" : resolved.instrument->leftHand.modes().front().id;
+    NoteList::Editor editor(project.notes);
+    for (std::size_t i = 0; i < editor.size(); ++i) {
+        const Note& note = editor[i];
+        if (!note.hand || !note.assignment) continue;
+        std::string_view mode = "main";
+        if (*note.hand == Hand::L) {
+            std::ptrdiff_t at = lastAtOrBefore(leftMode, note.tick);
+            mode = at >= 0 ? std::string_view(leftMode[static_cast<std::size_t>(at)].mode) : std::string_view(firstLeftMode);
+        }
+        std::string button = resolved.remapButton(*note.hand, mode, note.assignment->button);
+        if (button != note.assignment->button) editor.mut(i).assignment->button = std::move(button);
+    }
+    project.notes = editor.finish();
+}
+
+}  // namespace
+
+Bytes writeProject(const Project& project, std::time_t savedAt) {
+    if (!project.instrument) throw Error("write-failed", "project has no instrument");
+    std::string manifest = manifestText(project);
+    std::string instrument = writeInstrument(*project.instrument);
+    std::string data = projectJsonText(project);
+    const ZipEntryData entries[] = {
+        {kManifest, asBytes(manifest)},
+        {kInstrument, asBytes(instrument)},
+        {kProject, asBytes(data)},
+    };
+    return writeZip(entries, savedAt);
+}
+
+Project readProject(ByteView bytes) {
+    Bytes manifest, instrument, data;
+    try {
+        ZipArchive archive(bytes);
+        if (!archive.contains(kManifest) || !archive.contains(kInstrument) || !archive.contains(kProject))
+            notProject("project files are missing");
+        manifest = archive.read(kManifest);
+        checkManifest(asText(manifest));
+        instrument = archive.read(kInstrument);
+        data = archive.read(kProject);
+    } catch (const Error& e) {
+        if (e.code() != "bad-zip") throw;
+        notProject("file is not a zip container");
+    }
+
+    try {
+        JsonDocument document(asText(data));
+        Project project = projectFromJson(document.root());
+        ResolvedInstrument resolved = resolveInstrument(asText(instrument));
+        project.instrument = resolved.instrument;
+        remapButtons(project, resolved);
+        return project;
+    } catch (const JsonShapeError&) {
+        invalidData();
+    } catch (const Error& e) {
+        if (e.code() != "bad-instrument") throw;
+        invalidData();
+    }
+}
+
+}  // namespace plivora

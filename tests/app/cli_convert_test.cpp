@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/cli/cli.h"
+#include "io/file_io.h"
+#include "io/json.h"
+#include "io/zip_archive.h"
+#include "project/project_file.h"
+#include "support/midi_builder.h"
+#include "support/zip_fixture.h"
+
+namespace plivora::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using plivora::testing::midiFile;
+using plivora::testing::MidiTrackBuilder;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Result runCli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int code = run(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+class Convert : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("plivora-convert-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string write(const std::string& name, const Bytes& bytes) const {
+        writeFileAtomically(path(name), bytes);
+        return path(name);
+    }
+    fs::path dir_;
+};
+
+// Format 1: a conductor track with a tempo map, a melody with running
+// status, a drum track and a bass.
+Bytes bandMidi() {
+    MidiTrackBuilder conductor, melody, drums, bass;
+    conductor.name("Waltz").timeSignature(0, 3, 2).tempo(0, 500000).tempo(1440, 400000).endOfTrack();
+    melody.name("Melody").event(0, {0x90, 72, 90}).event(240, {72, 0}).event(0, {74, 90}).event(240, {74, 0}).endOfTrack();
+    drums.name("Drums").noteOn(0, 9, 36).noteOff(240, 9, 36).endOfTrack();
+    bass.name("Bass").noteOn(0, 1, 36).noteOff(480, 1, 36).endOfTrack();
+    return midiFile(1, 480, {conductor, melody, drums, bass});
+}
+
+TEST_F(Convert, MidiBecomesAProjectFile) {
+    std::string input = write("band.mid", bandMidi());
+    std::string output = path("band.accproj");
+    Result r = runCli({"convert", input, output, "--instrument", "button-accordion-c", "--left-system", "ready"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.err.empty());
+
+    Bytes bytes = readWholeFile(output);
+    ZipArchive archive(bytes);
+    EXPECT_EQ(archive.names(), (std::vector<std::string>{"manifest.json", "instrument.json", "project.json"}));
+    Json manifest = parseJson(asText(archive.read("manifest.json")));
+    EXPECT_EQ(manifest["format"], "accproj");
+    EXPECT_EQ(manifest["formatVersion"], 1);
+    EXPECT_EQ(manifest["meta"]["title"]["en"], "Waltz");
+    EXPECT_EQ(parseJson(asText(archive.read("instrument.json")))["id"], "button-accordion-c");
+    Json project = parseJson(asText(archive.read("project.json")));
+    EXPECT_EQ(project["ppq"], 960);
+    EXPECT_EQ(project["leftSystem"], "ready");
+    EXPECT_EQ(project["tempo"].dump(), R"([{"tick":0,"bpm":120},{"tick":2880,"bpm":150}])");
+    EXPECT_EQ(project["timeSignatures"].dump(), R"([{"tick":0,"num":3,"den":4}])");
+    EXPECT_EQ(project["sources"].dump(),
+              R"([{"key":"track:1","name":"Melody","track":1},{"key":"track:3","name":"Bass","track":3}])");
+    EXPECT_EQ(project["notes"].dump(),
+              R"([{"id":1,"tick":0,"dur":960,"pitch":36,"source":{"track":3,"channel":1},"hand":null,"assignment":null},)"
+              R"({"id":2,"tick":0,"dur":480,"pitch":72,"source":{"track":1,"channel":0},"hand":null,"assignment":null},)"
+              R"({"id":3,"tick":480,"dur":480,"pitch":74,"source":{"track":1,"channel":0},"hand":null,"assignment":null}])");
+
+    // Converting the project file again gives the same project back.
+    std::string again = path("again.accproj");
+    ASSERT_EQ(runCli({"convert", output, again}).code, 0);
+    Project first = readProject(bytes);
+    Project second = readProject(readWholeFile(again));
+    EXPECT_TRUE(first == second);
+    EXPECT_EQ(*second.instrument, *builtInInstrument(kButtonAccordionC));
+}
+
+TEST_F(Convert, FailuresLeaveTheOutputUntouched) {
+    MidiTrackBuilder t;
+    t.noteOn(0, 0, 60).noteOff(96, 0, 60).endOfTrack();
+    Bytes good = midiFile(0, 96, {t});
+    Bytes truncated(good.begin(), good.end() - 2);
+    Bytes bomb = plivora::testing::rawZip({{"manifest.json", toBytes(R"({"format":"accproj","formatVersion":1})")},
+                                           {"instrument.json", toBytes("{}")},
+                                           {"project.json", std::vector<std::uint8_t>(80u << 20, ' ')}});
+    auto projectWith = [](const std::string& manifest) {
+        return plivora::testing::rawZip({{"manifest.json", toBytes(manifest)}, {"instrument.json", toBytes("{}")}, {"project.json", toBytes("{}")}});
+    };
+    ASSERT_EQ(runCli({"convert", write("x.mid", good), path("x.accproj")}).code, 0);
+    Bytes saved = readWholeFile(path("x.accproj"));
+    ZipArchive source(saved);
+    std::string data(asText(source.read("project.json")));
+    Bytes cutProject = plivora::testing::rawZip({{"manifest.json", source.read("manifest.json")},
+                                                 {"instrument.json", source.read("instrument.json")},
+                                                 {"project.json", toBytes(data.substr(0, data.size() - 10))}});
+
+    struct Case {
+        const char* name;
+        Bytes input;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"text.mid", toBytes("hello"), "plivora: not-midi: not a MIDI file\n"},
+        {"smpte.mid", midiFile(0, 0xE728, {t}), "plivora: smpte: SMPTE time division is not supported\n"},
+        {"cut.mid", truncated, "plivora: truncated: unexpected end of file\n"},
+        {"bomb.accproj", bomb, "plivora: not-project: file is not a zip container\n"},
+        {"cut.accproj", cutProject, "plivora: not-project: project data is not valid JSON\n"},
+        {"player.accproj", projectWith(R"({"format":"accplay","formatVersion":1})"), "plivora: not-project: not an .accproj file\n"},
+        {"newer.accproj", projectWith(R"({"format":"accproj","formatVersion":2})"), "plivora: too-new: project was made by a newer editor\n"},
+        {"score.txt", toBytes("C D E"), "plivora: unsupported: unsupported file type \".txt\"\n"},
+    };
+    for (const Case& c : cases) {
+        std::string input = write(c.name, c.input);
+        // An existing output keeps its bytes; a missing one is never created.
+        std::string existing = write("existing.accproj", toBytes("keep me"));
+        std::string missing = path("missing.accproj");
+        for (const std::string& output : {existing, missing}) {
+            Result r = runCli({"convert", input, output});
+            EXPECT_EQ(r.code, 1) << c.name;
+            EXPECT_EQ(r.err, c.error) << c.name;
+        }
+        EXPECT_EQ(readWholeFile(existing), toBytes("keep me")) << c.name;
+        EXPECT_FALSE(fs::exists(missing)) << c.name;
+    }
+    std::size_t files = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+    EXPECT_EQ(files, std::size(cases) + 3) << "no temporary files left behind";
+}
+
+TEST_F(Convert, RejectsBadArguments) {
+    std::string input = write("a.mid", bandMidi());
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string errStart;
+    };
+    const Case cases[] = {
+        {{"convert", input}, 2, "plivora: convert takes an input and an output file"},
+        {{"convert", input, path("b.accproj"), "--left-system", "manual"}, 2, "plivora: --left-system takes auto, ready or free"},
+        {{"convert", input, path("b.accproj"), "--instrument"}, 2, "plivora: --instrument needs a value"},
+        {{"convert", input, path("b.accproj"), "--fast"}, 2, "plivora: unknown option --fast"},
+        {{"convert", input, path("b.accproj"), "--instrument", "harmonica"}, 1, "plivora: unknown-instrument: "},
+        {{"convert", input, path("b.pdf")}, 1, "plivora: unsupported: cannot write \".pdf\" files"},
+        {{"convert", path("none.mid"), path("b.accproj")}, 1, "plivora: read-failed: No such file or directory"},
+        {{"convert", input, path("no/such/folder/b.accproj")}, 1, "plivora: write-failed: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        Result r = runCli(c.args);
+        EXPECT_EQ(r.code, c.code) << c.errStart;
+        EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(path("b.accproj")));
+}
+
+TEST_F(Convert, ConvertsRealSongsWithDrums) {
+    const fs::path folder = "/usr/share/planetblupi/music";
+    ASSERT_TRUE(fs::is_directory(folder)) << "the package planetblupi-music-midi is missing";
+    for (const char* song : {"music000.mid", "music005.mid"}) {
+        std::string output = path(std::string(song) + ".accproj");
+        Result r = runCli({"convert", (folder / song).string(), output});
+        ASSERT_EQ(r.code, 0) << r.err;
+        Project p = readProject(readWholeFile(output));
+        EXPECT_GT(p.notes.size(), 1000u) << song;
+        EXPECT_GT(p.sources.size(), 1u) << song;
+        for (std::size_t i = 0; i < p.notes.size(); ++i) ASSERT_EQ(p.notes[i].id, static_cast<int>(i + 1));
+    }
+}
+
+}  // namespace
+}  // namespace plivora::cli

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+
+#include "base/error.h"
+#include "io/file_io.h"
+
+namespace plivora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("plivora-fileio-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path dir_;
+};
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.code() + ": " + e.detail();
+    }
+    return "";
+}
+
+TEST_F(FileIo, WritesAtomicallyAndReadsBack) {
+    std::string target = path("song.accproj");
+    writeFileAtomically(target, toBytes("first"));
+    EXPECT_EQ(readWholeFile(target), toBytes("first"));
+    ::chmod(target.c_str(), 0640);
+    writeFileAtomically(target, toBytes("second, longer"));
+    EXPECT_EQ(readWholeFile(target), toBytes("second, longer"));
+    struct stat info {};
+    ::stat(target.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "an existing file keeps its permissions";
+    writeFileAtomically(target, {});
+    EXPECT_TRUE(readWholeFile(target).empty());
+    EXPECT_EQ(entries(), std::vector<std::string>{"song.accproj"}) << "no temporary file left";
+
+    Bytes big(3u << 20);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
+    writeFileAtomically(target, big);
+    EXPECT_EQ(readWholeFile(target), big);
+}
+
+TEST_F(FileIo, AFailedWriteLeavesTheTargetAsItWas) {
+    std::string target = path("keep.accproj");
+    writeFileAtomically(target, toBytes("precious"));
+    fs::create_directory(path("folder"));
+
+    EXPECT_EQ(errorOf([&] { writeFileAtomically(path("folder"), toBytes("x")); }), "write-failed: Is a directory");
+    EXPECT_EQ(errorOf([&] { writeFileAtomically(path("missing/x.accproj"), toBytes("x")); }), "write-failed: No such file or directory");
+    if (::geteuid() != 0) {  // root may write anywhere
+        fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::remove);
+        EXPECT_EQ(errorOf([&] { writeFileAtomically(target, toBytes("lost")); }), "write-failed: Permission denied");
+        fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::add);
+    }
+    {
+        // The write itself fails part way, as on a full disk.
+        struct rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit small = old;
+        small.rlim_cur = 4096;
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::string error = errorOf([&] { writeFileAtomically(target, Bytes(100000, 'x')); });
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(error, "write-failed: File too large");
+    }
+    EXPECT_EQ(readWholeFile(target), toBytes("precious"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "keep.accproj"}));
+}
+
+TEST_F(FileIo, ReadFailuresCarryTheSystemsText) {
+    EXPECT_EQ(errorOf([&] { readWholeFile(path("nothing.mid")); }), "read-failed: No such file or directory");
+    EXPECT_EQ(errorOf([&] { readWholeFile(dir_.string()); }), "read-failed: Is a directory");
+    std::ofstream(path("empty.mid")).close();
+    EXPECT_TRUE(readWholeFile(path("empty.mid")).empty());
+}
+
+}  // namespace
+}  // namespace plivora
