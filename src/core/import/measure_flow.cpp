@@ -19,12 +19,20 @@ std::vector<std::size_t> playOrder(const std::vector<MeasureFlow>& measures) {
     int pass = 1;
     bool jumped = false;
     std::size_t a = 0;
+    std::optional<std::size_t> previous;  // the measure looked at in the step before
     for (int step = 0; step < kMaxPlayOrderSteps && a < measures.size(); ++step) {
         const MeasureFlow& m = measures[a];
         if (m.repeatStart && a != sectionStart) {
             sectionStart = a;
             pass = 1;
         }
+        // Walking on out of a volta closes its section, as a forward repeat
+        // would: the next repeat starts here, from its first pass.
+        if (!jumped && previous && *previous + 1 == a && !measures[*previous].endings.empty() && m.endings.empty()) {
+            sectionStart = a;
+            pass = 1;
+        }
+        previous = a;
         int selecting = jumped ? lastEnding : pass;
         if (!m.endings.empty() && std::find(m.endings.begin(), m.endings.end(), selecting) == m.endings.end()) {
             ++a;

@@ -1,6 +1,7 @@
 #include "import/musescore_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "import/import_error.h"
@@ -28,6 +29,16 @@ bool sameNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Older files write each staff's key as it is shown: transposed for a
+// transposing instrument, unless the score was saved in concert pitch.
+int writtenKeyShift(XmlNode score, XmlNode part) {
+    if (numberAt(score, "Style", "concertPitch").value_or(0) == 1) return 0;
+    XmlNode instrument = child(part, "Instrument");
+    std::optional<double> chromatic = numberAt(instrument, "transposeChromatic"), diatonic = numberAt(instrument, "transposeDiatonic");
+    if (!chromatic || std::abs(*chromatic) > 100 || std::abs(diatonic.value_or(0)) > 100) return 0;
+    return 7 * static_cast<int>(*chromatic) - 12 * static_cast<int>(diatonic.value_or(0));
+}
+
 std::vector<SelectedStaff> selectStaves(XmlNode score) {
     std::vector<XmlNode> staves = childrenNamed(score, "Staff");
     std::vector<SelectedStaff> selected;
@@ -46,7 +57,7 @@ std::vector<SelectedStaff> selectStaves(XmlNode score) {
             if (!staff || child(definition, "linkedTo")) continue;
             std::string group = attributeText(child(definition, "StaffType"), "group");
             if (!group.empty() && group != "pitched") continue;
-            selected.push_back({staff, id, ++number, name, childrenNamed(staff, "Measure")});
+            selected.push_back({staff, id, ++number, name, childrenNamed(staff, "Measure"), writtenKeyShift(score, part)});
             if (selected.back().measures.size() > kMaxScoreMeasures)
                 tooLarge("the score has more than " + std::to_string(kMaxScoreMeasures) + " measures");
         }
@@ -61,12 +72,12 @@ struct MeasureContents {
     std::vector<XmlNode> markers, jumps, voltas;
 };
 
-MeasureContents contentsOf(XmlNode measure) {
+MeasureContents contentsOf(XmlNode measure, int keyShift) {
     MeasureContents c;
     for (XmlNode e : descendants(measure, "TimeSig"))
         if (!c.timeSig) c.timeSig = e;
     for (XmlNode e : descendants(measure, "KeySig")) {
-        std::optional<int> value = musescore::keySignatureValue(e);
+        std::optional<int> value = musescore::keySignatureValue(e, keyShift);
         if (!value) continue;
         if (!c.firstKey) c.firstKey = value;
         c.lastKey = value;
@@ -147,7 +158,7 @@ Layout readLayout(const std::vector<SelectedStaff>& staves) {
             layout.keysAtStart[s][m] = keys[s];
             if (m >= staves[s].measures.size()) continue;
             XmlNode measure = staves[s].measures[m];
-            MeasureContents contents = contentsOf(measure);
+            MeasureContents contents = contentsOf(measure, staves[s].keyShift);
             if (contents.lastKey) keys[s] = *contents.lastKey;
             if (s == 0) layout.firstKeys[m] = contents.firstKey;
             readFlow(measure, contents, m, layout.flow);

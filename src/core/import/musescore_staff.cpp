@@ -143,7 +143,7 @@ void StaffReader::readVoice(XmlNode voice, Voice& v) {
             std::optional<Tick> by = fractionTicks(textAt(c, "fractions").value_or(""));
             v.position = std::clamp<Tick>(v.position + by.value_or(0), 0, kMaxMeasureTicks);
         } else if (name == "KeySig") {
-            if (std::optional<int> key = keySignatureValue(c)) v.fifths = *key;
+            if (std::optional<int> key = keySignatureValue(c, staff_.keyShift)) v.fifths = *key;
         } else if (name == "Fermata") {
             v.fermata = true;
         } else if (name == "Symbol") {

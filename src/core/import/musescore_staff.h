@@ -22,6 +22,7 @@ struct SelectedStaff {
     int number = 1;    // among the part's selected staves
     std::string name;  // the part's name
     std::vector<XmlNode> measures;
+    int keyShift = 0;  // fifths from the keys it writes to the keys that sound
 };
 
 class StaffReader {

@@ -1,5 +1,6 @@
 #include "import/musescore_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "import/musescore_symbols.h"
@@ -37,12 +38,13 @@ std::string harmonyText(XmlNode harmony) {
     return tpcName(static_cast<int>(*root)) + std::string(trimText(name));
 }
 
-std::optional<int> keySignatureValue(XmlNode keySig) {
+std::optional<int> keySignatureValue(XmlNode keySig, int writtenShift) {
     for (const char* name : {"concertKey", "accidental", "subtype"}) {
         std::optional<double> value = numberAt(keySig, name);
         if (!value) continue;
         if (std::abs(*value) > 127) return std::nullopt;
-        return static_cast<int>(roundHalfUp(*value));
+        int shift = std::string_view(name) == "concertKey" ? 0 : writtenShift;
+        return std::clamp(static_cast<int>(roundHalfUp(*value)) + shift, -127, 127);
     }
     return std::nullopt;
 }

@@ -20,8 +20,10 @@ std::string plainText(XmlNode text);
 // the element itself, or its one "harmonyInfo" (newer files).
 std::string harmonyText(XmlNode harmony);
 
-// A KeySig's fifths: "concertKey", else "accidental", else "subtype".
-std::optional<int> keySignatureValue(XmlNode keySig);
+// A KeySig's fifths as it sounds: "concertKey", else "accidental", else
+// "subtype". The last two are the key as the staff shows it, which for a
+// transposing instrument is `writtenShift` fifths away from the concert key.
+std::optional<int> keySignatureValue(XmlNode keySig, int writtenShift = 0);
 
 // A Tempo element: its tempo event, and the tempo text when it stands at
 // the very start.

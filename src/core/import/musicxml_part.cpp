@@ -114,6 +114,10 @@ int applyAttributes(XmlNode attributes, PartState& state) {
         int chromatic = smallInteger(numberAt(transpose, "chromatic"), 1000).value_or(0);
         int octaves = smallInteger(numberAt(transpose, "octave-change"), 100).value_or(0);
         state.transpose = chromatic + 12 * octaves;
+        // The interval on the line of fifths; without its diatonic steps, the
+        // nearest key to the chromatic one.
+        std::optional<int> diatonic = smallInteger(numberAt(transpose, "diatonic"), 1000);
+        state.keyShift = diatonic ? 7 * chromatic - 12 * *diatonic : ((7 * chromatic % 12 + 12 + 6) % 12) - 6;
     }
     std::optional<double> staves = numberAt(attributes, "staves");
     return staves && *staves >= 1 ? static_cast<int>(std::min<double>(*staves, kMaxStaffNumber)) : 0;
@@ -369,7 +373,7 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
     e.legato = legato;
     eachNotation(p, "arpeggiate", [&](XmlNode) { e.arpeggio = true; });
     e.ornament = ornamentOf(p);
-    e.fifths = state.fifths;
+    e.fifths = state.concertFifths();
 
     if (auto waiting = graces_.find(voiceKey); waiting != graces_.end()) {
         attachGraces(e, waiting->second, entries_);

@@ -3,6 +3,7 @@
 // The second reading of one MusicXML part, over the measures as played.
 // Internal to the MusicXML reader.
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -19,9 +20,13 @@ namespace plivora::musicxml {
 // What a part carries from measure to measure while it is read.
 struct PartState {
     double divisions = 1;
-    int fifths = 0;
+    int fifths = 0;     // the key as written
     int transpose = 0;  // semitones from written to sounding
+    int keyShift = 0;   // fifths from the written key to the sounding one
     Metre time;
+
+    // The key that sounds: a B-flat clarinet's D major is C major.
+    int concertFifths() const { return std::clamp(fifths + keyShift, -127, 127); }
 };
 
 // Applies an "attributes" element; returns its "staves" count (0 when none).

@@ -137,7 +137,7 @@ Layout readLayout(const std::vector<XmlNode>& parts) {
             layout.lengths[i] = std::clamp<Tick>(std::max(layout.lengths[i], length), 1, kMaxMeasureTicks);
             if (p == 0) {
                 layout.written[i] = state.time;
-                layout.keys[i] = state.fifths;
+                layout.keys[i] = state.concertFifths();
                 layout.flow[i] = flow.read(measure);
             }
         }
@@ -145,7 +145,7 @@ Layout readLayout(const std::vector<XmlNode>& parts) {
         if (p == 0)
             for (std::size_t i = layout.measures[0].size(); i < count; ++i) {
                 layout.written[i] = state.time;
-                layout.keys[i] = state.fifths;
+                layout.keys[i] = state.concertFifths();
             }
     }
     return layout;

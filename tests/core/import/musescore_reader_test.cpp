@@ -79,6 +79,32 @@ TEST(MuseScore, MeasureLengthsTimeAndKeys) {
     EXPECT_EQ(notesOf(r), (std::vector<N>{{2880 + 2880, 960, 60}}));
 }
 
+TEST(MuseScore, KeysOfTransposingInstruments) {
+    // A B-flat trumpet: older files write its key as shown (two flats), the
+    // score sounds in four; newer ones write the concert key.
+    std::string trumpet = "<Part><Staff id=\"1\"><StaffType group=\"pitched\"/></Staff><trackName>Trumpet</trackName>"
+                          "<Instrument><transposeDiatonic>-1</transposeDiatonic><transposeChromatic>-2</transposeChromatic></Instrument></Part>";
+    auto score = [&](const std::string& keySig, const std::string& style) {
+        std::string ornament = "<Articulation><subtype>ornamentMordent</subtype></Articulation>";
+        return mscx(style + trumpet + msStaff(1, msMeasure(msVoice(kFourFour + keySig + msChord("whole", msNote(63, 11), ornament)))));
+    };
+    struct Case {
+        std::string keySig, style;
+        int fifths;
+    };
+    const Case cases[] = {
+        {"<KeySig><accidental>-2</accidental></KeySig>", "", -4},
+        {"<KeySig><concertKey>-4</concertKey><actualKey>-2</actualKey></KeySig>", "", -4},
+        {"<KeySig><accidental>-4</accidental></KeySig>", "<Style><concertPitch>1</concertPitch></Style>", -4},
+    };
+    for (const Case& c : cases) {
+        ImportedScore s = readMuseScore(score(c.keySig, c.style));
+        EXPECT_EQ(s.keySignatures, (std::vector<KeySignature>{{0, c.fifths}})) << c.keySig;
+        // E-flat's lower neighbour in A-flat major is D-flat, in B-flat major D.
+        EXPECT_EQ(pitchesOf(s), (std::vector<int>{63, 61, 63})) << c.keySig;
+    }
+}
+
 TEST(MuseScore, TupletsDotsAndVoices) {
     std::string triplet = "<Tuplet><normalNotes>2</normalNotes><actualNotes>3</actualNotes></Tuplet>" + msChord("quarter", msNote(60), "<dots>1</dots>") +
                           msChord("eighth", msNote(62)) + "<endTuplet/>" + msChord("half", msNote(64));

@@ -26,6 +26,12 @@ std::vector<N> notesOf(const ImportedScore& score) {
     return out;
 }
 
+std::vector<int> pitchesOf(const ImportedScore& score) {
+    std::vector<int> out;
+    for (const ImportedNote& n : score.notes) out.push_back(n.pitch);
+    return out;
+}
+
 std::string failure(const std::function<void()>& read) {
     try {
         read();
@@ -61,6 +67,17 @@ TEST(MusicXml, PitchesTranspositionAndAlterations) {
     ImportedScore s = readMusicXml(xmlOnePart(xmlMeasure(xmlAttributes(1, 4, 4, clarinet) + xmlNote("D4", 1) + xmlNote("F#4", 1) + xmlNote("C4", 2))));
     EXPECT_EQ(notesOf(s), (std::vector<N>{{0, 960, 60}, {960, 960, 64}, {1920, 1920, 58}}));
     for (const ImportedNote& n : s.notes) EXPECT_FALSE(n.alter);
+
+    // The written key sounds transposed too: the clarinet's D major is C major,
+    // and its trills take their neighbours from the key that sounds.
+    std::string inD = xmlAttributes(1, 4, 4, "<key><fifths>2</fifths></key>" + clarinet) +
+                      xmlNote("D5", 4, "", "<ornaments><inverted-mordent/></ornaments>");
+    ImportedScore d = readMusicXml(xmlOnePart(xmlMeasure(inD)));
+    EXPECT_EQ(d.keySignatures, (std::vector<KeySignature>{{0, 0}}));
+    EXPECT_EQ(pitchesOf(d), (std::vector<int>{72, 74, 72}));  // C, D, C: not C sharp
+    std::string hornInF = "<key><fifths>1</fifths></key><transpose><chromatic>-7</chromatic></transpose>";
+    ImportedScore f = readMusicXml(xmlOnePart(xmlMeasure(xmlAttributes(1, 4, 4, hornInF) + xmlNote("C5", 4))));
+    EXPECT_EQ(f.keySignatures, (std::vector<KeySignature>{{0, 0}}));
 
     std::string octaveDown = "<transpose><chromatic>0</chromatic><octave-change>-1</octave-change></transpose>";
     ImportedScore g = readMusicXml(xmlOnePart(xmlMeasure(xmlAttributes(1, 4, 4, octaveDown) + xmlNote("E4", 4))));
