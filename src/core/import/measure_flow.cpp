@@ -5,6 +5,13 @@
 
 namespace plivora {
 
+void addEndings(MeasureFlow& measure, const std::vector<int>& endings) {
+    for (int e : endings) {
+        if (measure.endings.size() >= kMaxEndingsPerMeasure) return;
+        if (std::find(measure.endings.begin(), measure.endings.end(), e) == measure.endings.end()) measure.endings.push_back(e);
+    }
+}
+
 std::vector<std::size_t> playOrder(const std::vector<MeasureFlow>& measures) {
     std::optional<std::size_t> segno, coda;
     int lastEnding = 1;

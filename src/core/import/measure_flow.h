@@ -21,6 +21,11 @@ struct MeasureFlow {
     bool dalSegno = false;
 };
 
+// Ending numbers one measure keeps: a volta names a few passes, never more.
+inline constexpr std::size_t kMaxEndingsPerMeasure = 32;
+// Adds the passes of a volta to a measure, each once, at most the cap.
+void addEndings(MeasureFlow& measure, const std::vector<int>& endings);
+
 // Loop steps before the play order is cut short, skipped measures counted:
 // a jump that would loop for ever ends here.
 inline constexpr int kMaxPlayOrderSteps = 10000;

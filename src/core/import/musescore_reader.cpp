@@ -110,7 +110,11 @@ struct Layout {
     std::vector<std::optional<int>> firstKeys;   // of the first selected staff, per measure
 };
 
-void readFlow(XmlNode measure, const MeasureContents& contents, std::size_t index, std::vector<MeasureFlow>& flow) {
+// Measures a volta may cover, summed over the voltas of a score: a hostile
+// file of many voltas over every measure stays linear.
+inline constexpr std::size_t kMaxVoltaMeasures = 1'000'000;
+
+void readFlow(XmlNode measure, const MeasureContents& contents, std::size_t index, std::vector<MeasureFlow>& flow, std::size_t& voltaMeasures) {
     MeasureFlow& f = flow[index];
     if (child(measure, "startRepeat")) f.repeatStart = true;
     if (XmlNode end = child(measure, "endRepeat")) {
@@ -137,7 +141,9 @@ void readFlow(XmlNode measure, const MeasureContents& contents, std::size_t inde
         std::optional<Tick> fractions = musescore::fractionTicks(textAt(location, "fractions").value_or(""));
         double span = std::max(1.0, measures + (fractions && *fractions > 0 ? 1 : 0));
         std::size_t last = std::min(flow.size(), index + static_cast<std::size_t>(std::min(span, 1e9)));
-        for (std::size_t m = index; m < last; ++m) flow[m].endings.insert(flow[m].endings.end(), endings.begin(), endings.end());
+        voltaMeasures += last - index;
+        if (voltaMeasures > kMaxVoltaMeasures) tooLarge("the score's voltas cover more than " + std::to_string(kMaxVoltaMeasures) + " measures");
+        for (std::size_t m = index; m < last; ++m) addEndings(flow[m], endings);
     }
 }
 
@@ -153,6 +159,7 @@ Layout readLayout(const std::vector<SelectedStaff>& staves) {
     std::vector<bool> decided(count, false);
     Metre time;
     std::vector<int> keys(staves.size(), 0);
+    std::size_t voltaMeasures = 0;
     for (std::size_t m = 0; m < count; ++m) {
         for (std::size_t s = 0; s < staves.size(); ++s) {
             layout.keysAtStart[s][m] = keys[s];
@@ -161,7 +168,7 @@ Layout readLayout(const std::vector<SelectedStaff>& staves) {
             MeasureContents contents = contentsOf(measure, staves[s].keyShift);
             if (contents.lastKey) keys[s] = *contents.lastKey;
             if (s == 0) layout.firstKeys[m] = contents.firstKey;
-            readFlow(measure, contents, m, layout.flow);
+            readFlow(measure, contents, m, layout.flow, voltaMeasures);
             if (decided[m]) continue;
             decided[m] = true;
             if (contents.timeSig) {

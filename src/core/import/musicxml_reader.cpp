@@ -52,12 +52,16 @@ public:
             for (XmlNode ending : barline.children("ending")) {
                 std::vector<int> numbers = numbersIn(attributeText(ending, "number"));
                 std::string type = attributeText(ending, "type");
-                if (type == "start") open_ = numbers;
+                if (type == "start") {
+                    MeasureFlow kept;
+                    addEndings(kept, numbers);
+                    open_ = kept.endings;
+                }
                 if (type == "stop" || type == "discontinue") closes = true;
-                flow.endings.insert(flow.endings.end(), numbers.begin(), numbers.end());
+                addEndings(flow, numbers);
             }
         }
-        if (open_) flow.endings.insert(flow.endings.end(), open_->begin(), open_->end());
+        if (open_) addEndings(flow, *open_);
         if (closes) open_.reset();
         for (XmlNode sound : measure.children("sound")) readSound(sound, flow);
         for (XmlNode direction : measure.children("direction"))

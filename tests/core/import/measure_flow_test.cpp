@@ -63,6 +63,17 @@ TEST(PlayOrder, EveryLoopEnds) {
     EXPECT_TRUE(playOrder({}).empty());
 }
 
+TEST(AddEndings, EachPassOnceAndBounded) {
+    MeasureFlow f;
+    addEndings(f, {1, 2, 1});
+    addEndings(f, {2, 3});
+    EXPECT_EQ(f.endings, (std::vector<int>{1, 2, 3}));
+    std::vector<int> many(1000);
+    for (int i = 0; i < 1000; ++i) many[static_cast<std::size_t>(i)] = i;
+    addEndings(f, many);
+    EXPECT_EQ(f.endings.size(), kMaxEndingsPerMeasure);
+}
+
 TEST(FitTimeSignature, FromTheMeasureLength) {
     struct Case {
         Metre written;

@@ -119,6 +119,9 @@ TEST(FinishNotes, ArpeggiosSpreadEachStaffsChord) {
     std::vector<NoteEntry> shortChord{entry(0, 960, 60), entry(0, 80, 64)};
     for (NoteEntry& e : shortChord) e.arpeggio = true;
     EXPECT_EQ(played(finishNotes(shortChord)), (std::vector<Played>{{0, 960, 60}, {40, 40, 64}}));
+    std::vector<NoteEntry> tiny{entry(0, 960, 60), entry(0, 1, 64)};
+    for (NoteEntry& e : tiny) e.arpeggio = true;
+    EXPECT_EQ(played(finishNotes(tiny)), (std::vector<Played>{{0, 960, 60}, {0, 1, 64}}));
 }
 
 TEST(FinishNotes, OrnamentsJoinTheGraceGroup) {
