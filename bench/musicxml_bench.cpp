@@ -6,6 +6,7 @@
 #include "import/import_file.h"
 #include "import/musescore_reader.h"
 #include "import/musicxml_reader.h"
+#include "import/xml_document.h"
 
 namespace plivora {
 namespace {
@@ -96,6 +97,17 @@ void BM_ReadMusicXml(benchmark::State& state) {
     state.counters["notes"] = static_cast<double>(notes);
 }
 BENCHMARK(BM_ReadMusicXml)->Unit(benchmark::kMillisecond);
+
+// The share of the XML parse alone.
+void BM_ParseMusicXmlDocument(benchmark::State& state) {
+    const std::string& text = fiveMegabyteScore();
+    for (auto _ : state) {
+        XmlDocument document(text, "not-musicxml");
+        benchmark::DoNotOptimize(document.root());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseMusicXmlDocument)->Unit(benchmark::kMillisecond);
 
 // The whole import from the file's bytes, decoding included.
 void BM_ImportMusicXml(benchmark::State& state) {

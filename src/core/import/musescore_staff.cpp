@@ -276,10 +276,6 @@ void StaffReader::placeAfterGraces(const std::vector<WaitingGrace>& graces, std:
     }
 }
 
-}  // namespace plivora::musescore
-
-namespace plivora::musescore {
-
 void StaffReader::readChord(XmlNode chord, Voice& v) {
     GraceKind grace = GraceKind::None;
     for (XmlNode c = chord.first_child(); c && grace == GraceKind::None; c = c.next_sibling()) grace = graceKind(c.name());

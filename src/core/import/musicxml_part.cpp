@@ -255,10 +255,6 @@ void PartReader::readHarmony(XmlNode harmony, const Position& at, const PartStat
         marks_.labels.push_back({tick, staff && *staff > 1 ? Hand::L : Hand::R, *text});
 }
 
-}  // namespace plivora::musicxml
-
-namespace plivora::musicxml {
-
 void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
     const NoteParts p = partsOf(note);
     const Tick d = p.duration ? ticksOf(numberText(p.duration).value_or(0), state) : 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "import/score_limits.h"
 #include "io/utf8.h"
@@ -50,10 +51,15 @@ void finishScore(ImportedScore& score, ScoreMarks marks, std::vector<ImportedNot
     }
     std::stable_sort(marks.registrations.begin(), marks.registrations.end(), byTick);
     score.registrations = std::move(marks.registrations);
-    std::stable_sort(notes.begin(), notes.end(), [](const ImportedNote& a, const ImportedNote& b) {
-        return a.tick != b.tick ? a.tick < b.tick : a.pitch < b.pitch;
+    // Sorted through their places, so that each note moves once.
+    std::vector<std::uint32_t> order(notes.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return notes[a].tick != notes[b].tick ? notes[a].tick < notes[b].tick : notes[a].pitch < notes[b].pitch;
     });
-    score.notes = std::move(notes);
+    score.notes.clear();
+    score.notes.reserve(notes.size());
+    for (std::uint32_t i : order) score.notes.push_back(std::move(notes[i]));
 }
 
 std::string cleanText(std::string_view text) { return std::string(trimText(repairUtf8(text))); }
