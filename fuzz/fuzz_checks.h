@@ -7,13 +7,18 @@
 
 #include <cstdint>
 #include <ctime>
+#include <set>
 #include <string>
 
 #include "base/error.h"
 #include "import/midi_reader.h"
+#include "import/musescore_reader.h"
+#include "import/musicxml_reader.h"
+#include "import/xml_document.h"
 #include "instrument/instrument.h"
 #include "instrument/instrument_file.h"
 #include "io/bytes.h"
+#include "io/utf8.h"
 #include "io/zip_archive.h"
 #include "project/project_file.h"
 
@@ -73,5 +78,67 @@ inline bool checkProjectFile(ByteView input) {
     }
     return true;
 }
+
+// What every notated import promises, as the first broken promise ("" when
+// none): sorted notes of MIDI pitches and positive lengths at non-negative
+// ticks, each of a listed source; sorted maps of values a project file keeps.
+inline std::string scoreProblem(const ImportedScore& score) {
+    std::set<std::string> keys;
+    for (const Source& s : score.sources)
+        if (!keys.insert(s.key).second) return "source listed twice: " + s.key;
+    for (std::size_t i = 0; i < score.notes.size(); ++i) {
+        const ImportedNote& n = score.notes[i];
+        if (i > 0) {
+            const ImportedNote& p = score.notes[i - 1];
+            if (p.tick > n.tick || (p.tick == n.tick && p.pitch > n.pitch)) return "notes out of order";
+        }
+        if (!(n.tick >= 0) || !(n.dur >= 1) || n.pitch < 0 || n.pitch > 127) return "bad note";
+        if (n.alter && (*n.alter < -2 || *n.alter > 2)) return "bad alteration";
+        if (n.fingering && (*n.fingering < 1 || *n.fingering > 5)) return "bad fingering";
+        if (!keys.count(sourceKey(n.source))) return "note of an unlisted source " + sourceKey(n.source);
+        if (n.origin) {
+            if (n.origin->written.pitch < 0 || n.origin->written.pitch > 127 || n.origin->written.dur < 1 || n.origin->written.tick < 0) return "bad origin";
+            if (n.origin->graces)
+                for (int p : n.origin->graces->pitches)
+                    if (p < 0 || p > 127) return "bad grace";
+        }
+    }
+    for (std::size_t i = 0; i < score.tempo.size(); ++i) {
+        if (!(score.tempo[i].bpm > 0) || score.tempo[i].tick < 0) return "bad tempo";
+        if (i > 0 && score.tempo[i - 1].tick >= score.tempo[i].tick) return "tempo out of order";
+    }
+    for (std::size_t i = 0; i < score.timeSignatures.size(); ++i) {
+        const TimeSignature& t = score.timeSignatures[i];
+        if (t.num < 1 || t.num > 255 || t.den < 1 || t.tick < 0) return "bad time signature";
+        if (i > 0 && score.timeSignatures[i - 1].tick >= t.tick) return "time signatures out of order";
+    }
+    if (score.keySignatures)
+        for (const KeySignature& k : *score.keySignatures)
+            if (k.fifths < -127 || k.fifths > 127 || k.tick < 0) return "bad key";
+    if (score.labels)
+        for (const Label& l : *score.labels)
+            if (l.tick < 0 || l.text.empty()) return "bad label";
+    if (score.registrations)
+        for (const Registration& r : *score.registrations)
+            if (r.tick < 0 || r.middle < 0 || r.middle > 3) return "bad registration";
+    if (score.bellows)
+        for (const BellowsMark& b : *score.bellows)
+            if (b.tick < 0) return "bad bellows mark";
+    for (const std::optional<std::string>* text : {&score.title, &score.subtitle, &score.composer, &score.copyright, &score.tempoText})
+        if (*text && (text->value().empty() || !isValidUtf8(**text))) return "bad text";
+    return "";
+}
+
+// Readers of notated files: typed errors only, and a sound score otherwise.
+inline bool checkNotated(ImportedScore (*read)(std::string), ByteView input) {
+    try {
+        return scoreProblem(read(decodeXmlText(input))).empty();
+    } catch (const Error&) {
+        return true;
+    }
+}
+
+inline bool checkMusicXml(ByteView input) { return checkNotated(readMusicXml, input); }
+inline bool checkMuseScore(ByteView input) { return checkNotated(readMuseScore, input); }
 
 }  // namespace plivora::fuzz

@@ -5,8 +5,9 @@
 #   tools/fuzz.sh --list
 #
 # The corpus grows in fuzz/corpus-TARGET (not committed), seeded from
-# fuzz/seeds/TARGET. Crashes land in fuzz/artifacts/; turn each one into a
-# regression test before fixing it.
+# fuzz/seeds/TARGET; fuzz/TARGET.dict, when present, lends the format's
+# words. Crashes land in fuzz/artifacts/; turn each one into a regression
+# test before fixing it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
@@ -25,6 +26,9 @@ seconds=${2:-60}
 mkdir -p "fuzz/corpus-$target" fuzz/artifacts
 seeds=()
 [ -d "fuzz/seeds/$target" ] && seeds+=("fuzz/seeds/$target")
-"build-fuzz/fuzz/$target" "fuzz/corpus-$target" "${seeds[@]}" \
+# A dictionary of the format's words, when the target has one (fuzz/TARGET.dict).
+dict=()
+[ -f "fuzz/$target.dict" ] && dict+=("-dict=fuzz/$target.dict")
+"build-fuzz/fuzz/$target" "fuzz/corpus-$target" "${seeds[@]}" "${dict[@]}" \
   -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=10 -max_len=1048576 \
   -artifact_prefix=fuzz/artifacts/ -print_final_stats=1

@@ -20,6 +20,8 @@ PACKAGES=(
   # real MIDI files for the reader's tests: songs with drums, and folk tunes
   # that abc2midi turns into MIDI files (mftext dumps their events)
   planetblupi-music-midi abcmidi
+  # MuseScore 3 demo scores (.mscx and .mscz) for the MuseScore reader's tests
+  musescore3-common
 )
 
 missing=()

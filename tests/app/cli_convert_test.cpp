@@ -85,6 +85,44 @@ TEST_F(Convert, MidiBecomesAProjectFile) {
     EXPECT_EQ(*second.instrument, *builtInInstrument(kButtonAccordionC));
 }
 
+TEST_F(Convert, NotatedScoresBecomeProjectFiles) {
+    const std::string musicXml =
+        "<score-partwise version=\"4.0\"><work><work-title>Polka</work-title></work><part-list><score-part id=\"P1\"><part-name>Accordion"
+        "</part-name></score-part></part-list><part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions></attributes>"
+        "<direction><direction-type><accordion-registration><accordion-middle>2</accordion-middle></accordion-registration></direction-type>"
+        "</direction><note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration></note></measure></part></score-partwise>";
+    const std::string museScore =
+        "<museScore version=\"3.02\"><Score><metaTag name=\"workTitle\">Waltz</metaTag><Part><Staff id=\"1\"><StaffType group=\"pitched\"/>"
+        "</Staff><trackName>Accordion</trackName></Part><Staff id=\"1\"><Measure><voice><TimeSig><sigN>3</sigN><sigD>4</sigD></TimeSig>"
+        "<Chord><durationType>half</durationType><dots>1</dots><Note><pitch>67</pitch></Note></Chord></voice></Measure></Staff></Score></museScore>";
+    Bytes mxl = plivora::testing::rawZip({{"score.musicxml", toBytes(musicXml)}});
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        std::string title;
+        int pitch;
+    };
+    const Case cases[] = {
+        {"polka.musicxml", toBytes(musicXml), "Polka", 72},
+        {"polka.XML", toBytes(musicXml), "Polka", 72},
+        {"polka.mxl", mxl, "Polka", 72},
+        {"waltz.mscx", toBytes(museScore), "Waltz", 67},
+        {"waltz.mscz", plivora::testing::rawZip({{"waltz.mscx", toBytes(museScore)}}), "Waltz", 67},
+    };
+    for (const Case& c : cases) {
+        std::string output = path(c.name + ".accproj");
+        Result r = runCli({"convert", write(c.name, c.bytes), output, "--instrument", "piano-accordion"});
+        ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
+        Project project = readProject(readWholeFile(output));
+        EXPECT_EQ(project.meta.title, LocalizedName::both(c.title)) << c.name;
+        ASSERT_EQ(project.notes.size(), 1u) << c.name;
+        EXPECT_EQ(project.notes.toVector()[0].pitch, c.pitch) << c.name;
+    }
+    Result bad = runCli({"convert", write("bad.mscx", toBytes("<museScore version=\"2.06\"><Score/></museScore>")), path("bad.accproj")});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.err, "plivora: old-version: scores from MuseScore 2 and older are not supported\n");
+}
+
 TEST_F(Convert, FailuresLeaveTheOutputUntouched) {
     MidiTrackBuilder t;
     t.noteOn(0, 0, 60).noteOff(96, 0, 60).endOfTrack();

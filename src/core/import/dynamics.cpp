@@ -53,23 +53,36 @@ private:
     std::vector<ExpressionPoint> points_;
 };
 
-// Over the sorted events, which keep the events of one tick together.
-double highestLevelAt(const std::vector<DynamicEvent>& events, std::size_t i) {
-    std::size_t first = i;
-    while (first > 0 && events[first - 1].tick == events[i].tick) --first;
-    double best = events[i].value;
-    for (std::size_t j = first; j < events.size() && events[j].tick == events[i].tick; ++j)
-        if (events[j].kind == DynamicEventKind::Level) best = std::max(best, events[j].value);
-    return best;
-}
+// Over the sorted events, which keep the events of one tick together: for
+// each event, the highest level written at its tick and the index of the
+// next level event after it. Found once, so that a file of many dynamics at
+// one tick costs no more than one of few.
+struct LevelIndex {
+    std::vector<double> highestAtTick;
+    std::vector<std::size_t> nextLevel;  // events.size() when none
+
+    explicit LevelIndex(const std::vector<DynamicEvent>& events) : highestAtTick(events.size()), nextLevel(events.size()) {
+        for (std::size_t first = 0; first < events.size();) {
+            std::size_t end = first;
+            double best = events[first].value;
+            for (; end < events.size() && events[end].tick == events[first].tick; ++end)
+                if (events[end].kind == DynamicEventKind::Level) best = std::max(best, events[end].value);
+            for (std::size_t i = first; i < end; ++i) highestAtTick[i] = best;
+            first = end;
+        }
+        std::size_t next = events.size();
+        for (std::size_t i = events.size(); i-- > 0;) {
+            nextLevel[i] = next;
+            if (events[i].kind == DynamicEventKind::Level) next = i;
+        }
+    }
+};
 
 // The level a hairpin ending at events[i] leads to: the first later level mark
 // within a whole note, else one step further in its direction.
-double hairpinTarget(const std::vector<DynamicEvent>& events, std::size_t i, double level, int dir) {
-    for (std::size_t j = i + 1; j < events.size(); ++j) {
-        if (events[j].tick - events[i].tick > static_cast<double>(kHairpinTargetTicks)) break;
-        if (events[j].kind == DynamicEventKind::Level) return events[j].value;
-    }
+double hairpinTarget(const std::vector<DynamicEvent>& events, const LevelIndex& index, std::size_t i, double level, int dir) {
+    std::size_t j = index.nextLevel[i];
+    if (j < events.size() && events[j].tick - events[i].tick <= static_cast<double>(kHairpinTargetTicks)) return events[j].value;
     return level + kHairpinStep * dir;
 }
 
@@ -102,6 +115,7 @@ std::vector<ExpressionPoint> expressionFromEvents(std::vector<DynamicEvent> even
         if (a.tick != b.tick) return a.tick < b.tick;
         return orderAtTick(a) < orderAtTick(b);
     });
+    const LevelIndex index(events);
     Curve curve;
     double level = kDefaultLevel;
     int dir = 0;
@@ -109,7 +123,7 @@ std::vector<ExpressionPoint> expressionFromEvents(std::vector<DynamicEvent> even
         const DynamicEvent& e = events[i];
         switch (e.kind) {
             case DynamicEventKind::Level: {
-                level = highestLevelAt(events, i);
+                level = index.highestAtTick[i];
                 bool linear = dir != 0 || curve.lastIsLinearAt(e.tick);
                 curve.add(e.tick, level, linear ? CurveShape::Linear : CurveShape::Step);
                 dir = 0;
@@ -120,7 +134,7 @@ std::vector<ExpressionPoint> expressionFromEvents(std::vector<DynamicEvent> even
                     curve.add(e.tick, level, CurveShape::Step);
                     dir = e.dir;
                 } else if (dir != 0) {
-                    level = hairpinTarget(events, i, level, dir);
+                    level = hairpinTarget(events, index, i, level, dir);
                     curve.add(e.tick, level, CurveShape::Linear);
                     dir = 0;
                 }
@@ -143,6 +157,8 @@ std::vector<DynamicMark> dynamicsFromEvents(std::vector<DynamicEvent> events) {
     std::stable_sort(events.begin(), events.end(), [](const DynamicEvent& a, const DynamicEvent& b) { return a.tick < b.tick; });
     std::vector<DynamicMark> marks;
     std::optional<std::size_t> open;
+    std::array<bool, kMarkLevels.size()> markedAtTick{};
+    std::optional<Tick> markedTick;
     auto close = [&](Tick tick) {
         if (open) marks[*open].end = tick;
         open.reset();
@@ -151,12 +167,13 @@ std::vector<DynamicMark> dynamicsFromEvents(std::vector<DynamicEvent> events) {
         Tick tick = roundTick(e.tick);
         if (e.kind == DynamicEventKind::Level) {
             close(tick);
-            std::string name(nearestMark(e.value).name);
-            // Marks are added in tick order, so a twin can only be at the end.
-            bool present = false;
-            for (auto m = marks.rbegin(); m != marks.rend() && m->tick == tick; ++m)
-                present = present || (!m->isHairpin() && m->mark == name);
-            if (!present) marks.push_back({tick, name, std::nullopt});
+            const NamedLevel& mark = nearestMark(e.value);
+            // Marks are added in tick order: a twin can only be one of this tick's.
+            if (tick != markedTick) markedAtTick.fill(false);
+            markedTick = tick;
+            std::size_t slot = static_cast<std::size_t>(&mark - kMarkLevels.data());
+            if (!markedAtTick[slot]) marks.push_back({tick, std::string(mark.name), std::nullopt});
+            markedAtTick[slot] = true;
         } else if (e.kind == DynamicEventKind::Wedge) {
             close(tick);
             if (e.dir != 0) {

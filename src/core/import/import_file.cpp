@@ -4,6 +4,9 @@
 
 #include "import/import_error.h"
 #include "import/midi_reader.h"
+#include "import/musescore_reader.h"
+#include "import/musicxml_reader.h"
+#include "import/xml_document.h"
 
 namespace plivora {
 
@@ -17,8 +20,12 @@ std::string extensionOf(std::string_view name) {
 ImportedScore importFile(std::string_view name, ByteView bytes) {
     std::string ext = extensionOf(name);
     if (ext == "mid" || ext == "midi") return midiToScore(readMidi(bytes));
-    // Formats whose readers this version does not have yet.
-    if (ext == "musicxml" || ext == "xml" || ext == "mxl" || ext == "mscz" || ext == "mscx" || ext == "ly")
+    if (ext == "mxl") return readMxl(bytes);
+    if (ext == "musicxml" || ext == "xml") return readMusicXml(decodeXmlText(bytes));
+    if (ext == "mscz") return readMscz(bytes);
+    if (ext == "mscx") return readMuseScore(decodeXmlText(bytes));
+    // LilyPond sources go to their own route before they come here.
+    if (ext == "ly")
         throw ImportError("unsupported", "no reader for \"." + ext + "\" files yet");
     throw ImportError("unsupported", "unsupported file type \"." + ext + "\"");
 }

@@ -74,3 +74,24 @@ TEST(Dynamics, CurveFromMarks) {
 
 }  // namespace
 }  // namespace plivora
+
+namespace plivora {
+namespace {
+
+TEST(Dynamics, ManyEventsAtOneTickStayLinear) {
+    // Hostile files write thousands of dynamics on one spot.
+    std::vector<DynamicEvent> events;
+    for (int i = 0; i < 100000; ++i) {
+        events.push_back(DynamicEvent::level(0, i % 2 ? 0.42 : 0.8));
+        events.push_back(DynamicEvent::wedge(0, 1));
+        events.push_back(DynamicEvent::wedge(0, 0));
+    }
+    events.push_back(DynamicEvent::level(960, 0.3));
+    std::vector<ExpressionPoint> curve = expressionFromEvents(events);
+    EXPECT_EQ(curve.back(), (ExpressionPoint{960, 0.3, CurveShape::Linear}));  // a crescendo is open
+    std::vector<DynamicMark> marks = dynamicsFromEvents(events);
+    EXPECT_EQ(std::count_if(marks.begin(), marks.end(), [](const DynamicMark& m) { return !m.isHairpin() && m.tick == 0; }), 2);
+}
+
+}  // namespace
+}  // namespace plivora

@@ -218,7 +218,7 @@ TEST(ImportFile, ChoosesTheReaderByExtension) {
     const Case cases[] = {
         {"notes.txt", "unsupported: unsupported file type \".txt\""},
         {"README", "unsupported: unsupported file type \".readme\""},
-        {"score.XML", "unsupported: no reader for \".xml\" files yet"},
+        {"score.XML", "not-musicxml: not a valid XML file"},
         {"song.mid.bak", "unsupported: unsupported file type \".bak\""},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/dynamics.h"
+#include "import/fermata_tempo.h"
+#include "import/imported_score.h"
+#include "import/measure_flow.h"
+
+namespace plivora {
+
+// What a notated reader collects besides the notes, in reading order.
+struct ScoreMarks {
+    std::optional<std::string> tempoText;
+    std::vector<TempoPoint> tempo;
+    std::vector<Fermata> fermatas;
+    std::vector<DynamicEvent> dynamics;
+    std::vector<BellowsMark> bellows;
+    std::vector<Label> labels;
+    std::vector<Registration> registrations;
+};
+
+// Beats per minute as a file writes them, when usable: positive and finite.
+std::optional<double> usableBpm(std::optional<double> bpm);
+
+// The measures as played: their start ticks in play order.
+struct PlayedMeasures {
+    std::vector<std::size_t> order;  // measure indices
+    std::vector<Tick> starts;        // one per played measure
+};
+PlayedMeasures playMeasures(const std::vector<MeasureFlow>& flow, const std::vector<Tick>& lengths);
+
+// The time signature of every played measure fitted to its length, listed
+// where it changes.
+std::vector<TimeSignature> playedTimeSignatures(const PlayedMeasures& played, const std::vector<Metre>& written,
+                                                const std::vector<Tick>& lengths);
+
+// Fills the score's maps and marks from what was read: tempo with fermatas,
+// the volume curve and dynamics marks, bellows, labels (only when any),
+// registrations and the notes, each sorted by tick.
+void finishScore(ImportedScore& score, ScoreMarks marks, std::vector<ImportedNote> notes);
+
+// Text from a file for the score: valid UTF-8 (character references can name
+// code points that are not) and trimmed; none when empty.
+std::optional<std::string> scoreText(std::string_view text);
+std::string cleanText(std::string_view text);
+
+// The nearest whole number, halves up.
+inline double roundHalfUp(double x) { return std::floor(x + 0.5); }
+// A tick count from a file, rounded and held within ±kMaxMeasureTicks.
+Tick boundedTicks(double ticks);
+
+}  // namespace plivora

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "import/imported_score.h"
+#include "import/score_limits.h"
+
+namespace plivora {
+
+// A written note as a notated reader builds it, before finishNotes turns it
+// into the notes that are played.
+struct NoteEntry {
+    ImportedNote note;  // its origin is set from `origin` when finished
+    // Shared by every note played for one written note, so that an ornament
+    // added to the main note reaches its grace notes too.
+    std::shared_ptr<Origin> origin;
+    std::string key;  // the voice inside the reader: equal keys, one voice
+    bool tied = false;  // a tie leaves this note towards the next one
+    std::optional<double> articulation;  // the smallest length factor written
+    bool accent = false;
+    bool slurStart = false;
+    bool slurEnd = false;
+    bool legato = false;  // under a slur that does not end on it
+    bool arpeggio = false;
+    std::optional<Ornament> ornament;
+    int fifths = 0;  // the key signature at the note
+};
+
+// A grace note waiting in its voice for the note it leads to.
+struct WaitingGrace {
+    int pitch = 60;
+    bool slash = false;
+    std::optional<int> fingering;
+};
+
+inline constexpr double kArpeggioStepTicks = 60;  // a 64th note
+
+// Plays the waiting graces on the beat of the entry: appends one entry per
+// grace note to `out` and shortens the entry; all share one origin.
+void attachGraces(NoteEntry& entry, const std::vector<WaitingGrace>& graces, std::vector<NoteEntry>& out);
+
+// Legato, articulations, arpeggios and ornaments applied; the notes in the
+// entries' order, each ornament replaced by its notes in place. Throws
+// ImportError("too-large") when more than `limit` notes would result.
+std::vector<ImportedNote> finishNotes(std::vector<NoteEntry> entries, std::size_t limit = kMaxImportedNotes);
+
+// "tick:pitch:source key", the group of the notes played for one written note.
+std::string originGroup(double tick, int pitch, const SourceRef& source);
+
+}  // namespace plivora

@@ -1,0 +1,61 @@
+#include "import/score_archive.h"
+
+#include "base/error.h"
+#include "import/import_error.h"
+#include "import/xml_document.h"
+#include "io/zip_archive.h"
+
+namespace plivora {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+std::vector<std::string> containerPaths(std::string_view text) {
+    std::vector<std::string> paths;
+    constexpr std::string_view kName = "full-path";
+    for (std::size_t at = text.find(kName); at != std::string_view::npos; at = text.find(kName, at + 1)) {
+        std::size_t i = at + kName.size();
+        while (i < text.size() && isSpace(text[i])) ++i;
+        if (i >= text.size() || text[i] != '=') continue;
+        ++i;
+        while (i < text.size() && isSpace(text[i])) ++i;
+        if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) continue;
+        std::size_t end = text.find(text[i], i + 1);
+        if (end == std::string_view::npos) break;
+        paths.emplace_back(text.substr(i + 1, end - i - 1));
+    }
+    return paths;
+}
+
+bool endsWithNoCase(std::string_view name, std::string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    std::string_view tail = name.substr(name.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = tail[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+std::string readScoreEntry(ByteView bytes, const std::string& code, const std::string& notArchive,
+                           const std::function<std::optional<std::string>(const std::vector<std::string>&,
+                                                                           const std::vector<std::string>&)>& choose) {
+    try {
+        ZipArchive archive(bytes);
+        std::vector<std::string> paths;
+        if (archive.contains("META-INF/container.xml")) paths = containerPaths(decodeXmlText(archive.read("META-INF/container.xml")));
+        std::optional<std::string> name = choose(paths, archive.names());
+        if (!name || !archive.contains(*name)) throw ImportError(code, "score file is missing in the archive");
+        return decodeXmlText(archive.read(*name));
+    } catch (const ImportError&) {
+        throw;
+    } catch (const Error&) {
+        throw ImportError(code, notArchive);
+    }
+}
+
+}  // namespace plivora
