@@ -65,9 +65,9 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
 ProjectPtr withScoreInfo(const ProjectPtr& project, const ConvertOptions& options) {
     if (!options.title && !options.composer) return project;
     auto changed = std::make_shared<Project>(*project);
-    if (options.title) changed->meta.title = LocalizedName::both(trimText(*options.title));
+    if (options.title) changed->meta.title = LocalizedName::both(std::string(trimText(*options.title)));
     if (options.composer) {
-        std::string composer = trimText(*options.composer);
+        std::string composer(trimText(*options.composer));
         if (composer.empty()) changed->meta.composer.reset();
         else changed->meta.composer = composer;
     }

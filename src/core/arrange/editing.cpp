@@ -67,7 +67,7 @@ ProjectPtr setLabel(const ProjectPtr& p, Tick tick, Hand hand, const std::option
     auto& labels = next.labels.mut();
     labels.erase(std::remove_if(labels.begin(), labels.end(), [&](const Label& l) { return l.tick == tick && l.hand == hand; }),
                  labels.end());
-    std::string trimmed = text ? trimText(*text) : std::string();
+    std::string trimmed = text ? std::string(trimText(*text)) : std::string();
     if (!trimmed.empty()) labels.push_back({tick, hand, trimmed});
     std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.tick < b.tick; });
 

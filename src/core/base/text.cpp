@@ -27,7 +27,7 @@ std::size_t spaceBefore(std::string_view s, std::size_t end) {
 
 }  // namespace
 
-std::string trimText(std::string_view text) {
+std::string_view trimText(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t n = spaceAt(text, begin);
@@ -40,7 +40,7 @@ std::string trimText(std::string_view text) {
         if (n == 0) break;
         end -= n;
     }
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
 }
 
 std::string lowerCaseText(std::string_view text) {

@@ -21,7 +21,8 @@ std::string titleIn(const LocalizedName& title, const std::string& language) {
 
 std::vector<MissingInfo> missingScoreInfo(const Project& project, const std::string& language) {
     std::vector<MissingInfo> missing;
-    std::string title = trimText(titleIn(project.meta.title, language));
+    std::string title = titleIn(project.meta.title, language);
+    title = std::string(trimText(title));
     if (title.empty() || isBareAccordionTitle(lowerCaseText(title))) missing.push_back(MissingInfo::Title);
     if (trimText(project.meta.composer.value_or("")).empty()) missing.push_back(MissingInfo::Composer);
     return missing;

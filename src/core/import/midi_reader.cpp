@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/text.h"
 #include "import/import_error.h"
 #include "io/utf8.h"
 
@@ -329,7 +330,7 @@ void MidiParser::readMeta(std::int64_t time, MidiTrack& track) {
         case 0x03:
             if (track.name.empty()) {
                 std::size_t kept = std::min<std::size_t>(length, kMaxMidiTrackNameBytes);
-                track.name = std::string(trimWhiteSpace(decodeUtf8(ByteView(data, kept))));
+                track.name = std::string(trimText(decodeUtf8(ByteView(data, kept))));
             }
             break;
         default:

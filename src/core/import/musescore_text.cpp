@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
 #include "import/musescore_symbols.h"
 #include "import/score_limits.h"
 #include "io/utf8.h"

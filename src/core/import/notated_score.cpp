@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/text.h"
 #include "import/score_limits.h"
 #include "io/utf8.h"
 

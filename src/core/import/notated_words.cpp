@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/text.h"
 #include "io/utf8.h"
 
 namespace plivora {

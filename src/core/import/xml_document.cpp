@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/text.h"
 #include "import/import_error.h"
 #include "import/score_limits.h"
 #include "io/utf8.h"

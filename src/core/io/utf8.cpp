@@ -83,52 +83,5 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-namespace {
-
-// Where the sequence that ends at `end` (exclusive) starts.
-std::size_t startOfLast(std::string_view t, std::size_t end) {
-    std::size_t start = end - 1;
-    while (start > 0 && (static_cast<std::uint8_t>(t[start]) & 0xC0) == 0x80) --start;
-    return start;
-}
-
-char32_t codePointAt(std::string_view t, std::size_t i, std::size_t& len) {
-    auto b = static_cast<std::uint8_t>(t[i]);
-    if (b < 0x80) { len = 1; return b; }
-    len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    if (i + len > t.size()) { len = 1; return 0xFFFD; }
-    char32_t c = b & (0x3F >> (len - 1));
-    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<std::uint8_t>(t[i + k]) & 0x3F);
-    return c;
-}
-
-bool isSpace(char32_t c) {
-    switch (c) {
-        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0: case 0x1680:
-        case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
-}  // namespace
-
-std::string_view trimWhiteSpace(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t len = 0;
-        if (!isSpace(codePointAt(text, begin, len))) break;
-        begin += len;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        std::size_t start = startOfLast(text, end);
-        std::size_t len = 0;
-        if (!isSpace(codePointAt(text, start, len))) break;
-        end = start;
-    }
-    return text.substr(begin, end - begin);
-}
 
 }  // namespace plivora

@@ -17,8 +17,5 @@ bool isValidUtf8(std::string_view text);
 // The text with every ill-formed sequence replaced by U+FFFD; keeps a BOM.
 std::string repairUtf8(std::string_view text);
 
-// The text without white space (ASCII and Unicode spaces, line separators and
-// byte-order marks) at either end. Expects valid UTF-8.
-std::string_view trimWhiteSpace(std::string_view text);
 
 }  // namespace plivora

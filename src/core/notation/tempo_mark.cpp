@@ -41,7 +41,7 @@ TempoMark parseTempoMark(std::string_view text) {
     std::string s(text);
     std::size_t start = 0;
     while (start < s.size() && !isDigit(s[start])) ++start;
-    if (start == s.size()) return {trimText(text), std::nullopt};
+    if (start == s.size()) return {std::string(trimText(text)), std::nullopt};
     std::size_t end = start;
     while (end < s.size() && isDigit(s[end])) ++end;
     if (end + 1 < s.size() && (s[end] == '.' || s[end] == ',') && isDigit(s[end + 1])) {
@@ -53,7 +53,7 @@ TempoMark parseTempoMark(std::string_view text) {
         if (c == ',') c = '.';
     // Very long digit runs are not tempos; strtod still reads them safely.
     double value = std::strtod(number.c_str(), nullptr);
-    if (!(value >= 10 && value <= 400)) return {trimText(text), std::nullopt};
+    if (!(value >= 10 && value <= 400)) return {std::string(trimText(text)), std::nullopt};
 
     std::string words = s.substr(0, start) + " " + s.substr(end);
     for (std::string_view mark : {"♩", "=", "(", ")"}) replaceAll(words, mark, " ");

@@ -148,6 +148,8 @@ TEST(Text, TrimsUnicodeSpaces) {
     EXPECT_EQ(trimText("\xE3\x80\x80Пісня\xE2\x80\x83"), "Пісня");
     EXPECT_EQ(trimText("   "), "");
     EXPECT_EQ(trimText("a b"), "a b");
+    EXPECT_EQ(trimText("  \t\r\n Track 1 \v\f"), "Track 1");
+    EXPECT_EQ(trimText("\xE2\x80\xA8é\xE2\x80\xAF\xEF\xBB\xBF"), "é");  // line separator, narrow no-break space, BOM
     EXPECT_EQ(lowerCaseText("ACCORDÉON Акордеон ПЯТЬ ЇЖАК Є ×"), "accordéon акордеон пять їжак є ×");
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/arrange/arrangement_invariants.h"
+
 #include <filesystem>
 
 #include "editor/open_flow.h"
@@ -62,7 +64,12 @@ TEST(MuseScoreDemos, ImportAndConvertOnEveryInstrument) {
             request.instrument = instrument;
             request.hands = HandsChoice::Automatic;
             OpenedDocument document = openDocument(request);
-            EXPECT_EQ(document.project->notes.size(), score.notes.size());
+            EXPECT_TRUE(document.arranged);
+            // Arranging may add bracketed basses after the imported notes' ids.
+            std::size_t imported = 0;
+            for (const Note& n : document.project->notes) imported += n.id <= static_cast<int>(score.notes.size());
+            EXPECT_EQ(imported, score.notes.size());
+            EXPECT_EQ(testing::arrangementViolations(*document.project, *document.project), std::vector<std::string>{});
             EXPECT_EQ(document.project->sources.size(), score.sources.size());
             EXPECT_TRUE(readProject(writeProject(*document.project, 0)) == *document.project) << instrument->id;
         }

@@ -36,13 +36,5 @@ TEST(Utf8, DecodingNeverFails) {
     EXPECT_EQ(repairUtf8("\xEF\xBB\xBFx\xFF"), "\xEF\xBB\xBFx" + R);
 }
 
-TEST(Utf8, TrimsWhiteSpaceOfEveryKind) {
-    EXPECT_EQ(trimWhiteSpace("  \t\r\n Track 1 \v\f"), "Track 1");
-    EXPECT_EQ(trimWhiteSpace("\xC2\xA0\xE2\x80\x83Name\xE3\x80\x80\xEF\xBB\xBF"), "Name");  // no-break, em and ideographic spaces, BOM
-    EXPECT_EQ(trimWhiteSpace("   "), "");
-    EXPECT_EQ(trimWhiteSpace("a b"), "a b");
-    EXPECT_EQ(trimWhiteSpace("é"), "é");
-}
-
 }  // namespace
 }  // namespace plivora
