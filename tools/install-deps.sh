@@ -20,6 +20,9 @@ PACKAGES=(
   # real MIDI files for the reader's tests: songs with drums, and folk tunes
   # that abc2midi turns into MIDI files (mftext dumps their events)
   planetblupi-music-midi abcmidi
+  # LilyPond imports run the real LilyPond; its manuals' examples are the
+  # import's test corpus
+  lilypond lilypond-doc-html
 )
 
 missing=()

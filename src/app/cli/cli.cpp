@@ -50,8 +50,9 @@ int instrumentCommand(const std::vector<std::string>& args, std::ostream& out, s
 std::string usage() {
     return "usage: plivora [FILE]            open the editor, with FILE if given\n"
            "       plivora convert INPUT OUTPUT [--instrument ID] [--left-system auto|ready|free]\n"
-           "                                 import INPUT (.mid, .midi) or open it (.accproj) and\n"
-           "                                 save it as OUTPUT (.accproj); the options apply to imports\n"
+           "                                 import INPUT (.mid, .midi, .ly through LilyPond) or open\n"
+           "                                 it (.accproj) and save it as OUTPUT (.accproj); the\n"
+           "                                 options apply to imports\n"
            "       plivora instrument ID     print the instrument.json of a built-in instrument\n"
            "       plivora --version         print the version\n";
 }

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/cli/cli.h"
+#include "app/platform/lilypond_runner.h"
 #include "base/error.h"
 #include "editor/file_access.h"
 #include "editor/open_flow.h"
@@ -80,6 +81,13 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
     request.instrument = instrument;
     request.leftSystem = options.leftSystem;
     request.hands = HandsChoice::Automatic;
+    // The editor's LilyPond runner, waited for here: no window to keep alive.
+    request.runLilyPond = [](const std::string& path) {
+        app::LilyPondRun run;
+        run.path = path;
+        run.timeLimit = app::lilypondTimeLimit();
+        return app::runLilyPond(run);
+    };
     OpenedDocument document = openDocument(request);
 
     Bytes bytes = writeProject(*document.project);

@@ -1,6 +1,7 @@
 #include "app/shell/application.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
 
@@ -8,9 +9,11 @@
 
 #include "app/i18n/translations.h"
 #include "app/shell/main_window.h"
+#include "app/platform/qt_platform.h"
 #include "app/shell/style.h"
 #include "base/error.h"
 #include "editor/editor_state.h"
+#include "editor/lilypond_route.h"
 #include "render/music_font.h"
 
 namespace plivora::app {
@@ -33,8 +36,13 @@ int runEditor(int& argc, char** argv, const std::string& file) {
         Translator translator = loadTranslations();
         EditorState state(translator);
         MainWindow window(state);
+        QtPlatform platform(&window);
+        QObject::connect(&window, &MainWindow::cancelImportRequested, &platform, &QtPlatform::cancelLilyPond);
         window.show();
-        (void)file;  // opening a file at start comes with the open workflow
+        // Opening other files at start comes with the open workflow.
+        if (isLilyPondSource(file))
+            openLilyPondInEditor(state, platform, QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString(),
+                                 [&window] { window.refresh(); });
         return QApplication::exec();
     } catch (const Error& e) {
         std::cerr << "plivora: " << e.code() << ": " << e.detail() << "\n";
