@@ -70,7 +70,8 @@ void applyArpeggios(std::vector<NoteEntry>& entries) {
         std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) { return entries[a].note.pitch < entries[b].note.pitch; });
         for (std::size_t i = 0; i < members.size(); ++i) {
             ImportedNote& note = entries[members[i]].note;
-            double shift = std::min(static_cast<double>(i) * kArpeggioStepTicks, note.dur / 2);
+            // A note of less than two ticks stays: it would fall below one.
+            double shift = std::min(static_cast<double>(i) * kArpeggioStepTicks, note.dur < 2 ? 0.0 : note.dur / 2);
             note.tick += shift;
             note.dur -= shift;
         }
