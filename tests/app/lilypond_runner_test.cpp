@@ -217,9 +217,9 @@ TEST_F(LilyPondRunnerTest, ARunPastItsTimeLimitIsStopped) {
     EXPECT_EQ(result.status, LilyPondResult::Status::Failed);
     EXPECT_EQ(result.error, "failed: LilyPond did not finish within the time limit (1.5 s)");
     EXPECT_LT(clock.elapsed(), 15000);
-    // Nothing of the run is left running.
+    // Nothing of the run is left running: no process names this test's folder.
     QProcess pgrep;
-    pgrep.start("pgrep", {"-f", QString::fromStdString(fixture("endless.ly"))});
+    pgrep.start("pgrep", {"-f", tmp_.path()});
     pgrep.waitForFinished();
     EXPECT_TRUE(pgrep.readAllStandardOutput().trimmed().isEmpty());
 }
