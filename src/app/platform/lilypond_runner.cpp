@@ -13,6 +13,9 @@
 #include <signal.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 #include "import/lilypond_event_text.h"
 
@@ -160,7 +163,14 @@ LilyPondResult runLilyPond(const LilyPondRun& run) {
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
 #ifdef Q_OS_UNIX
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        // Its own group keeps LilyPond from the terminal's signals: should the
+        // program be killed, LilyPond goes with it instead of running on.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    });
 #endif
     process.start();
     if (!process.waitForStarted(-1)) return failed(process.errorString());
