@@ -74,9 +74,11 @@ void openScore(EditorState& state, const std::string& path, ImportedScore score)
     auto instrument = state.instruments.find(state.instrumentId);
     if (instrument != state.instruments.end()) request.instrument = instrument->second;
     request.leftSystem = state.leftSystem;
+    // The staves-and-hands dialog is not part of the window yet: a score of
+    // several staves takes the hands it would propose.
+    request.hands = HandsChoice::Automatic;
     OpenedDocument document = openImportedScore(request, std::move(score));
-    if (document.needsHands) state.pendingSources = PendingSources{document.project, true, document.name};
-    else state.openProject(document.project, document.name, std::nullopt);
+    state.openProject(document.project, document.name, std::nullopt);
 }
 
 }  // namespace

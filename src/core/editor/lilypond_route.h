@@ -38,9 +38,9 @@ void importLilyPond(Platform& platform, const std::string& path, std::function<v
 
 // The LilyPond route of the editor's open workflow: marks the state as
 // importing, runs LilyPond, and then opens the score as a new project for the
-// toolbar's instrument (or leaves it to the staves-and-hands dialog) or shows
-// the failure in the message line. A stopped run shows nothing. `changed` is
-// called after each change of the state.
+// toolbar's instrument, arranged, or shows the failure in the message line. A
+// stopped run shows nothing. `changed` is called after each change of the
+// state.
 void openLilyPondInEditor(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed);
 
 }  // namespace plivora

@@ -159,14 +159,15 @@ TEST(LilyPondRoute, EditorShowsTheRunAndItsOutcome) {
     EXPECT_FALSE(state.message);
     EXPECT_EQ(state.project(), opened);
 
-    // Two staves: the staves-and-hands dialog decides before anything opens.
+    // Two staves: until the window has the staves-and-hands dialog, every
+    // staff takes the hand it would propose, and the piece is arranged.
     platform.lilypondAnswer = LilyPondResult::done(kEvents);
     openLilyPondInEditor(state, platform, "/music/Song.ly", changed);
     platform.runPending();
-    ASSERT_TRUE(state.pendingSources);
-    EXPECT_TRUE(state.pendingSources->importing);
-    EXPECT_EQ(state.pendingSources->name, "Song");
-    EXPECT_EQ(state.project(), opened);
+    EXPECT_FALSE(state.pendingSources);
+    EXPECT_EQ(state.fileName, "Song");
+    ASSERT_EQ(state.project()->notes.size(), 2u);
+    for (const Note& n : state.project()->notes) EXPECT_TRUE(n.assignment);
 }
 
 }  // namespace
