@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -222,6 +224,36 @@ TEST_F(LilyPondRunnerTest, ARunPastItsTimeLimitIsStopped) {
     pgrep.start("pgrep", {"-f", tmp_.path()});
     pgrep.waitForFinished();
     EXPECT_TRUE(pgrep.readAllStandardOutput().trimmed().isEmpty());
+}
+
+TEST_F(LilyPondRunnerTest, TheTimeLimitIsASetting) {
+    // The preferences of this test only: its own configuration folder.
+    QTemporaryDir config(QString::fromLocal8Bit(oldTmp_.isEmpty() ? QByteArray("/tmp") : oldTmp_) + "/plivora-config-XXXXXX");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    QSettings settings(QSettings::UserScope, "com.norvask.editor", "Plivora");
+    ASSERT_TRUE(settings.fileName().startsWith(config.path())) << settings.fileName().toStdString();
+    EXPECT_EQ(lilypondTimeLimit(), std::chrono::seconds(300)) << "five minutes unless set";
+    for (const char* bad : {"0", "-5", "soon", "1e12"}) {
+        settings.setValue("plivora.lilypondTimeoutSeconds", bad);
+        settings.sync();
+        EXPECT_EQ(lilypondTimeLimit(), std::chrono::seconds(300)) << bad;
+    }
+    settings.setValue("plivora.lilypondTimeoutSeconds", 1);
+    settings.sync();
+    EXPECT_EQ(lilypondTimeLimit(), std::chrono::seconds(1));
+
+    // The editor's runs read it when they start.
+    QWidget window;
+    QtPlatform platform(&window);
+    std::optional<LilyPondResult> answer;
+    platform.lilypondEvents(fixture("endless.ly"), [&](LilyPondResult r) { answer = std::move(r); });
+    QElapsedTimer clock;
+    clock.start();
+    while (!answer && clock.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->error, "failed: LilyPond did not finish within the time limit (1 s)");
+    EXPECT_TRUE(leftovers().isEmpty());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 TEST(LilyPondSearch, FindsTheExecutableInOrder) {
