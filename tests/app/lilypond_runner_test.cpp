@@ -116,22 +116,24 @@ TEST_F(LilyPondRunnerTest, TiesGracesAndAPickUpBar) {
     ImportedScore s = import("ties_graces_pickup.ly");
     EXPECT_EQ(s.timeSignatures, (std::vector<TimeSignature>{{0, 1, 4}, {960, 4, 4}}));
     EXPECT_EQ(noteAt(s, 0, 67).dur, 960);
-    EXPECT_EQ(noteAt(s, 960, 72).dur, 1920 + 480) << "c2~ c8 is one note";
+    EXPECT_EQ(noteAt(s, 960, 72).dur, 2880);
+    EXPECT_EQ(noteAt(s, 3840, 72).dur, 960 + 480) << "c4~ c8 across the bar line is one note";
     // d16 e16 before d8, played on its beat; the acciaccatura f8 before e4.
     auto mainOf = [&](double written) -> const ImportedNote& {
         for (const ImportedNote& n : s.notes)
             if (n.origin && n.origin->graces && n.origin->written.tick == written && n.tick > written && n.pitch == n.origin->written.pitch) return n;
         throw std::runtime_error("no main note at " + std::to_string(written));
     };
-    const ImportedNote& d = mainOf(3360);
+    const ImportedNote& d = mainOf(5280);
     EXPECT_EQ(d.origin->graces->pitches, (std::vector<int>{74, 76}));
     EXPECT_TRUE(d.origin->graces->slash);
-    EXPECT_EQ(d.origin->written, (WrittenNote{3360, 480, 74}));
-    EXPECT_EQ(noteAt(s, 3360, 74).origin, d.origin) << "the first grace starts on the beat";
-    const ImportedNote& e = mainOf(3840);
+    EXPECT_EQ(d.origin->written, (WrittenNote{5280, 480, 74}));
+    EXPECT_EQ(noteAt(s, 5280, 74).origin, d.origin) << "the first grace starts on the beat";
+    const ImportedNote& e = mainOf(5760);
     EXPECT_EQ(e.origin->graces->pitches, std::vector<int>{77});
     EXPECT_TRUE(e.slurEnd);
-    EXPECT_EQ(noteAt(s, 4800, 72).dur, 3840);
+    EXPECT_EQ(noteAt(s, 6720, 72).dur, 1920);
+    EXPECT_EQ(s.notes.size(), 9u);
 }
 
 TEST_F(LilyPondRunnerTest, TransposingInstrumentSounds) {
@@ -347,7 +349,7 @@ TEST_F(LilyPondRunnerTest, CommandLineConvertsALilyPondFile) {
     EXPECT_EQ(plivora.exitCode(), 0) << plivora.readAllStandardError().toStdString();
     Project project = readProject(readWholeFile(output.toStdString()));
     EXPECT_EQ(project.meta.title, LocalizedName::both("ties_graces_pickup"));
-    EXPECT_EQ(project.notes.size(), 8u);
+    EXPECT_EQ(project.notes.size(), 9u);
 
     QString failed = out.filePath("bad.accproj");
     plivora.start(PLIVORA_BINARY, {"convert", QString::fromStdString(fixture("syntax_error.ly")), failed});
