@@ -22,6 +22,9 @@ PACKAGES=(
   planetblupi-music-midi abcmidi
   # MuseScore 3 demo scores (.mscx and .mscz) for the MuseScore reader's tests
   musescore3-common
+  # LilyPond imports run the real LilyPond; its manuals' examples are the
+  # import's test corpus
+  lilypond lilypond-doc-html
 )
 
 missing=()

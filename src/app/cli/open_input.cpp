@@ -1,5 +1,6 @@
 #include "app/cli/open_input.h"
 
+#include "app/platform/lilypond_runner.h"
 #include "base/error.h"
 #include "editor/file_access.h"
 #include "io/file_io.h"
@@ -24,6 +25,13 @@ OpenedDocument openInput(const std::string& input, const std::string& instrument
     request.instrument = instrument;
     request.leftSystem = leftSystem;
     request.hands = HandsChoice::Automatic;
+    // The editor's LilyPond runner, waited for here: there is no window to keep alive.
+    request.runLilyPond = [](const std::string& path) {
+        app::LilyPondRun run;
+        run.path = path;
+        run.timeLimit = app::lilypondTimeLimit();
+        return app::runLilyPond(run);
+    };
     return openDocument(request);
 }
 

@@ -35,9 +35,14 @@ QFileDialog* makeDialog(QWidget* window, QFileDialog::AcceptMode mode, const QSt
 QtPlatform::QtPlatform(QWidget* window, QObject* parent) : QObject(parent), window_(window) {
     // One file at a time keeps saves in the order they were asked for.
     files_.setMaxThreadCount(1);
+    lilypond_.setMaxThreadCount(2);
 }
 
-QtPlatform::~QtPlatform() { files_.waitForDone(); }
+QtPlatform::~QtPlatform() {
+    cancelLilyPond();
+    lilypond_.waitForDone();
+    files_.waitForDone();
+}
 
 void QtPlatform::waitForFiles() { files_.waitForDone(); }
 
@@ -90,6 +95,28 @@ void QtPlatform::writeFile(const std::string& path, Bytes bytes, FileDone done) 
             }
         },
         std::move(done));
+}
+
+}  // namespace plivora::app
+
+namespace plivora::app {
+
+void QtPlatform::lilypondEvents(const std::string& path, LilyPondDone done) {
+    LilyPondRun run;
+    run.path = path;
+    run.timeLimit = timeLimit_ ? *timeLimit_ : lilypondTimeLimit();
+    if (search_) run.search = *search_;
+    lilypond_.start([this, run = std::move(run), cancel = cancel_, done = std::move(done)]() mutable {
+        run.cancel = cancel.get();
+        LilyPondResult result = runLilyPond(run);
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); }, Qt::QueuedConnection);
+    });
+}
+
+void QtPlatform::cancelLilyPond() {
+    cancel_->store(true);
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
 }
 
 }  // namespace plivora::app

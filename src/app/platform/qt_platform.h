@@ -5,6 +5,11 @@
 #include <QThreadPool>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+#include "app/platform/lilypond_runner.h"
 #include "editor/platform.h"
 
 namespace plivora::app {
@@ -25,6 +30,14 @@ public:
     void showSaveDialog(const std::string& defaultName, const FileFilter& filter, PathDone done) override;
     void readFile(const std::string& path, FileDone done) override;
     void writeFile(const std::string& path, Bytes bytes, FileDone done) override;
+    // LilyPond runs on workers of its own, at most two at a time; the time
+    // limit is read from the settings when a run starts.
+    void lilypondEvents(const std::string& path, LilyPondDone done) override;
+    void cancelLilyPond() override;
+
+    // For tests: a fixed time limit, and where LilyPond is looked for.
+    void setLilyPondTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+    void setLilyPondSearch(LilyPondSearch search) { search_ = std::move(search); }
 
     // Waits until no file work is running (tests, shutdown).
     void waitForFiles();
@@ -34,6 +47,11 @@ private:
 
     QPointer<QWidget> window_;
     QThreadPool files_;
+    QThreadPool lilypond_;
+    // The runs started since the last cancel watch this flag.
+    std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
+    std::optional<std::chrono::milliseconds> timeLimit_;
+    std::optional<LilyPondSearch> search_;
 };
 
 // The dialog text of a filter: "Accordion project (*.accproj)".

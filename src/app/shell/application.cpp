@@ -1,16 +1,17 @@
 #include "app/shell/application.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
 
 #include <iostream>
 
 #include "app/i18n/translations.h"
+#include "app/platform/qt_platform.h"
 #include "app/shell/main_window.h"
 #include "app/shell/style.h"
 #include "base/error.h"
-#include "app/platform/qt_platform.h"
 #include "editor/editor_state.h"
 #include "editor/open_workflow.h"
 #include "render/music_font.h"
@@ -36,6 +37,7 @@ int runEditor(int& argc, char** argv, const std::string& file) {
         EditorState state(translator);
         MainWindow window(state);
         QtPlatform platform(&window);
+        QObject::connect(&window, &MainWindow::cancelImportRequested, &platform, &QtPlatform::cancelLilyPond);
         window.show();
         if (!file.empty()) openPath(state, platform, file, [&window] { window.refresh(); });
         return QApplication::exec();

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadialGradient>
 #include <QStackedWidget>
 #include <QStyle>
@@ -95,6 +97,8 @@ MainWindow::MainWindow(EditorState& state, QWidget* parent) : QMainWindow(parent
     messageLine_->setWordWrap(true);
     messageLine_->hide();
     layout->addWidget(messageLine_);
+    importBar_ = buildImportBar(root);
+    layout->addWidget(importBar_);
 
     pages_ = new QStackedWidget(root);
     pages_->addWidget(buildEmptyScreen());
@@ -106,6 +110,30 @@ MainWindow::MainWindow(EditorState& state, QWidget* parent) : QMainWindow(parent
 }
 
 QString MainWindow::text(const char* key) const { return fromStd(state_.translator().text(key)); }
+
+// Shown while LilyPond reads a file: the window keeps working, and the run
+// can be stopped.
+QFrame* MainWindow::buildImportBar(QWidget* parent) {
+    QFrame* frame = bar("importBar", parent);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(12, 6, 12, 6);
+    importText_ = new QLabel(frame);
+    importText_->setObjectName("importText");
+    layout->addWidget(importText_);
+    auto* busy = new QProgressBar(frame);
+    busy->setObjectName("importProgress");
+    busy->setRange(0, 0);  // no end known: it only shows that work goes on
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(160);
+    layout->addWidget(busy);
+    layout->addStretch();
+    auto* cancel = new QPushButton(text("cancel"), frame);
+    cancel->setObjectName("cancelImport");
+    connect(cancel, &QPushButton::clicked, this, &MainWindow::cancelImportRequested);
+    layout->addWidget(cancel);
+    frame->hide();
+    return frame;
+}
 
 QWidget* MainWindow::buildEmptyScreen() {
     auto* page = new QWidget;
@@ -163,6 +191,9 @@ void MainWindow::refresh() {
     } else {
         messageLine_->hide();
     }
+    if (state_.importing)
+        importText_->setText(fromStd(state_.translator().text("importing", {{"name", *state_.importing}})));
+    importBar_->setVisible(state_.importing.has_value());
     pages_->setCurrentIndex(state_.project() ? kWorkspacePage : kEmptyPage);
     fileName_->setText(fromStd(state_.fileName));
 }

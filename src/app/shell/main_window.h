@@ -6,6 +6,7 @@
 
 class QLabel;
 class QFrame;
+class QPushButton;
 class QStackedWidget;
 
 namespace plivora::app {
@@ -25,14 +26,21 @@ public:
 
     EditorState& state() { return state_; }
 
+signals:
+    // The user stops the LilyPond import that is running.
+    void cancelImportRequested();
+
 private:
     QWidget* buildEmptyScreen();
     QWidget* buildWorkspace();
+    QFrame* buildImportBar(QWidget* parent);
     QString text(const char* key) const;
 
     EditorState& state_;
     QFrame* toolbar_ = nullptr;
     QLabel* messageLine_ = nullptr;
+    QFrame* importBar_ = nullptr;
+    QLabel* importText_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QLabel* fileName_ = nullptr;
 };

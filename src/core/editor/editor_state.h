@@ -64,6 +64,9 @@ public:
     ChordStyle chords = ChordStyle::Standard;
     LeftSystem leftSystem = LeftSystem::Auto;
     std::optional<PendingSources> pendingSources;
+    // The file a LilyPond import is running for: the window shows the run and
+    // offers to stop it.
+    std::optional<std::string> importing;
     bool fingeringOpen = false;
     bool infoOpen = false;
     bool libraryOpen = false;

@@ -5,6 +5,7 @@
 #include "arrange/hand_operations.h"
 #include "base/error.h"
 #include "editor/file_access.h"
+#include "editor/lilypond_route.h"
 #include "import/import_file.h"
 #include "project/create_project.h"
 #include "project/project_file.h"
@@ -40,19 +41,30 @@ void finishImport(OpenedDocument& document, HandsChoice hands) {
     document.arranged = true;
 }
 
+ImportedScore runLilyPondRoute(const OpenRequest& request) {
+    if (!request.runLilyPond || !request.path)
+        throw ImportError("failed", "a LilyPond source is opened from its file", ImportErrorKind::LilyPond);
+    return lilypondScore(request.runLilyPond(*request.path));
+}
+
 }  // namespace
 
 OpenedDocument openDocument(const OpenRequest& request) {
-    OpenedDocument document;
-    document.name = baseName(request.name);
     if (isProjectFile(request.name)) {
+        OpenedDocument document;
+        document.name = baseName(request.name);
         document.project = std::make_shared<const Project>(readProject(request.bytes));
         document.path = request.path;
         return document;
     }
+    if (isLilyPondSource(request.name)) return openImportedScore(request, runLilyPondRoute(request));
+    return openImportedScore(request, importFile(request.name, request.bytes));
+}
 
+OpenedDocument openImportedScore(const OpenRequest& request, ImportedScore score) {
+    OpenedDocument document;
+    document.name = baseName(request.name);
     if (!request.instrument) throw Error("failed", "no instrument chosen for the import");
-    ImportedScore score = importFile(request.name, request.bytes);
     std::string title = score.title && !score.title->empty() ? *score.title : document.name;
     Project project = createProject(score, request.instrument, title);
     project.leftSystem = request.leftSystem;

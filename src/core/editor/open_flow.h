@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "editor/platform.h"
+#include "import/imported_score.h"
 #include "instrument/instrument.h"
 #include "io/bytes.h"
 #include "project/project.h"
@@ -21,6 +24,10 @@ struct OpenRequest {
     InstrumentPtr instrument;         // for imports: the toolbar's instrument
     LeftSystem leftSystem = LeftSystem::Auto;  // for imports: the editor's left-hand system
     HandsChoice hands = HandsChoice::Ask;
+    // Runs LilyPond over a .ly file at `path` and waits for it (the command
+    // line). The editor never waits: it takes importLilyPond and then
+    // openImportedScore instead.
+    std::function<LilyPondResult(const std::string& path)> runLilyPond;
 };
 
 struct OpenedDocument {
@@ -37,7 +44,12 @@ struct OpenedDocument {
 // The common open flow of the editor and the command line: a project file is
 // read as it was saved; any other file is imported by its extension and
 // becomes a new project for the request's instrument and left-hand system.
+// A .ly file goes through LilyPond (`runLilyPond`) instead of importFile.
 // Throws Error (ImportError for readers) on any failure.
 OpenedDocument openDocument(const OpenRequest& request);
+
+// The steps after reading: the score becomes a project for the request's
+// instrument and left-hand system, arranged unless the hands are asked for.
+OpenedDocument openImportedScore(const OpenRequest& request, ImportedScore score);
 
 }  // namespace plivora

@@ -2,11 +2,13 @@
 
 #include "base/error.h"
 #include "editor/file_access.h"
+#include "editor/lilypond_route.h"
 #include "editor/open_flow.h"
 
 namespace plivora {
 
 void openPath(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed) {
+    if (isLilyPondSource(path)) return openLilyPondInEditor(state, platform, path, std::move(changed));
     platform.readFile(path, [&state, path, changed = std::move(changed)](FileResult read) {
         try {
             if (!read.ok) throw Error("read-failed", read.error);

@@ -28,6 +28,20 @@ struct FileResult {
     static FileResult failure(std::string error) { return {false, {}, std::move(error)}; }
 };
 
+// The answer of a LilyPond run: the events text, or the runner's error text
+// ("not-installed", or "failed: " and what went wrong), or nothing at all
+// when the user stopped it.
+struct LilyPondResult {
+    enum class Status { Done, Failed, Cancelled };
+    Status status = Status::Failed;
+    std::string events;
+    std::string error;
+
+    static LilyPondResult done(std::string events) { return {Status::Done, std::move(events), {}}; }
+    static LilyPondResult failure(std::string error) { return {Status::Failed, {}, std::move(error)}; }
+    static LilyPondResult cancelled() { return {Status::Cancelled, {}, {}}; }
+};
+
 // Everything the editor needs from the operating system for files. Every
 // command returns at once and delivers its answer later, on the interface
 // thread, through `done`: the interface never waits for a dialog or a disk.
@@ -35,6 +49,7 @@ class Platform {
 public:
     using PathDone = std::function<void(std::optional<std::string>)>;  // nothing when cancelled
     using FileDone = std::function<void(FileResult)>;
+    using LilyPondDone = std::function<void(LilyPondResult)>;
 
     virtual ~Platform() = default;
 
@@ -46,6 +61,11 @@ public:
     virtual void readFile(const std::string& path, FileDone done) = 0;
     // Replaces the file atomically: a failed write leaves it as it was.
     virtual void writeFile(const std::string& path, Bytes bytes, FileDone done) = 0;
+    // Runs the installed LilyPond over the .ly file at `path`, away from the
+    // interface thread, and delivers the events it wrote.
+    virtual void lilypondEvents(const std::string& path, LilyPondDone done) = 0;
+    // Stops every LilyPond run; each delivers Cancelled.
+    virtual void cancelLilyPond() = 0;
 };
 
 }  // namespace plivora

@@ -19,6 +19,10 @@ public:
     std::vector<std::vector<FileFilter>> openDialogs;
     std::vector<std::pair<std::string, FileFilter>> saveDialogs;
     std::vector<std::string> reads, writes;
+    // LilyPond: the answer every run gives, and the paths it was asked for.
+    LilyPondResult lilypondAnswer = LilyPondResult::failure("not-installed");
+    std::vector<std::string> lilypondRuns;
+    int cancels = 0;
 
     void showOpenDialog(const std::vector<FileFilter>& filters, PathDone done) override {
         openDialogs.push_back(filters);
@@ -45,6 +49,17 @@ public:
         });
     }
 
+    void lilypondEvents(const std::string& path, LilyPondDone done) override {
+        std::size_t run = lilypondRuns.size();
+        lilypondRuns.push_back(path);
+        later([=, this] { done(run < cancelledRuns_ ? LilyPondResult::cancelled() : lilypondAnswer); });
+    }
+    // Runs still waiting answer Cancelled, as the real runner's do.
+    void cancelLilyPond() override {
+        ++cancels;
+        cancelledRuns_ = lilypondRuns.size();
+    }
+
     // Delivers every answer, including those that answers ask for.
     int runPending() {
         int count = 0;
@@ -60,6 +75,7 @@ public:
 private:
     void later(std::function<void()> f) { pending_.push_back(std::move(f)); }
     std::deque<std::function<void()>> pending_;
+    std::size_t cancelledRuns_ = 0;
 };
 
 }  // namespace plivora::testing

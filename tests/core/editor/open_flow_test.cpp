@@ -87,7 +87,7 @@ TEST(OpenFlow, FailuresAreTypedErrors) {
         {"empty.mid", {}, "not-midi"},
         {"notes.txt", toBytes("C D E"), "unsupported"},
         {"song.accproj", twoTrackMidi("x"), "not-project"},
-        {"score.ly", toBytes("{ c d e }"), "unsupported"},
+        {"score.ly", toBytes("{ c d e }"), "failed"},  // LilyPond sources need a runner
     };
     for (const Case& c : cases) {
         try {

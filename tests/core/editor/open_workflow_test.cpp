@@ -5,34 +5,13 @@
 #include <sstream>
 
 #include "editor/open_workflow.h"
+#include "fake_platform.h"
 #include "support/midi_builder.h"
 
 namespace plivora {
 namespace {
 
-// Files in memory; answers arrive when the test says so, as from a disk.
-class FakePlatform : public Platform {
-public:
-    std::map<std::string, Bytes> files;
-    std::vector<std::function<void()>> pending;
-
-    void showOpenDialog(const std::vector<FileFilter>&, PathDone done) override { pending.push_back([done] { done(std::nullopt); }); }
-    void showSaveDialog(const std::string&, const FileFilter&, PathDone done) override { pending.push_back([done] { done(std::nullopt); }); }
-    void readFile(const std::string& path, FileDone done) override {
-        auto it = files.find(path);
-        FileResult result = it == files.end() ? FileResult::failure("No such file or directory") : FileResult::success(it->second);
-        pending.push_back([done, result] { done(result); });
-    }
-    void writeFile(const std::string& path, Bytes bytes, FileDone done) override {
-        files[path] = std::move(bytes);
-        pending.push_back([done] { done(FileResult::success()); });
-    }
-    void deliver() {
-        auto now = std::move(pending);
-        pending.clear();
-        for (auto& f : now) f();
-    }
-};
+using testing::FakePlatform;
 
 Translator english() {
     std::ifstream in(std::string(PLIVORA_SOURCE_DIR) + "/assets/i18n/en.json");
@@ -53,7 +32,7 @@ TEST(OpenWorkflow, ImportsWithoutBlockingAndReportsFailures) {
     int changes = 0;
     openPath(state, platform, "/music/Song.mid", [&] { ++changes; });
     EXPECT_FALSE(state.project());  // nothing happens until the file has been read
-    platform.deliver();
+    platform.runPending();
     ASSERT_TRUE(state.project());
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(state.fileName, "Song");
@@ -65,7 +44,7 @@ TEST(OpenWorkflow, ImportsWithoutBlockingAndReportsFailures) {
     platform.files["/music/bad.mid"] = toBytes("not a midi file");
     for (const char* path : {"/music/bad.mid", "/music/missing.mid"}) {
         openPath(state, platform, path, [&] { ++changes; });
-        platform.deliver();
+        platform.runPending();
         EXPECT_EQ(state.project(), before);
         EXPECT_EQ(state.message->kind, MessageKind::Error);
         EXPECT_EQ(state.message->text.rfind("Could not open the file.", 0), 0u);

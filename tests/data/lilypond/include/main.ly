@@ -1,0 +1,3 @@
+\version "2.24.0"
+\include "melody.ily"
+\score { \new Staff \melody \layout { } }

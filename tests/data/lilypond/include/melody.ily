@@ -1,0 +1,1 @@
+melody = \relative c' { c4 e g c | }
