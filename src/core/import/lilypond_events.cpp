@@ -188,13 +188,7 @@ private:
         if (e.args.size() < 5 || e.args[4] != "paren") return;
         std::optional<int> pitch = smallInteger(e.args[2], 0, 127);
         if (!pitch) return;
-        ImportedNote ghost;
-        ghost.tick = static_cast<double>(group.main);
-        ghost.dur = static_cast<double>(noteLength(e));
-        ghost.pitch = *pitch;
-        ghost.source = staves_.reference(e.args[0], voice);
-        ghost.ghost = true;
-        out_.ghosts.push_back(std::move(ghost));
+        out_.ghosts.push_back(ghostNote(static_cast<double>(group.main), static_cast<double>(noteLength(e)), *pitch, staves_.reference(e.args[0], voice)));
     }
 
     void addText(const LilyPondEvent& e, Tick at) {

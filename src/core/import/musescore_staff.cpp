@@ -298,13 +298,7 @@ void StaffReader::readChord(XmlNode chord, Voice& v) {
         int pitch = written.value_or(60) + shift;
         if (pitch < 0 || pitch > 127) continue;  // no sound a MIDI number names
         if (textAt(note, "play") == "0") {
-            ImportedNote ghost;
-            ghost.tick = static_cast<double>(now);
-            ghost.dur = static_cast<double>(std::max<Tick>(1, length));
-            ghost.pitch = pitch;
-            ghost.source = source;
-            ghost.ghost = true;
-            ghosts_.push_back(std::move(ghost));
+            ghosts_.push_back(ghostNote(static_cast<double>(now), static_cast<double>(length), pitch, source));
             checkNoteCount();
             continue;
         }

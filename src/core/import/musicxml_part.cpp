@@ -296,13 +296,7 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
     });
 
     if (p.notehead && attributeText(p.notehead, "parentheses") == "yes") {
-        ImportedNote ghost;
-        ghost.tick = static_cast<double>(start);
-        ghost.dur = static_cast<double>(std::max<Tick>(1, d));
-        ghost.pitch = pitch;
-        ghost.source = source;
-        ghost.ghost = true;
-        ghosts_.push_back(std::move(ghost));
+        ghosts_.push_back(ghostNote(static_cast<double>(start), static_cast<double>(d), pitch, source));
         checkNoteCount();
         return;
     }

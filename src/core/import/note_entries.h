@@ -37,6 +37,17 @@ struct WaitingGrace {
     std::optional<int> fingering;
 };
 
+// A ghost note (written in brackets, not played) at `tick`, at least a tick long.
+inline ImportedNote ghostNote(double tick, double length, int pitch, const SourceRef& source) {
+    ImportedNote ghost;
+    ghost.tick = tick;
+    ghost.dur = length < 1 ? 1 : length;
+    ghost.pitch = pitch;
+    ghost.source = source;
+    ghost.ghost = true;
+    return ghost;
+}
+
 inline constexpr double kArpeggioStepTicks = 60;  // a 64th note
 
 // Plays the waiting graces on the beat of the entry: appends one entry per

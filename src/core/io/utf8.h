@@ -16,6 +16,7 @@ inline std::string decodeUtf8(std::string_view bytes) { return decodeUtf8(asByte
 bool isValidUtf8(std::string_view text);
 // The text with every ill-formed sequence replaced by U+FFFD; keeps a BOM.
 std::string repairUtf8(std::string_view text);
-
+// Appends one code point as UTF-8. The caller replaces surrogates first.
+void appendUtf8(std::string& out, char32_t c);
 
 }  // namespace plivora

@@ -6,40 +6,13 @@
 #include "import/import_file.h"
 #include "import/musescore_reader.h"
 #include "musescore_fixture.h"
+#include "support/imported_notes.h"
 #include "support/zip_fixture.h"
 
 namespace plivora {
 namespace {
 
 using namespace plivora::testing;
-
-struct N {
-    double tick, dur;
-    int pitch;
-    friend bool operator==(const N&, const N&) = default;
-    friend std::ostream& operator<<(std::ostream& o, const N& n) { return o << "{" << n.tick << ", " << n.dur << ", " << n.pitch << "}"; }
-};
-
-std::vector<N> notesOf(const ImportedScore& score) {
-    std::vector<N> out;
-    for (const ImportedNote& n : score.notes) out.push_back({n.tick, n.dur, n.pitch});
-    return out;
-}
-
-std::vector<int> pitchesOf(const ImportedScore& score) {
-    std::vector<int> out;
-    for (const ImportedNote& n : score.notes) out.push_back(n.pitch);
-    return out;
-}
-
-std::string failure(const std::function<void()>& read) {
-    try {
-        read();
-        return "";
-    } catch (const ImportError& e) {
-        return e.code() + ": " + e.detail();
-    }
-}
 
 const std::string kFourFour = msTimeSig(4, 4);
 

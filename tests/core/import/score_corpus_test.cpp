@@ -126,7 +126,9 @@ TEST(ScoreCorpus, TestSuiteScoresReadAsAMusicianReadsThem) {
         EXPECT_EQ((*s->labels)[7].tick, 7 * 960);
     }
     // A tie across the barline: one note of two whole notes.
-    if (auto s = suiteFile("33b-Spanners-Tie.xml")) EXPECT_EQ(played(*s), (std::vector<Played>{{0, 7680, 65}}));
+    if (auto s = suiteFile("33b-Spanners-Tie.xml")) {
+        EXPECT_EQ(played(*s), (std::vector<Played>{{0, 7680, 65}}));
+    }
     // A piano's two staves are two sources.
     if (auto s = suiteFile("43a-PianoStaff.xml")) {
         ASSERT_EQ(s->sources.size(), 2u);
