@@ -14,6 +14,7 @@
 #include "project/project_file.h"
 #include "support/cli_fixture.h"
 #include "support/midi_builder.h"
+#include "support/real_music.h"
 #include "support/zip_fixture.h"
 
 namespace plivora::cli {
@@ -200,7 +201,7 @@ TEST_F(Convert, RejectsBadArguments) {
 }
 
 TEST_F(Convert, ConvertsRealSongsWithDrums) {
-    const fs::path folder = "/usr/share/planetblupi/music";
+    const fs::path& folder = plivora::testing::kBandSongFolder;
     ASSERT_TRUE(fs::is_directory(folder)) << "the package planetblupi-music-midi is missing";
     for (const char* song : {"music000.mid", "music005.mid"}) {
         std::string output = path(std::string(song) + ".accproj");

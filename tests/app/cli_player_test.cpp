@@ -10,6 +10,7 @@
 #include "project/project_file.h"
 #include "support/cli_fixture.h"
 #include "support/midi_builder.h"
+#include "support/real_music.h"
 
 namespace plivora::cli {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(PlayerExport, CheckListsTheIssuesAndExitsThreeOnErrors) {
 // The player file of real songs, on every instrument: the press score a
 // companion player can trust.
 TEST_F(PlayerExport, RealSongsOnEveryInstrument) {
-    const fs::path folder = "/usr/share/planetblupi/music";
+    const fs::path& folder = plivora::testing::kBandSongFolder;
     ASSERT_TRUE(fs::is_directory(folder)) << "the package planetblupi-music-midi is missing";
     for (const char* song : {"music001.mid", "music003.mid", "music005.mid"}) {
         for (const auto& instrument : builtInInstruments()) {
@@ -138,7 +139,9 @@ TEST_F(PlayerExport, RealSongsOnEveryInstrument) {
             for (std::size_t i = 0; i < events.size(); ++i) {
                 const Json& e = events[i];
                 ASSERT_EQ(e["id"], static_cast<int>(i) + 1);
-                if (i > 0) ASSERT_GE(e["tick"].get<std::int64_t>(), events[i - 1]["tick"].get<std::int64_t>());
+                if (i > 0) {
+                    ASSERT_GE(e["tick"].get<std::int64_t>(), events[i - 1]["tick"].get<std::int64_t>());
+                }
                 // the pitches are the button's sound in the mode in force
                 Hand hand = e["hand"] == "R" ? Hand::R : Hand::L;
                 std::string mode = "main";
@@ -153,7 +156,9 @@ TEST_F(PlayerExport, RealSongsOnEveryInstrument) {
                 // no button is pressed while it is still held
                 std::string key = e["hand"].get<std::string>() + "|" + e["button"].get<std::string>();
                 auto held = heldUntil.find(key);
-                if (held != heldUntil.end()) EXPECT_LE(held->second, e["tick"].get<std::int64_t>()) << e.dump();
+                if (held != heldUntil.end()) {
+                    EXPECT_LE(held->second, e["tick"].get<std::int64_t>()) << e.dump();
+                }
                 heldUntil[key] = e["tick"].get<std::int64_t>() + e["dur"].get<std::int64_t>();
             }
         }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "arrangement_invariants.h"
 #include "editor/open_flow.h"
 #include "io/file_io.h"
+#include "support/real_music.h"
 
 namespace plivora {
 namespace {
@@ -20,27 +20,15 @@ namespace fs = std::filesystem;
 // One-track folk tunes, a melody with guitar chords and drums, and a piano
 // minuet on two staves, made into MIDI files by abc2midi.
 std::vector<fs::path> abcTunes(const fs::path& dir) {
-    const fs::path examples = "/usr/share/doc/abcmidi/examples";
     std::vector<fs::path> sources;
-    for (const char* tune : {"daramud", "araber", "coleraine", "baym_rebin", "boys"}) sources.push_back(examples / (std::string(tune) + ".abc"));
+    for (const char* tune : {"daramud", "araber", "coleraine", "baym_rebin", "boys"}) sources.push_back(testing::kAbcExampleFolder / (std::string(tune) + ".abc"));
     sources.push_back(fs::path(PLIVORA_TEST_DATA) / "arrange" / "minuet_in_g.abc");
     std::vector<fs::path> made;
     for (const fs::path& source : sources) {
         fs::path out = dir / (source.stem().string() + ".mid");
-        std::string command = "abc2midi '" + source.string() + "' -o '" + out.string() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0 && fs::exists(out)) made.push_back(out);
+        if (testing::abcToMidi(source, out)) made.push_back(out);
     }
     return made;
-}
-
-std::vector<fs::path> bandSongs() {
-    std::vector<fs::path> songs;
-    const fs::path folder = "/usr/share/planetblupi/music";
-    if (fs::is_directory(folder))
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().extension() == ".mid") songs.push_back(entry.path());
-    std::sort(songs.begin(), songs.end());
-    return songs;
 }
 
 TEST(RealFiles, EveryArrangedNoteObeysTheInvariants) {
@@ -48,7 +36,7 @@ TEST(RealFiles, EveryArrangedNoteObeysTheInvariants) {
     fs::create_directories(dir);
     std::vector<fs::path> files = abcTunes(dir);
     ASSERT_EQ(files.size(), 6u) << "abc2midi (package abcmidi) could not make the tunes";
-    std::vector<fs::path> songs = bandSongs();
+    std::vector<fs::path> songs = testing::bandSongs();
     ASSERT_GE(songs.size(), 10u) << "the package planetblupi-music-midi is missing";
     files.insert(files.end(), songs.begin(), songs.end());
 

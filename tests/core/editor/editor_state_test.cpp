@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "base/error.h"
 #include "editor/editor_state.h"
 #include "editor/project_history.h"
 #include "editor/translator.h"
+#include "support/english_translator.h"
 
 namespace plivora {
 namespace {
@@ -24,19 +23,7 @@ ProjectPtr projectWithNotes(int count, int firstId = 1) {
     return p;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-Translator englishTranslator() {
-    Translator t;
-    t.addLanguage("en", readFile(std::string(PLIVORA_SOURCE_DIR) + "/assets/i18n/en.json"));
-    t.setLanguage("en");
-    return t;
-}
+using testing::englishTranslator;
 
 TEST(ProjectHistory, UndoStackIsCappedAt200) {
     ProjectHistory h;

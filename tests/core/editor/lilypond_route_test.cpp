@@ -3,10 +3,12 @@
 #include "editor/lilypond_route.h"
 #include "editor/open_flow.h"
 #include "fake_platform.h"
-#include "io/file_io.h"
+#include "support/english_translator.h"
 
 namespace plivora {
 namespace {
+
+using testing::englishTranslator;
 
 const char* kEvents =
     "0/1 0/1\tscore\t1\n0/1 0/1\ttitle\tSong\n0/1 0/1\tstaff\t1\t1\tPiano\t\n0/1 0/1\tnote\t1\t1\t72\t1/4\t-\t0\n"
@@ -36,7 +38,9 @@ TEST(LilyPondRoute, RunnerTextsBecomeLilyPondErrors) {
         } catch (const ImportError& e) {
             EXPECT_EQ(e.code(), c.code);
             EXPECT_EQ(e.kind(), ImportErrorKind::LilyPond);
-            if (!c.detail.empty()) EXPECT_EQ(e.detail(), c.detail);
+            if (!c.detail.empty()) {
+                EXPECT_EQ(e.detail(), c.detail);
+            }
         }
     }
 }
@@ -101,13 +105,6 @@ TEST(LilyPondRoute, CommandLineRunsTheSameRouteAndWaits) {
         EXPECT_EQ(e.code(), "failed");
         EXPECT_EQ(e.detail(), "boom");
     }
-}
-
-Translator englishTranslator() {
-    Translator t;
-    Bytes json = readWholeFile(std::string(PLIVORA_SOURCE_DIR) + "/assets/i18n/en.json");
-    t.addLanguage("en", std::string(json.begin(), json.end()));
-    return t;
 }
 
 TEST(LilyPondRoute, EditorShowsTheRunAndItsOutcome) {

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "editor/open_workflow.h"
 #include "fake_platform.h"
+#include "support/english_translator.h"
 #include "support/midi_builder.h"
 
 namespace plivora {
@@ -13,17 +12,8 @@ namespace {
 
 using testing::FakePlatform;
 
-Translator english() {
-    std::ifstream in(std::string(PLIVORA_SOURCE_DIR) + "/assets/i18n/en.json");
-    std::stringstream s;
-    s << in.rdbuf();
-    Translator t;
-    t.addLanguage("en", s.str());
-    return t;
-}
-
 TEST(OpenWorkflow, ImportsWithoutBlockingAndReportsFailures) {
-    Translator t = english();
+    Translator t = testing::englishTranslator();
     EditorState state(t);
     FakePlatform platform;
     testing::MidiTrackBuilder track;

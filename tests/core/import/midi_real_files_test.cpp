@@ -14,6 +14,7 @@
 
 #include "import/midi_reader.h"
 #include "io/file_io.h"
+#include "support/real_music.h"
 
 namespace plivora {
 namespace {
@@ -98,26 +99,18 @@ void expectMatchesDump(const fs::path& file) {
 }
 
 TEST(MidiRealFiles, PlanetBlupiSongsMatchTheirEventDump) {
-    const fs::path folder = "/usr/share/planetblupi/music";
-    ASSERT_TRUE(fs::is_directory(folder)) << "the package planetblupi-music-midi is missing";
-    int files = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() != ".mid") continue;
-        expectMatchesDump(entry.path());
-        ++files;
-    }
-    EXPECT_GE(files, 10);
+    std::vector<fs::path> songs = testing::bandSongs();
+    ASSERT_GE(songs.size(), 10u) << "the package planetblupi-music-midi is missing";
+    for (const fs::path& song : songs) expectMatchesDump(song);
 }
 
 TEST(MidiRealFiles, AbcTunesOfOneAndSeveralVoicesMatchTheirEventDump) {
-    const fs::path examples = "/usr/share/doc/abcmidi/examples";
-    ASSERT_TRUE(fs::is_directory(examples)) << "the package abcmidi is missing";
+    ASSERT_TRUE(fs::is_directory(testing::kAbcExampleFolder)) << "the package abcmidi is missing";
     fs::path dir = fs::temp_directory_path() / ("plivora-abc-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     for (const char* tune : {"daramud", "coleraine", "boys"}) {
         fs::path out = dir / (std::string(tune) + ".mid");
-        run("abc2midi '" + (examples / (std::string(tune) + ".abc")).string() + "' -o '" + out.string() + "' >/dev/null 2>&1");
-        ASSERT_TRUE(fs::exists(out)) << tune;
+        ASSERT_TRUE(testing::abcToMidi(testing::kAbcExampleFolder / (std::string(tune) + ".abc"), out)) << tune;
         expectMatchesDump(out);
     }
     // The Coleraine setting is a format 1 file with a drum track.
