@@ -102,12 +102,11 @@ std::vector<int> endingNumbers(std::string_view text) {
     return out;
 }
 
-struct Layout {
-    std::vector<Tick> lengths;
-    std::vector<Metre> written;
-    std::vector<MeasureFlow> flow;
+// The measures of the score over every selected staff. The keys are those
+// the first staff shows: the first one written in a measure, else the one in
+// force at its start.
+struct Layout : WrittenMeasures {
     std::vector<std::vector<int>> keysAtStart;  // per selected staff and measure
-    std::vector<std::optional<int>> firstKeys;   // of the first selected staff, per measure
 };
 
 // Measures a volta may cover, summed over the voltas of a score: a hostile
@@ -152,9 +151,9 @@ Layout readLayout(const std::vector<SelectedStaff>& staves) {
     for (const SelectedStaff& s : staves) count = std::max(count, s.measures.size());
     Layout layout;
     layout.lengths.assign(count, 0);
-    layout.written.assign(count, Metre{});
+    layout.metres.assign(count, Metre{});
+    layout.keys.assign(count, 0);
     layout.flow.assign(count, MeasureFlow{});
-    layout.firstKeys.assign(count, std::nullopt);
     layout.keysAtStart.assign(staves.size(), std::vector<int>(count, 0));
     std::vector<bool> decided(count, false);
     Metre time;
@@ -163,11 +162,12 @@ Layout readLayout(const std::vector<SelectedStaff>& staves) {
     for (std::size_t m = 0; m < count; ++m) {
         for (std::size_t s = 0; s < staves.size(); ++s) {
             layout.keysAtStart[s][m] = keys[s];
+            if (s == 0) layout.keys[m] = keys[s];
             if (m >= staves[s].measures.size()) continue;
             XmlNode measure = staves[s].measures[m];
             MeasureContents contents = contentsOf(measure, staves[s].keyShift);
+            if (s == 0 && contents.firstKey) layout.keys[m] = *contents.firstKey;
             if (contents.lastKey) keys[s] = *contents.lastKey;
-            if (s == 0) layout.firstKeys[m] = contents.firstKey;
             readFlow(measure, contents, m, layout.flow, voltaMeasures);
             if (decided[m]) continue;
             decided[m] = true;
@@ -176,7 +176,7 @@ Layout readLayout(const std::vector<SelectedStaff>& staves) {
                 if (n && *n >= 1 && *n <= 255) time.num = static_cast<int>(*n);
                 if (d && *d >= 1 && *d <= (1 << 30)) time.den = static_cast<int>(*d);
             }
-            layout.written[m] = time;
+            layout.metres[m] = time;
             std::optional<Tick> len = musescore::fractionTicks(attributeText(measure, "len"));
             Tick nominal = std::llround(time.num * 3840.0 / time.den);
             layout.lengths[m] = std::clamp<Tick>(len && *len > 0 ? *len : nominal, 1, kMaxMeasureTicks);
@@ -223,16 +223,9 @@ ImportedScore readMuseScore(std::string text) {
     if (staves.empty()) notMuseScore("score has no staves with notes");
 
     Layout layout = readLayout(staves);
-    PlayedMeasures played = playMeasures(layout.flow, layout.lengths);
     ImportedScore result;
     readCredits(score, result);
-    result.timeSignatures = playedTimeSignatures(played, layout.written, layout.lengths);
-    std::vector<KeySignature> keys;
-    for (std::size_t k = 0; k < played.order.size(); ++k) {
-        std::size_t m = played.order[k];
-        keys.push_back({played.starts[k], layout.firstKeys[m].value_or(layout.keysAtStart[0][m])});
-    }
-    result.keySignatures = collapseKeys(keys);
+    PlayedMeasures played = playMeasures(layout, result);
 
     ScoreMarks marks;
     std::vector<ImportedNote> notes;

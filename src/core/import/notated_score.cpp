@@ -15,27 +15,22 @@ std::optional<double> usableBpm(std::optional<double> bpm) {
     return std::nullopt;
 }
 
-PlayedMeasures playMeasures(const std::vector<MeasureFlow>& flow, const std::vector<Tick>& lengths) {
+PlayedMeasures playMeasures(const WrittenMeasures& measures, ImportedScore& score) {
     PlayedMeasures played;
-    played.order = playOrder(flow);
+    played.order = playOrder(measures.flow);
+    std::vector<TimeSignature> times;
+    std::vector<KeySignature> keys;
     Tick at = 0;
     for (std::size_t m : played.order) {
         played.starts.push_back(at);
-        at += lengths[m];
+        Metre fitted = fitTimeSignature(measures.metres[m], measures.lengths[m]);
+        if (times.empty() || times.back().num != fitted.num || times.back().den != fitted.den) times.push_back({at, fitted.num, fitted.den});
+        keys.push_back({at, measures.keys[m]});
+        at += measures.lengths[m];
     }
+    score.timeSignatures = std::move(times);
+    score.keySignatures = collapseKeys(keys);
     return played;
-}
-
-std::vector<TimeSignature> playedTimeSignatures(const PlayedMeasures& played, const std::vector<Metre>& written,
-                                                const std::vector<Tick>& lengths) {
-    std::vector<TimeSignature> out;
-    for (std::size_t k = 0; k < played.order.size(); ++k) {
-        std::size_t m = played.order[k];
-        Metre fitted = fitTimeSignature(written[m], lengths[m]);
-        if (!out.empty() && out.back().num == fitted.num && out.back().den == fitted.den) continue;
-        out.push_back({played.starts[k], fitted.num, fitted.den});
-    }
-    return out;
 }
 
 void finishScore(ImportedScore& score, ScoreMarks marks, std::vector<ImportedNote> notes) {

@@ -27,17 +27,24 @@ struct ScoreMarks {
 // Beats per minute as a file writes them, when usable: positive and finite.
 std::optional<double> usableBpm(std::optional<double> bpm);
 
+// What the first reading of a notated score learns of every measure of the file.
+struct WrittenMeasures {
+    std::vector<Tick> lengths;
+    std::vector<Metre> metres;  // as written
+    std::vector<int> keys;      // the key that sounds, as shown at the measure
+    std::vector<MeasureFlow> flow;
+};
+
 // The measures as played: their start ticks in play order.
 struct PlayedMeasures {
     std::vector<std::size_t> order;  // measure indices
     std::vector<Tick> starts;        // one per played measure
 };
-PlayedMeasures playMeasures(const std::vector<MeasureFlow>& flow, const std::vector<Tick>& lengths);
 
-// The time signature of every played measure fitted to its length, listed
-// where it changes.
-std::vector<TimeSignature> playedTimeSignatures(const PlayedMeasures& played, const std::vector<Metre>& written,
-                                                const std::vector<Tick>& lengths);
+// Plays the measures out, and sets the score's time signatures (each fitted
+// to its measure's length) and key signatures at the played ticks where
+// they change.
+PlayedMeasures playMeasures(const WrittenMeasures& measures, ImportedScore& score);
 
 // Fills the score's maps and marks from what was read: tempo with fermatas,
 // the volume curve and dynamics marks, bellows, labels (only when any),
