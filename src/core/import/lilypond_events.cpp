@@ -431,8 +431,7 @@ ImportedScore readLilyPondEvents(std::string_view text) {
     finishMarks(score, gathered);
 
     std::vector<ImportedNote> notes = finishNotes(std::move(gathered.entries));
-    if (notes.size() + gathered.ghosts.size() > kMaxImportedNotes)
-        throw ImportError("too-large", "the score has more than " + std::to_string(kMaxImportedNotes) + " notes");
+    checkNoteLimit(notes.size() + gathered.ghosts.size());
     for (ImportedNote& ghost : gathered.ghosts) notes.push_back(std::move(ghost));
     std::stable_sort(notes.begin(), notes.end(),
                      [](const ImportedNote& a, const ImportedNote& b) { return a.tick != b.tick ? a.tick < b.tick : a.pitch < b.pitch; });

@@ -246,7 +246,7 @@ ImportedScore readMuseScore(std::string text) {
         bool hasNotes = !finished.empty() || !reader.ghosts().empty();
         for (ImportedNote& n : reader.ghosts()) notes.push_back(std::move(n));
         for (ImportedNote& n : finished) notes.push_back(std::move(n));
-        Source source{"part:" + staff.part + "|staff:" + std::to_string(staff.number), staff.name, std::nullopt, staff.part, staff.number};
+        Source source = staffSource(staff.part, staff.number, staff.name);
         if (hasNotes && keysSeen.insert(source.key).second) result.sources.push_back(std::move(source));
     }
     finishScore(result, std::move(marks), std::move(notes));

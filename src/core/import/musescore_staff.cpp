@@ -15,17 +15,6 @@ namespace {
 constexpr Tick kOpenEnd = std::numeric_limits<Tick>::max();
 constexpr double kAfterGraceTicks = 120;  // each grace after a note, at most
 
-std::optional<int> smallInteger(std::optional<double> value, double limit) {
-    if (!value || std::abs(*value) > limit) return std::nullopt;
-    return static_cast<int>(roundHalfUp(*value));
-}
-
-std::optional<int> fingerDigit(std::string_view text) {
-    for (char c : text)
-        if (c >= '1' && c <= '5') return c - '0';
-    return std::nullopt;
-}
-
 // A HairPin's direction by its subtype: even numbers grow, odd ones fade.
 int hairpinDirection(XmlNode hairpin) {
     int subtype = smallInteger(numberAt(hairpin, "subtype"), 1e6).value_or(0);
@@ -113,8 +102,7 @@ SourceRef StaffReader::sourceOf(const Voice& v) const {
 }
 
 void StaffReader::checkNoteCount() const {
-    if (entries_.size() + ghosts_.size() + waitingGraces_ > kMaxImportedNotes)
-        tooLarge("the score has more than " + std::to_string(kMaxImportedNotes) + " notes");
+    checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_);
 }
 
 void StaffReader::readMeasure(XmlNode measure, Tick start, Tick length, int fifths) {

@@ -223,7 +223,7 @@ ImportedScore readMusicXml(std::string text) {
     std::set<std::string> keysSeen;
     for (const std::string& id : ids) {
         for (int staff : staves[id]) {
-            Source source{"part:" + id + "|staff:" + std::to_string(staff), names.count(id) ? names[id] : "", std::nullopt, id, staff};
+            Source source = staffSource(id, staff, names.count(id) ? names[id] : "");
             if (keysSeen.insert(source.key).second) score.sources.push_back(std::move(source));
         }
     }

@@ -58,6 +58,13 @@ void finishScore(ImportedScore& score, ScoreMarks marks, std::vector<ImportedNot
     for (std::uint32_t i : order) score.notes.push_back(std::move(notes[i]));
 }
 
+Source staffSource(const std::string& part, int staff, std::string name) {
+    SourceRef ref;
+    ref.part = part;
+    ref.staff = staff;
+    return {sourceKey(ref), std::move(name), std::nullopt, part, staff};
+}
+
 std::string cleanText(std::string_view text) { return std::string(trimText(repairUtf8(text))); }
 
 std::optional<std::string> scoreText(std::string_view text) {
@@ -69,6 +76,17 @@ std::optional<std::string> scoreText(std::string_view text) {
 Tick boundedTicks(double ticks) {
     if (!(ticks == ticks)) return 0;
     return static_cast<Tick>(std::clamp(roundHalfUp(ticks), -static_cast<double>(kMaxMeasureTicks), static_cast<double>(kMaxMeasureTicks)));
+}
+
+std::optional<int> smallInteger(std::optional<double> value, double limit) {
+    if (!value || std::abs(*value) > limit) return std::nullopt;
+    return static_cast<int>(roundHalfUp(*value));
+}
+
+std::optional<int> fingerDigit(std::string_view text) {
+    for (char c : text)
+        if (c >= '1' && c <= '5') return c - '0';
+    return std::nullopt;
 }
 
 }  // namespace plivora

@@ -51,6 +51,9 @@ PlayedMeasures playMeasures(const WrittenMeasures& measures, ImportedScore& scor
 // registrations and the notes, each sorted by tick.
 void finishScore(ImportedScore& score, ScoreMarks marks, std::vector<ImportedNote> notes);
 
+// The source of one staff of a part, keyed as its notes' sources are.
+Source staffSource(const std::string& part, int staff, std::string name);
+
 // Text from a file for the score: valid UTF-8 (character references can name
 // code points that are not) and trimmed; none when empty.
 std::optional<std::string> scoreText(std::string_view text);
@@ -60,5 +63,10 @@ std::string cleanText(std::string_view text);
 inline double roundHalfUp(double x) { return std::floor(x + 0.5); }
 // A tick count from a file, rounded and held within ±kMaxMeasureTicks.
 Tick boundedTicks(double ticks);
+// A whole number from a file, rounded, or none beyond ±limit: keeps
+// arithmetic on hostile values from overflowing.
+std::optional<int> smallInteger(std::optional<double> value, double limit);
+// The first digit 1-5 of a fingering text.
+std::optional<int> fingerDigit(std::string_view text);
 
 }  // namespace plivora
