@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "base/text.h"
 #include "import/import_error.h"
 #include "import/musescore_staff.h"
 #include "import/musescore_symbols.h"
@@ -18,16 +19,6 @@ namespace {
 using musescore::SelectedStaff;
 
 [[noreturn]] void notMuseScore(const std::string& detail) { throw ImportError("not-musescore", detail); }
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Older files write each staff's key as it is shown: transposed for a
 // transposing instrument, unless the score was saved in concert pitch.
@@ -194,7 +185,7 @@ std::optional<std::string> metaTag(XmlNode score, std::string_view name) {
 std::optional<std::string> textFrame(XmlNode score, std::string_view style) {
     // Older files write the style capitalised ("Title"), newer ones not.
     for (XmlNode text : descendants(score, "Text"))
-        if (sameNoCase(textAt(text, "style").value_or(""), style)) return scoreText(ownText(child(text, "text")));
+        if (lowerCaseText(textAt(text, "style").value_or("")) == style) return scoreText(ownText(child(text, "text")));
     return std::nullopt;
 }
 
