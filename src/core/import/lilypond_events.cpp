@@ -6,7 +6,6 @@
 #include <set>
 #include <tuple>
 
-#include "base/text.h"
 #include "import/dynamics.h"
 #include "import/import_error.h"
 #include "import/lilypond_event_text.h"
@@ -16,12 +15,10 @@
 #include "import/notated_words.h"
 #include "import/note_entries.h"
 #include "import/score_limits.h"
-#include "io/utf8.h"
 
 namespace plivora {
 
 namespace {
-
 
 // Key signatures beyond seven sharps or flats say nothing more to a player.
 constexpr int kMaxFifths = 7;

@@ -156,7 +156,7 @@ void StaffReader::readVoice(XmlNode voice, Voice& v) {
             if (std::optional<DynamicEvent> e = dynamicEventFor(textAt(c, "subtype").value_or(""), static_cast<double>(v.now())))
                 marks_.dynamics.push_back(*e);
         } else if (name == "Spanner") {
-            readSpanner(c, v, v);
+            readSpanner(c, v);
         } else if ((name == "HairPin" || name == "Ottava" || name == "Trill") && hasAttribute(c, "id")) {
             std::string id = attributeText(c, "id").substr(0, kMaxNameBytes);
             if (name == "HairPin") marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(v.now()), hairpinDirection(c)));
@@ -189,14 +189,14 @@ void StaffReader::settleAfterGraces(const Voice& v) {
     checkNoteCount();
 }
 
-void StaffReader::readSpanner(XmlNode spanner, const Voice& at, Voice& v) {
+void StaffReader::readSpanner(XmlNode spanner, Voice& v) {
     std::string type = attributeText(spanner, "type");
     XmlNode body = child(spanner, type.c_str());
     if (type == "HairPin") {
-        marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(at.now()), body ? hairpinDirection(body) : 0));
+        marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(v.now()), body ? hairpinDirection(body) : 0));
     } else if (type == "Ottava") {
-        if (body) openShift(at.now(), ottavaSemitones(textAt(body, "subtype").value_or("")));
-        else closeShift(at.now());
+        if (body) openShift(v.now(), ottavaSemitones(textAt(body, "subtype").value_or("")));
+        else closeShift(v.now());
     } else if (type == "Trill") {
         if (body) v.trill = true;
     }
