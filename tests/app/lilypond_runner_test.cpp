@@ -20,6 +20,7 @@
 #include "app/platform/qt_platform.h"
 #include "app/shell/main_window.h"
 #include "editor/lilypond_route.h"
+#include "editor/open_workflow.h"
 #include "import/import_error.h"
 #include "import/lilypond_events.h"
 #include "io/file_io.h"

@@ -99,7 +99,7 @@ ProjectPtr withVariants(const ProjectPtr& project, const std::vector<std::string
 }
 
 // The player file, or a typed failure that leaves OUTPUT alone.
-Bytes playerFile(const ProjectPtr& project, const ConvertOptions& options, std::ostream& err) {
+Bytes playerFile(const ProjectPtr& project, std::ostream& err) {
     if (auto missing = missingScoreInfo(*project, "en"); !missing.empty()) incompleteInfo(missing, *project);
     Translator translator = app::loadTranslations();
     ProjectDerived derived = deriveFromProject(*project);
@@ -129,7 +129,7 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
 
     OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem);
     ProjectPtr project = withVariants(withScoreInfo(document.project, options), options.variants);
-    Bytes bytes = outputKind == "accproj" ? writeProject(*project) : playerFile(project, options, err);
+    Bytes bytes = outputKind == "accproj" ? writeProject(*project) : playerFile(project, err);
     writeFileAtomically(options.output, bytes);
     return kExitOk;
 }

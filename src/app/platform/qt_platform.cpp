@@ -97,10 +97,6 @@ void QtPlatform::writeFile(const std::string& path, Bytes bytes, FileDone done) 
         std::move(done));
 }
 
-}  // namespace plivora::app
-
-namespace plivora::app {
-
 void QtPlatform::lilypondEvents(const std::string& path, LilyPondDone done) {
     LilyPondRun run;
     run.path = path;

@@ -1,7 +1,6 @@
 #include "app/shell/application.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
 

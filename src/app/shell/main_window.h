@@ -6,7 +6,6 @@
 
 class QLabel;
 class QFrame;
-class QPushButton;
 class QStackedWidget;
 
 namespace plivora::app {

@@ -1,6 +1,5 @@
 #include "editor/lilypond_route.h"
 
-#include "editor/open_flow.h"
 #include "import/import_file.h"
 #include "import/lilypond_events.h"
 
@@ -56,45 +55,6 @@ void importLilyPond(Platform& platform, const std::string& path, std::function<v
             outcome.error = ImportError(e.code(), e.detail(), ImportErrorKind::Reader);
         }
         done(std::move(outcome));
-    });
-}
-
-namespace {
-
-void showFailure(EditorState& state, const Error& error) {
-    const auto* imported = dynamic_cast<const ImportError*>(&error);
-    bool lilypond = imported && imported->kind() == ImportErrorKind::LilyPond;
-    state.showMessage(MessageKind::Error, state.translator().text(lilypond ? "error.lilypond." + error.code() : std::string("error.open")));
-}
-
-void openScore(EditorState& state, const std::string& path, ImportedScore score) {
-    OpenRequest request;
-    request.name = fileNameOf(path);
-    request.path = path;
-    auto instrument = state.instruments.find(state.instrumentId);
-    if (instrument != state.instruments.end()) request.instrument = instrument->second;
-    request.leftSystem = state.leftSystem;
-    // The staves-and-hands dialog is not part of the window yet: a score of
-    // several staves takes the hands it would propose.
-    request.hands = HandsChoice::Automatic;
-    OpenedDocument document = openImportedScore(request, std::move(score));
-    state.openProject(document.project, document.name, std::nullopt);
-}
-
-}  // namespace
-
-void openLilyPondInEditor(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed) {
-    state.importing = fileNameOf(path);
-    changed();
-    importLilyPond(platform, path, [&state, path, changed](LilyPondImport outcome) {
-        state.importing.reset();
-        try {
-            if (outcome.status == FileStatus::Failed) throw *outcome.error;
-            if (outcome.status == FileStatus::Done) openScore(state, path, std::move(*outcome.score));
-        } catch (const Error& e) {
-            showFailure(state, e);
-        }
-        changed();
     });
 }
 

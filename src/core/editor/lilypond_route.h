@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "editor/editor_state.h"
 #include "editor/file_access.h"
 #include "editor/platform.h"
 #include "import/import_error.h"
@@ -35,12 +34,5 @@ struct LilyPondImport {
 // The editor's route: LilyPond runs through the platform, away from the
 // interface thread; the answer arrives later, through `done`.
 void importLilyPond(Platform& platform, const std::string& path, std::function<void(LilyPondImport)> done);
-
-// The LilyPond route of the editor's open workflow: marks the state as
-// importing, runs LilyPond, and then opens the score as a new project for the
-// toolbar's instrument, arranged, or shows the failure in the message line. A
-// stopped run shows nothing. `changed` is called after each change of the
-// state.
-void openLilyPondInEditor(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed);
 
 }  // namespace plivora

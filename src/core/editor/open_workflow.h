@@ -15,4 +15,10 @@ namespace plivora {
 // interface thread once the state has changed.
 void openPath(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed);
 
+// The LilyPond route of openPath: marks the state as importing, runs
+// LilyPond, and then opens the score as a new project for the toolbar's
+// instrument, arranged, or shows the failure in the message line. A stopped
+// run shows nothing. `changed` is called after each change of the state.
+void openLilyPondInEditor(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed);
+
 }  // namespace plivora

@@ -6,7 +6,6 @@
 #include <set>
 #include <tuple>
 
-#include "base/text.h"
 #include "import/dynamics.h"
 #include "import/import_error.h"
 #include "import/lilypond_event_text.h"
@@ -16,12 +15,10 @@
 #include "import/notated_words.h"
 #include "import/note_entries.h"
 #include "import/score_limits.h"
-#include "io/utf8.h"
 
 namespace plivora {
 
 namespace {
-
 
 // Key signatures beyond seven sharps or flats say nothing more to a player.
 constexpr int kMaxFifths = 7;
@@ -431,8 +428,7 @@ ImportedScore readLilyPondEvents(std::string_view text) {
     finishMarks(score, gathered);
 
     std::vector<ImportedNote> notes = finishNotes(std::move(gathered.entries));
-    if (notes.size() + gathered.ghosts.size() > kMaxImportedNotes)
-        throw ImportError("too-large", "the score has more than " + std::to_string(kMaxImportedNotes) + " notes");
+    checkNoteLimit(notes.size() + gathered.ghosts.size());
     for (ImportedNote& ghost : gathered.ghosts) notes.push_back(std::move(ghost));
     std::stable_sort(notes.begin(), notes.end(),
                      [](const ImportedNote& a, const ImportedNote& b) { return a.tick != b.tick ? a.tick < b.tick : a.pitch < b.pitch; });

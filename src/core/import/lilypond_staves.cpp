@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "import/notated_score.h"
 #include "io/utf8.h"
 
 namespace plivora {
@@ -78,14 +79,8 @@ int LilyPondStaves::position(std::string_view staff) const {
 
 std::vector<Source> LilyPondStaves::sources() const {
     std::vector<Source> out;
-    for (const Part& p : parts_) {
-        for (std::size_t i = 0; i < p.staves.size(); ++i) {
-            SourceRef ref;
-            ref.part = p.id;
-            ref.staff = static_cast<int>(i + 1);
-            out.push_back({sourceKey(ref), p.name, std::nullopt, p.id, ref.staff});
-        }
-    }
+    for (const Part& p : parts_)
+        for (std::size_t i = 0; i < p.staves.size(); ++i) out.push_back(staffSource(p.id, static_cast<int>(i + 1), p.name));
     return out;
 }
 

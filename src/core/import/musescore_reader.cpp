@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "base/text.h"
 #include "import/import_error.h"
 #include "import/musescore_staff.h"
 #include "import/musescore_symbols.h"
@@ -18,16 +19,6 @@ namespace {
 using musescore::SelectedStaff;
 
 [[noreturn]] void notMuseScore(const std::string& detail) { throw ImportError("not-musescore", detail); }
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Older files write each staff's key as it is shown: transposed for a
 // transposing instrument, unless the score was saved in concert pitch.
@@ -102,12 +93,11 @@ std::vector<int> endingNumbers(std::string_view text) {
     return out;
 }
 
-struct Layout {
-    std::vector<Tick> lengths;
-    std::vector<Metre> written;
-    std::vector<MeasureFlow> flow;
+// The measures of the score over every selected staff. The keys are those
+// the first staff shows: the first one written in a measure, else the one in
+// force at its start.
+struct Layout : WrittenMeasures {
     std::vector<std::vector<int>> keysAtStart;  // per selected staff and measure
-    std::vector<std::optional<int>> firstKeys;   // of the first selected staff, per measure
 };
 
 // Measures a volta may cover, summed over the voltas of a score: a hostile
@@ -152,9 +142,9 @@ Layout readLayout(const std::vector<SelectedStaff>& staves) {
     for (const SelectedStaff& s : staves) count = std::max(count, s.measures.size());
     Layout layout;
     layout.lengths.assign(count, 0);
-    layout.written.assign(count, Metre{});
+    layout.metres.assign(count, Metre{});
+    layout.keys.assign(count, 0);
     layout.flow.assign(count, MeasureFlow{});
-    layout.firstKeys.assign(count, std::nullopt);
     layout.keysAtStart.assign(staves.size(), std::vector<int>(count, 0));
     std::vector<bool> decided(count, false);
     Metre time;
@@ -163,11 +153,12 @@ Layout readLayout(const std::vector<SelectedStaff>& staves) {
     for (std::size_t m = 0; m < count; ++m) {
         for (std::size_t s = 0; s < staves.size(); ++s) {
             layout.keysAtStart[s][m] = keys[s];
+            if (s == 0) layout.keys[m] = keys[s];
             if (m >= staves[s].measures.size()) continue;
             XmlNode measure = staves[s].measures[m];
             MeasureContents contents = contentsOf(measure, staves[s].keyShift);
+            if (s == 0 && contents.firstKey) layout.keys[m] = *contents.firstKey;
             if (contents.lastKey) keys[s] = *contents.lastKey;
-            if (s == 0) layout.firstKeys[m] = contents.firstKey;
             readFlow(measure, contents, m, layout.flow, voltaMeasures);
             if (decided[m]) continue;
             decided[m] = true;
@@ -176,7 +167,7 @@ Layout readLayout(const std::vector<SelectedStaff>& staves) {
                 if (n && *n >= 1 && *n <= 255) time.num = static_cast<int>(*n);
                 if (d && *d >= 1 && *d <= (1 << 30)) time.den = static_cast<int>(*d);
             }
-            layout.written[m] = time;
+            layout.metres[m] = time;
             std::optional<Tick> len = musescore::fractionTicks(attributeText(measure, "len"));
             Tick nominal = std::llround(time.num * 3840.0 / time.den);
             layout.lengths[m] = std::clamp<Tick>(len && *len > 0 ? *len : nominal, 1, kMaxMeasureTicks);
@@ -194,7 +185,7 @@ std::optional<std::string> metaTag(XmlNode score, std::string_view name) {
 std::optional<std::string> textFrame(XmlNode score, std::string_view style) {
     // Older files write the style capitalised ("Title"), newer ones not.
     for (XmlNode text : descendants(score, "Text"))
-        if (sameNoCase(textAt(text, "style").value_or(""), style)) return scoreText(ownText(child(text, "text")));
+        if (lowerCaseText(textAt(text, "style").value_or("")) == style) return scoreText(ownText(child(text, "text")));
     return std::nullopt;
 }
 
@@ -223,16 +214,9 @@ ImportedScore readMuseScore(std::string text) {
     if (staves.empty()) notMuseScore("score has no staves with notes");
 
     Layout layout = readLayout(staves);
-    PlayedMeasures played = playMeasures(layout.flow, layout.lengths);
     ImportedScore result;
     readCredits(score, result);
-    result.timeSignatures = playedTimeSignatures(played, layout.written, layout.lengths);
-    std::vector<KeySignature> keys;
-    for (std::size_t k = 0; k < played.order.size(); ++k) {
-        std::size_t m = played.order[k];
-        keys.push_back({played.starts[k], layout.firstKeys[m].value_or(layout.keysAtStart[0][m])});
-    }
-    result.keySignatures = collapseKeys(keys);
+    PlayedMeasures played = playMeasures(layout, result);
 
     ScoreMarks marks;
     std::vector<ImportedNote> notes;
@@ -253,7 +237,7 @@ ImportedScore readMuseScore(std::string text) {
         bool hasNotes = !finished.empty() || !reader.ghosts().empty();
         for (ImportedNote& n : reader.ghosts()) notes.push_back(std::move(n));
         for (ImportedNote& n : finished) notes.push_back(std::move(n));
-        Source source{"part:" + staff.part + "|staff:" + std::to_string(staff.number), staff.name, std::nullopt, staff.part, staff.number};
+        Source source = staffSource(staff.part, staff.number, staff.name);
         if (hasNotes && keysSeen.insert(source.key).second) result.sources.push_back(std::move(source));
     }
     finishScore(result, std::move(marks), std::move(notes));

@@ -15,17 +15,6 @@ namespace {
 constexpr Tick kOpenEnd = std::numeric_limits<Tick>::max();
 constexpr double kAfterGraceTicks = 120;  // each grace after a note, at most
 
-std::optional<int> smallInteger(std::optional<double> value, double limit) {
-    if (!value || std::abs(*value) > limit) return std::nullopt;
-    return static_cast<int>(roundHalfUp(*value));
-}
-
-std::optional<int> fingerDigit(std::string_view text) {
-    for (char c : text)
-        if (c >= '1' && c <= '5') return c - '0';
-    return std::nullopt;
-}
-
 // A HairPin's direction by its subtype: even numbers grow, odd ones fade.
 int hairpinDirection(XmlNode hairpin) {
     int subtype = smallInteger(numberAt(hairpin, "subtype"), 1e6).value_or(0);
@@ -113,8 +102,7 @@ SourceRef StaffReader::sourceOf(const Voice& v) const {
 }
 
 void StaffReader::checkNoteCount() const {
-    if (entries_.size() + ghosts_.size() + waitingGraces_ > kMaxImportedNotes)
-        tooLarge("the score has more than " + std::to_string(kMaxImportedNotes) + " notes");
+    checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_);
 }
 
 void StaffReader::readMeasure(XmlNode measure, Tick start, Tick length, int fifths) {
@@ -168,7 +156,7 @@ void StaffReader::readVoice(XmlNode voice, Voice& v) {
             if (std::optional<DynamicEvent> e = dynamicEventFor(textAt(c, "subtype").value_or(""), static_cast<double>(v.now())))
                 marks_.dynamics.push_back(*e);
         } else if (name == "Spanner") {
-            readSpanner(c, v, v);
+            readSpanner(c, v);
         } else if ((name == "HairPin" || name == "Ottava" || name == "Trill") && hasAttribute(c, "id")) {
             std::string id = attributeText(c, "id").substr(0, kMaxNameBytes);
             if (name == "HairPin") marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(v.now()), hairpinDirection(c)));
@@ -201,14 +189,14 @@ void StaffReader::settleAfterGraces(const Voice& v) {
     checkNoteCount();
 }
 
-void StaffReader::readSpanner(XmlNode spanner, const Voice& at, Voice& v) {
+void StaffReader::readSpanner(XmlNode spanner, Voice& v) {
     std::string type = attributeText(spanner, "type");
     XmlNode body = child(spanner, type.c_str());
     if (type == "HairPin") {
-        marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(at.now()), body ? hairpinDirection(body) : 0));
+        marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(v.now()), body ? hairpinDirection(body) : 0));
     } else if (type == "Ottava") {
-        if (body) openShift(at.now(), ottavaSemitones(textAt(body, "subtype").value_or("")));
-        else closeShift(at.now());
+        if (body) openShift(v.now(), ottavaSemitones(textAt(body, "subtype").value_or("")));
+        else closeShift(v.now());
     } else if (type == "Trill") {
         if (body) v.trill = true;
     }

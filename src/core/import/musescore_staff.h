@@ -57,7 +57,7 @@ private:
     };
 
     void readVoice(XmlNode voice, Voice& v);
-    void readSpanner(XmlNode spanner, const Voice& v, Voice& state);
+    void readSpanner(XmlNode spanner, Voice& v);
     void readRest(XmlNode rest, Voice& v);
     void readChord(XmlNode chord, Voice& v);
     Tick lengthOf(XmlNode element, const Voice& v) const;

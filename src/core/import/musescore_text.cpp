@@ -5,8 +5,6 @@
 
 #include "base/text.h"
 #include "import/musescore_symbols.h"
-#include "import/score_limits.h"
-#include "io/utf8.h"
 
 namespace plivora::musescore {
 

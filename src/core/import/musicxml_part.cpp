@@ -17,20 +17,6 @@ int semitoneOfStep(std::string_view step) {
     return 0;
 }
 
-// A small whole number from the file, or none: keeps arithmetic on
-// hostile values from overflowing.
-std::optional<int> smallInteger(std::optional<double> value, double limit = 1e6) {
-    if (!value || std::abs(*value) > limit) return std::nullopt;
-    return static_cast<int>(roundHalfUp(*value));
-}
-
-// The first digit 1-5 of a fingering text.
-std::optional<int> fingerDigit(std::string_view text) {
-    for (char c : text)
-        if (c >= '1' && c <= '5') return c - '0';
-    return std::nullopt;
-}
-
 double beatUnitQuarters(std::string_view unit) {
     if (unit == "whole") return 4;
     if (unit == "half") return 2;
@@ -376,8 +362,7 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
 }
 
 void PartReader::checkNoteCount() const {
-    if (entries_.size() + ghosts_.size() + waitingGraces_ > kMaxImportedNotes)
-        tooLarge("the score has more than " + std::to_string(kMaxImportedNotes) + " notes");
+    checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_);
 }
 
 }  // namespace plivora::musicxml

@@ -82,14 +82,11 @@ private:
     std::optional<std::vector<int>> open_;
 };
 
-// The measures of the score from the first reading of every part.
-struct Layout {
+// The measures of the score from the first reading of every part: their
+// lengths over all parts, metres, keys and flow from the first.
+struct Layout : WrittenMeasures {
     std::vector<std::vector<XmlNode>> measures;    // per part
     std::vector<std::vector<PartState>> starting;  // per part and measure
-    std::vector<Tick> lengths;                      // per measure of the score
-    std::vector<Metre> written;                     // from the first part
-    std::vector<int> keys;
-    std::vector<MeasureFlow> flow;
 };
 
 Tick nominalLength(const Metre& time) { return std::llround(time.num * 3840.0 / time.den); }
@@ -126,7 +123,7 @@ Layout readLayout(const std::vector<XmlNode>& parts) {
         if (count > kMaxScoreMeasures) tooLarge("the score has more than " + std::to_string(kMaxScoreMeasures) + " measures");
     }
     layout.lengths.assign(count, 0);
-    layout.written.assign(count, Metre{});
+    layout.metres.assign(count, Metre{});
     layout.keys.assign(count, 0);
     layout.flow.assign(count, MeasureFlow{});
     FlowReader flow;
@@ -140,7 +137,7 @@ Layout readLayout(const std::vector<XmlNode>& parts) {
             Tick length = furthest > 0 ? furthest : nominalLength(state.time);
             layout.lengths[i] = std::clamp<Tick>(std::max(layout.lengths[i], length), 1, kMaxMeasureTicks);
             if (p == 0) {
-                layout.written[i] = state.time;
+                layout.metres[i] = state.time;
                 layout.keys[i] = state.concertFifths();
                 layout.flow[i] = flow.read(measure);
             }
@@ -148,7 +145,7 @@ Layout readLayout(const std::vector<XmlNode>& parts) {
         // Measures the first part lacks keep its last time and key.
         if (p == 0)
             for (std::size_t i = layout.measures[0].size(); i < count; ++i) {
-                layout.written[i] = state.time;
+                layout.metres[i] = state.time;
                 layout.keys[i] = state.concertFifths();
             }
     }
@@ -195,14 +192,9 @@ ImportedScore readMusicXml(std::string text) {
     if (parts.empty()) notMusicXml("score has no parts");
 
     Layout layout = readLayout(parts);
-    PlayedMeasures played = playMeasures(layout.flow, layout.lengths);
-
     ImportedScore score;
     readCredits(root, score);
-    score.timeSignatures = playedTimeSignatures(played, layout.written, layout.lengths);
-    std::vector<KeySignature> keys;
-    for (std::size_t k = 0; k < played.order.size(); ++k) keys.push_back({played.starts[k], layout.keys[played.order[k]]});
-    score.keySignatures = collapseKeys(keys);
+    PlayedMeasures played = playMeasures(layout, score);
 
     ScoreMarks marks;
     std::vector<ImportedNote> notes;
@@ -231,7 +223,7 @@ ImportedScore readMusicXml(std::string text) {
     std::set<std::string> keysSeen;
     for (const std::string& id : ids) {
         for (int staff : staves[id]) {
-            Source source{"part:" + id + "|staff:" + std::to_string(staff), names.count(id) ? names[id] : "", std::nullopt, id, staff};
+            Source source = staffSource(id, staff, names.count(id) ? names[id] : "");
             if (keysSeen.insert(source.key).second) score.sources.push_back(std::move(source));
         }
     }

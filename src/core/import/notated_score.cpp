@@ -15,27 +15,22 @@ std::optional<double> usableBpm(std::optional<double> bpm) {
     return std::nullopt;
 }
 
-PlayedMeasures playMeasures(const std::vector<MeasureFlow>& flow, const std::vector<Tick>& lengths) {
+PlayedMeasures playMeasures(const WrittenMeasures& measures, ImportedScore& score) {
     PlayedMeasures played;
-    played.order = playOrder(flow);
+    played.order = playOrder(measures.flow);
+    std::vector<TimeSignature> times;
+    std::vector<KeySignature> keys;
     Tick at = 0;
     for (std::size_t m : played.order) {
         played.starts.push_back(at);
-        at += lengths[m];
+        Metre fitted = fitTimeSignature(measures.metres[m], measures.lengths[m]);
+        if (times.empty() || times.back().num != fitted.num || times.back().den != fitted.den) times.push_back({at, fitted.num, fitted.den});
+        keys.push_back({at, measures.keys[m]});
+        at += measures.lengths[m];
     }
+    score.timeSignatures = std::move(times);
+    score.keySignatures = collapseKeys(keys);
     return played;
-}
-
-std::vector<TimeSignature> playedTimeSignatures(const PlayedMeasures& played, const std::vector<Metre>& written,
-                                                const std::vector<Tick>& lengths) {
-    std::vector<TimeSignature> out;
-    for (std::size_t k = 0; k < played.order.size(); ++k) {
-        std::size_t m = played.order[k];
-        Metre fitted = fitTimeSignature(written[m], lengths[m]);
-        if (!out.empty() && out.back().num == fitted.num && out.back().den == fitted.den) continue;
-        out.push_back({played.starts[k], fitted.num, fitted.den});
-    }
-    return out;
 }
 
 void finishScore(ImportedScore& score, ScoreMarks marks, std::vector<ImportedNote> notes) {
@@ -63,6 +58,13 @@ void finishScore(ImportedScore& score, ScoreMarks marks, std::vector<ImportedNot
     for (std::uint32_t i : order) score.notes.push_back(std::move(notes[i]));
 }
 
+Source staffSource(const std::string& part, int staff, std::string name) {
+    SourceRef ref;
+    ref.part = part;
+    ref.staff = staff;
+    return {sourceKey(ref), std::move(name), std::nullopt, part, staff};
+}
+
 std::string cleanText(std::string_view text) { return std::string(trimText(repairUtf8(text))); }
 
 std::optional<std::string> scoreText(std::string_view text) {
@@ -74,6 +76,17 @@ std::optional<std::string> scoreText(std::string_view text) {
 Tick boundedTicks(double ticks) {
     if (!(ticks == ticks)) return 0;
     return static_cast<Tick>(std::clamp(roundHalfUp(ticks), -static_cast<double>(kMaxMeasureTicks), static_cast<double>(kMaxMeasureTicks)));
+}
+
+std::optional<int> smallInteger(std::optional<double> value, double limit) {
+    if (!value || std::abs(*value) > limit) return std::nullopt;
+    return static_cast<int>(roundHalfUp(*value));
+}
+
+std::optional<int> fingerDigit(std::string_view text) {
+    for (char c : text)
+        if (c >= '1' && c <= '5') return c - '0';
+    return std::nullopt;
 }
 
 }  // namespace plivora

@@ -27,22 +27,32 @@ struct ScoreMarks {
 // Beats per minute as a file writes them, when usable: positive and finite.
 std::optional<double> usableBpm(std::optional<double> bpm);
 
+// What the first reading of a notated score learns of every measure of the file.
+struct WrittenMeasures {
+    std::vector<Tick> lengths;
+    std::vector<Metre> metres;  // as written
+    std::vector<int> keys;      // the key that sounds, as shown at the measure
+    std::vector<MeasureFlow> flow;
+};
+
 // The measures as played: their start ticks in play order.
 struct PlayedMeasures {
     std::vector<std::size_t> order;  // measure indices
     std::vector<Tick> starts;        // one per played measure
 };
-PlayedMeasures playMeasures(const std::vector<MeasureFlow>& flow, const std::vector<Tick>& lengths);
 
-// The time signature of every played measure fitted to its length, listed
-// where it changes.
-std::vector<TimeSignature> playedTimeSignatures(const PlayedMeasures& played, const std::vector<Metre>& written,
-                                                const std::vector<Tick>& lengths);
+// Plays the measures out, and sets the score's time signatures (each fitted
+// to its measure's length) and key signatures at the played ticks where
+// they change.
+PlayedMeasures playMeasures(const WrittenMeasures& measures, ImportedScore& score);
 
 // Fills the score's maps and marks from what was read: tempo with fermatas,
 // the volume curve and dynamics marks, bellows, labels (only when any),
 // registrations and the notes, each sorted by tick.
 void finishScore(ImportedScore& score, ScoreMarks marks, std::vector<ImportedNote> notes);
+
+// The source of one staff of a part, keyed as its notes' sources are.
+Source staffSource(const std::string& part, int staff, std::string name);
 
 // Text from a file for the score: valid UTF-8 (character references can name
 // code points that are not) and trimmed; none when empty.
@@ -53,5 +63,10 @@ std::string cleanText(std::string_view text);
 inline double roundHalfUp(double x) { return std::floor(x + 0.5); }
 // A tick count from a file, rounded and held within ±kMaxMeasureTicks.
 Tick boundedTicks(double ticks);
+// A whole number from a file, rounded, or none beyond ±limit: keeps
+// arithmetic on hostile values from overflowing.
+std::optional<int> smallInteger(std::optional<double> value, double limit);
+// The first digit 1-5 of a fingering text.
+std::optional<int> fingerDigit(std::string_view text);
 
 }  // namespace plivora

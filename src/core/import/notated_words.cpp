@@ -3,7 +3,6 @@
 #include <array>
 
 #include "base/text.h"
-#include "io/utf8.h"
 
 namespace plivora {
 
@@ -18,8 +17,6 @@ bool isQuality(std::string_view s) {
     return false;
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 }  // namespace
 
 std::optional<std::string> chordSymbol(std::string_view text) {
@@ -31,14 +28,12 @@ std::optional<std::string> chordSymbol(std::string_view text) {
     std::string_view rest = t.substr(1);
     if (accept(rest)) return std::string(t);
     for (std::string_view accidental : {"#", "b", "♯", "♭"})
-        if (startsWith(rest, accidental) && accept(rest.substr(accidental.size()))) return std::string(t);
+        if (rest.starts_with(accidental) && accept(rest.substr(accidental.size()))) return std::string(t);
     return std::nullopt;
 }
 
 std::optional<BellowsDirection> bellowsWord(std::string_view text) {
-    std::string word(trimText(text));
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string word = lowerCaseText(trimText(text));
     if (word == "push" || word == "accdnpush") return BellowsDirection::Push;
     if (word == "pull" || word == "accdnpull") return BellowsDirection::Pull;
     return std::nullopt;

@@ -84,7 +84,7 @@ void appendOrnament(NoteEntry& e, std::vector<ImportedNote>& out, std::size_t li
         out.push_back(std::move(e.note));
         return;
     }
-    if (out.size() + notes.size() > limit) tooLarge("the score has more than " + std::to_string(limit) + " notes");
+    checkNoteLimit(out.size() + notes.size(), limit);
     if (e.origin) {
         e.origin->ornament = e.ornament;
     } else {
@@ -148,7 +148,7 @@ void attachGraces(NoteEntry& entry, const std::vector<WaitingGrace>& graces, std
 }
 
 std::vector<ImportedNote> finishNotes(std::vector<NoteEntry> entries, std::size_t limit) {
-    if (entries.size() > limit) tooLarge("the score has more than " + std::to_string(limit) + " notes");
+    checkNoteLimit(entries.size(), limit);
     applyLegato(entries);
     for (NoteEntry& e : entries) applyArticulations(e);
     applyArpeggios(entries);
@@ -160,7 +160,7 @@ std::vector<ImportedNote> finishNotes(std::vector<NoteEntry> entries, std::size_
             appendOrnament(e, out, limit);
             continue;
         }
-        if (out.size() >= limit) tooLarge("the score has more than " + std::to_string(limit) + " notes");
+        checkNoteLimit(out.size() + 1, limit);
         // Shared, not copied: an ornament on the main note, added later,
         // reaches the grace notes already delivered.
         e.note.origin = e.origin;

@@ -1,6 +1,7 @@
 #include "import/score_archive.h"
 
 #include "base/error.h"
+#include "base/text.h"
 #include "import/import_error.h"
 #include "import/xml_document.h"
 #include "io/zip_archive.h"
@@ -30,16 +31,7 @@ std::vector<std::string> containerPaths(std::string_view text) {
     return paths;
 }
 
-bool endsWithNoCase(std::string_view name, std::string_view suffix) {
-    if (name.size() < suffix.size()) return false;
-    std::string_view tail = name.substr(name.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char c = tail[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i]) return false;
-    }
-    return true;
-}
+bool endsWithNoCase(std::string_view name, std::string_view suffix) { return lowerCaseText(name).ends_with(suffix); }
 
 std::string readScoreEntry(ByteView bytes, const std::string& code, const std::string& notArchive,
                            const std::function<std::optional<std::string>(const std::vector<std::string>&,

@@ -22,7 +22,8 @@ std::string readScoreEntry(ByteView bytes, const std::string& code, const std::s
                            const std::function<std::optional<std::string>(const std::vector<std::string>& paths,
                                                                            const std::vector<std::string>& names)>& choose);
 
-// The name ends with the suffix, letters in any case.
+// The name ends with the suffix, written in lower case: the name's letters
+// in any case.
 bool endsWithNoCase(std::string_view name, std::string_view suffix);
 
 }  // namespace plivora

@@ -36,6 +36,11 @@ inline constexpr std::size_t kMaxLabelBytes = 256;
 
 [[noreturn]] inline void tooLarge(const std::string& detail) { throw ImportError("too-large", detail); }
 
+// Fails when `count` notes are more than `limit`.
+inline void checkNoteLimit(std::size_t count, std::size_t limit = kMaxImportedNotes) {
+    if (count > limit) tooLarge("the score has more than " + std::to_string(limit) + " notes");
+}
+
 // Counts the elements read once repeats are played out.
 class UnrolledBudget {
 public:

@@ -2,6 +2,7 @@
 
 #include "editor/lilypond_route.h"
 #include "editor/open_flow.h"
+#include "editor/open_workflow.h"
 #include "fake_platform.h"
 #include "support/english_translator.h"
 
