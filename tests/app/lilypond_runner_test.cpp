@@ -215,6 +215,28 @@ TEST_F(LilyPondRunnerTest, FailuresSayWhy) {
     EXPECT_EQ(missing.error.rfind("failed: ", 0), 0u);
 }
 
+// Events that are not UTF-8 to the last byte fail with LilyPond's words, as
+// when there are none; a stand-in for LilyPond writes them.
+TEST_F(LilyPondRunnerTest, EventsThatAreNotUtf8Fail) {
+    QString script = tmp_.filePath("fake-lilypond");
+    for (const char* events : {"0/1 0/1\\tscore\\t1\\n\\342\\202", "0/1 0/1\\ttitle\\t\\377\\n"}) {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("#!/bin/sh\nprintf '") + events + "' > \"$ACCORDION_EVENTS\"\necho 'bad bytes' >&2\n");
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        LilyPondRun r;
+        r.path = fixture("repeat_volta.ly");
+        r.search = LilyPondSearch{};
+        r.search.lilypondVariable = script.toStdString();
+        LilyPondResult result = runLilyPond(r);
+        EXPECT_EQ(result.status, LilyPondResult::Status::Failed) << events;
+        EXPECT_EQ(result.error, "failed: bad bytes") << events;
+        file.remove();
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
+}
+
 TEST_F(LilyPondRunnerTest, ARunPastItsTimeLimitIsStopped) {
     QElapsedTimer clock;
     clock.start();

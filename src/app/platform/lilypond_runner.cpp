@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #ifdef Q_OS_UNIX
@@ -18,6 +17,7 @@
 #endif
 
 #include "import/lilypond_event_text.h"
+#include "io/utf8.h"
 
 namespace plivora::app {
 
@@ -67,10 +67,7 @@ LilyPondResult readEvents(const QString& path, const QProcess& process, const QB
         return failed(QString("LilyPond wrote more than %1 MB of events").arg(kMaxLilyPondEventsBytes >> 20));
     if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
     QByteArray events = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString decoded = utf8(events);
-    (void)decoded;
-    if (utf8.hasError()) return failed(errorText);
+    if (!isValidUtf8(std::string_view(events.constData(), static_cast<std::size_t>(events.size())))) return failed(errorText);
     // Nothing interpreted and LilyPond reports failure: the file did not
     // compile, and LilyPond's own words say why.
     bool lilypondFailed = process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0;
