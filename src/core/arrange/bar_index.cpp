@@ -6,25 +6,12 @@
 
 namespace plivora {
 
-namespace {
-
-Tick floorDiv(Tick a, Tick b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-Tick ceilDiv(Tick a, Tick b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
-
-// The same guards as the bar arithmetic: a damaged signature never divides by zero.
-Tick barLengthOf(int ppq, const TimeSignature& ts) {
-    Tick beat = std::max<Tick>(1, static_cast<Tick>(ppq) * 4 / std::max(1, ts.den));
-    return std::max<Tick>(1, beat * std::max(1, ts.num));
-}
-
-}  // namespace
-
 BarIndex::BarIndex(int ppq, const std::vector<TimeSignature>& timeSignatures) : signatures_(timeSignatures), ppq_(ppq) {
     if (signatures_.empty()) signatures_.push_back(TimeSignature{0, 4, 4});
     Tick bar = 1;
     for (std::size_t i = 0; i < signatures_.size(); ++i) {
         const TimeSignature& ts = signatures_[i];
-        Segment segment{ts, barLengthOf(ppq, ts), bar};
+        Segment segment{ts, barLength(ppq, ts), bar};
         segments_.push_back(segment);
         if (i + 1 < signatures_.size()) {
             if (signatures_[i + 1].tick < ts.tick) sorted_ = false;

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 
+#include "base/text.h"
 #include "base/ticks.h"
 
 namespace plivora {
@@ -189,13 +190,10 @@ std::optional<Role> chordLabelRole(std::string_view text) {
     if (text == "M") return Role::Major;
     if (text == "m") return Role::Minor;
     if (text == "7") return Role::Seventh;
-    std::string lower;
-    for (char c : text) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    std::string lower = lowerCaseText(text);
     if (lower == "maj") return Role::Major;
     if (lower == "min") return Role::Minor;
-    if (lower == "d" || lower == "dim" || lower == "o" || lower == "°") return Role::Diminished;
-    // "зм" in any letter case: з/З and м/М.
-    if (text == "зм" || text == "Зм" || text == "зМ" || text == "ЗМ") return Role::Diminished;
+    if (lower == "d" || lower == "dim" || lower == "o" || lower == "°" || lower == "зм") return Role::Diminished;
     return std::nullopt;
 }
 

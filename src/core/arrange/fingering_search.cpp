@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numeric>
 
 namespace plivora {
 
@@ -270,8 +269,6 @@ public:
             pred[s] = static_cast<std::uint16_t>(bestState);
         }
     }
-
-    const FingeringWeights& weights() const { return weights_; }
 
 private:
     const FingeringWeights& weights_;

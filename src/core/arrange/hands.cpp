@@ -24,6 +24,12 @@ SourceGroupKey groupKeyOf(const WorkNote& note) {
     return {false, 0, s.part ? std::string_view(*s.part) : std::string_view(), s.staff.value_or(1)};
 }
 
+double averagePitch(const std::vector<WorkNote>& notes, const NoteGroup& group) {
+    double sum = 0;
+    for (int n : group) sum += notes[static_cast<std::size_t>(n)].pitch;
+    return sum / static_cast<double>(group.size());
+}
+
 struct SourceGroup {
     SourceGroupKey key;
     NoteGroup notes;
@@ -45,11 +51,7 @@ std::vector<SourceGroup> groupBySource(const std::vector<WorkNote>& notes, const
         }
         groups[last].notes.push_back(n);
     }
-    for (auto& g : groups) {
-        double sum = 0;
-        for (int n : g.notes) sum += notes[static_cast<std::size_t>(n)].pitch;
-        g.average = sum / static_cast<double>(g.notes.size());
-    }
+    for (auto& g : groups) g.average = averagePitch(notes, g.notes);
     return groups;
 }
 
@@ -95,9 +97,7 @@ void handsByHighestSource(std::vector<WorkNote>& notes, std::vector<SourceGroup>
         for (Tick bar : barOrder) {
             if (claimed.count(bar)) continue;
             const NoteGroup& inBar = byBar[bar];
-            double sum = 0;
-            for (int n : inBar) sum += notes[static_cast<std::size_t>(n)].pitch;
-            if (sum / static_cast<double>(inBar.size()) < kSplitPitch) continue;
+            if (averagePitch(notes, inBar) < kSplitPitch) continue;
             claimed.insert(bar);
             setHand(notes, inBar, Hand::R);
         }

@@ -26,8 +26,6 @@ public:
         }
     }
 
-    bool heldAfter(int button, Tick tick) const { return untilOf(button) > tick; }
-
     // The buttons still held after the tick, in the order they were first held.
     const std::vector<int>& heldAfter(Tick tick) {
         std::erase_if(active_, [&](int b) {

@@ -10,19 +10,14 @@
 namespace plivora {
 
 ModeTimeline::ModeTimeline(const Keyboard& keyboard, const std::vector<LeftModeChange>& changes) {
-    if (!keyboard.modes().empty()) fallback_ = {0, keyboard.modes().front().id, &keyboard.modes().front()};
+    if (!keyboard.modes().empty()) fallback_ = &keyboard.modes().front();
     entries_.reserve(changes.size());
-    for (const LeftModeChange& c : changes) entries_.push_back({c.tick, c.mode, keyboard.mode(c.mode)});
-}
-
-std::string_view ModeTimeline::idAt(Tick tick) const {
-    std::ptrdiff_t i = lastAtOrBefore(entries_, tick);
-    return i >= 0 ? entries_[static_cast<std::size_t>(i)].id : fallback_.id;
+    for (const LeftModeChange& c : changes) entries_.push_back({c.tick, keyboard.mode(c.mode)});
 }
 
 const Mode* ModeTimeline::at(Tick tick) const {
     std::ptrdiff_t i = lastAtOrBefore(entries_, tick);
-    return i >= 0 ? entries_[static_cast<std::size_t>(i)].mode : fallback_.mode;
+    return i >= 0 ? entries_[static_cast<std::size_t>(i)].mode : fallback_;
 }
 
 namespace {

@@ -17,19 +17,16 @@ class ModeTimeline {
 public:
     ModeTimeline(const Keyboard& keyboard, const std::vector<LeftModeChange>& changes);
 
-    // Empty when the keyboard has no modes.
-    std::string_view idAt(Tick tick) const;
-    // None when the mode id is unknown to the keyboard.
+    // None when the keyboard has no modes or the mode id is unknown to it.
     const Mode* at(Tick tick) const;
 
 private:
     struct Entry {
         Tick tick;
-        std::string_view id;
         const Mode* mode;
     };
     std::vector<Entry> entries_;
-    Entry fallback_{0, {}, nullptr};
+    const Mode* fallback_ = nullptr;
 };
 
 // The left-hand mode changes of an arrangement: kept as set by bar

@@ -153,9 +153,9 @@ std::optional<double> tempoAtZero(const Project& project) {
     return std::nullopt;
 }
 
-std::optional<std::string> nonEmpty(std::string text) {
+std::optional<std::string> nonEmpty(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    return text;
+    return std::string(text);
 }
 
 }  // namespace
@@ -175,10 +175,10 @@ ProjectPtr applyScoreInfo(const ProjectPtr& project, const ScoreInfo& info) {
     Project p = *project;
     std::string title(trimText(info.title));
     p.meta.title = LocalizedName::both(title);
-    p.meta.subtitle = nonEmpty(std::string(trimText(info.subtitle)));
-    p.meta.composer = nonEmpty(std::string(trimText(info.composer)));
-    p.meta.copyright = nonEmpty(std::string(trimText(info.copyright)));
-    p.meta.tempoMark = nonEmpty(std::string(trimText(info.tempoText)));
+    p.meta.subtitle = nonEmpty(trimText(info.subtitle));
+    p.meta.composer = nonEmpty(trimText(info.composer));
+    p.meta.copyright = nonEmpty(trimText(info.copyright));
+    p.meta.tempoMark = nonEmpty(trimText(info.tempoText));
 
     double bpm = tempoAtZero(*project).value_or(120);
     if (auto mark = parseTempoMark(info.tempoText); mark.bpm) bpm = *mark.bpm;

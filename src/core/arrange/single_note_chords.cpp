@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "arrange/chord_recognition.h"
-#include "arrange/hands.h"
 #include "arrange/stradella.h"
 
 namespace plivora {

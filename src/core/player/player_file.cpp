@@ -11,13 +11,6 @@ namespace plivora {
 
 namespace {
 
-void writeIntList(JsonWriter& w, std::string_view key, const std::vector<int>& list) {
-    w.key(key);
-    w.beginArray();
-    for (int v : list) w.value(v);
-    w.endArray();
-}
-
 void writeEvent(JsonWriter& w, const PlayerEvent& e) {
     w.beginObject();
     w.field("id", e.id);
@@ -30,12 +23,7 @@ void writeEvent(JsonWriter& w, const PlayerEvent& e) {
     if (e.finger) w.value(*e.finger);
     else w.null();
     if (e.alter) w.field("alter", *e.alter);
-    if (!e.articulations.empty()) {
-        w.key("articulations");
-        w.beginArray();
-        for (Articulation a : e.articulations) w.value(toString(a));
-        w.endArray();
-    }
+    if (!e.articulations.empty()) writeArticulations(w, e.articulations);
     if (e.written) writeIntList(w, "written", *e.written);
     w.endObject();
 }

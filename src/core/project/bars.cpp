@@ -11,15 +11,12 @@ const std::vector<TimeSignature>& orDefault(const std::vector<TimeSignature>& si
     return signatures.empty() ? kCommonTime : signatures;
 }
 
-// Lengths of a signature; a bad denominator or numerator from a damaged file
-// never divides by zero.
+// A bad denominator from a damaged file never divides by zero.
 Tick beatLength(int ppq, const TimeSignature& ts) { return std::max<Tick>(1, static_cast<Tick>(ppq) * 4 / std::max(1, ts.den)); }
-Tick barLength(int ppq, const TimeSignature& ts) { return std::max<Tick>(1, beatLength(ppq, ts) * std::max(1, ts.num)); }
-
-Tick floorDiv(Tick a, Tick b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-Tick ceilDiv(Tick a, Tick b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 
 }  // namespace
+
+Tick barLength(int ppq, const TimeSignature& ts) { return std::max<Tick>(1, beatLength(ppq, ts) * std::max(1, ts.num)); }
 
 BarBeat barBeatOf(Tick tick, int ppq, const std::vector<TimeSignature>& timeSignatures) {
     const auto& sigs = orDefault(timeSignatures);

@@ -55,10 +55,7 @@ void writeOrigin(JsonWriter& w, const Origin& o) {
         w.key("graces");
         w.beginObject();
         w.field("kind", "grace");
-        w.key("pitches");
-        w.beginArray();
-        for (int p : o.graces->pitches) w.value(p);
-        w.endArray();
+        writeIntList(w, "pitches", o.graces->pitches);
         w.field("slash", o.graces->slash);
         w.endObject();
     }
@@ -100,12 +97,7 @@ void writeNote(JsonWriter& w, const Note& n) {
     w.key("assignment");
     writeAssignment(w, n.assignment);
     writeOptional(w, "alter", n.alter);
-    if (!n.articulations.empty()) {
-        w.key("articulations");
-        w.beginArray();
-        for (Articulation a : n.articulations) w.value(toString(a));
-        w.endArray();
-    }
+    if (!n.articulations.empty()) writeArticulations(w, n.articulations);
     if (n.ghost) w.field("ghost", true);
     writeOptional(w, "skipped", n.skipped);
     w.endObject();
@@ -174,10 +166,7 @@ void writeMarks(JsonWriter& w, const Project& p) {
     writeList(w, "issues", p.issues.get(), [&](const Issue& i) {
         w.field("code", i.code);
         w.field("level", toString(i.level));
-        w.key("noteIds");
-        w.beginArray();
-        for (int id : i.noteIds) w.value(id);
-        w.endArray();
+        writeIntList(w, "noteIds", i.noteIds);
     });
 }
 

@@ -2,6 +2,20 @@
 
 namespace plivora {
 
+void writeIntList(JsonWriter& w, std::string_view key, const std::vector<int>& list) {
+    w.key(key);
+    w.beginArray();
+    for (int v : list) w.value(v);
+    w.endArray();
+}
+
+void writeArticulations(JsonWriter& w, const std::vector<Articulation>& articulations) {
+    w.key("articulations");
+    w.beginArray();
+    for (Articulation a : articulations) w.value(toString(a));
+    w.endArray();
+}
+
 void writeTempo(JsonWriter& w, const std::vector<TempoPoint>& tempo) {
     writeList(w, "tempo", tempo, [&](const TempoPoint& t) {
         w.field("tick", t.tick);

@@ -24,6 +24,10 @@ void writeList(JsonWriter& w, std::string_view key, const List& list, Item item)
     w.endArray();
 }
 
+// A list of whole numbers, and a note's articulations by name.
+void writeIntList(JsonWriter& w, std::string_view key, const std::vector<int>& list);
+void writeArticulations(JsonWriter& w, const std::vector<Articulation>& articulations);
+
 void writeTempo(JsonWriter& w, const std::vector<TempoPoint>& tempo);
 void writeTimeSignatures(JsonWriter& w, const std::vector<TimeSignature>& signatures);
 void writeKeySignatures(JsonWriter& w, const std::vector<KeySignature>& keys);
