@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "arrange/arranger.h"
-#include "instrument/instrument.h"
 #include "generated_piece.h"
+#include "instrument/instrument.h"
 #include "project/project.h"
 
 namespace plivora {

@@ -20,10 +20,14 @@ ProjectPtr arrangedPiece(std::size_t count) {
 ProjectPtr editOnce(const ProjectPtr& p, std::size_t step) {
     const Note& note = p->notes[(step * 7919) % p->notes.size()];
     switch (step % 4) {
-        case 0: return moveNotes(p, {note.id}, 0, step % 8 < 4 ? 1 : -1);
-        case 1: return moveNotes(p, {note.id}, 240, 0);
-        case 2: return changeLength(p, {note.id}, 120);
-        default: return setFinger(p, {note.id}, 1 + static_cast<int>(step % 5));
+        case 0:
+            return moveNotes(p, {note.id}, 0, step % 8 < 4 ? 1 : -1);
+        case 1:
+            return moveNotes(p, {note.id}, 240, 0);
+        case 2:
+            return changeLength(p, {note.id}, 120);
+        default:
+            return setFinger(p, {note.id}, 1 + static_cast<int>(step % 5));
     }
 }
 

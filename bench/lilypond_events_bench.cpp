@@ -13,7 +13,8 @@ namespace {
 const std::string& hundredThousandNotes() {
     static const std::string text = [] {
         std::mt19937 random(3);
-        std::string t = "0/1 0/1\tscore\t1\n0/1 0/1\ttime\t4\t4\n0/1 0/1\tstaff\t1\t1\tPiano\t\n0/1 0/1\tstaff\t2\t1\tPiano\t\n";
+        std::string t =
+            "0/1 0/1\tscore\t1\n0/1 0/1\ttime\t4\t4\n0/1 0/1\tstaff\t1\t1\tPiano\t\n0/1 0/1\tstaff\t2\t1\tPiano\t\n";
         int notes = 0;
         for (int eighth = 0; notes < 100000; ++eighth) {
             std::string at = std::to_string(eighth) + "/8 0/1\t";

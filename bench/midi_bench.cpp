@@ -17,7 +17,8 @@ const std::vector<std::uint8_t>& tenMegabyteFile() {
         std::mt19937 random(7);
         std::vector<testing::MidiTrackBuilder> tracks(16);
         tracks[0].name("Conductor").timeSignature(0, 4, 2);
-        for (int bar = 0; bar < 4000; ++bar) tracks[0].tempo(bar == 0 ? 0 : 1920, 400000 + static_cast<std::uint32_t>(random() % 200000));
+        for (int bar = 0; bar < 4000; ++bar)
+            tracks[0].tempo(bar == 0 ? 0 : 1920, 400000 + static_cast<std::uint32_t>(random() % 200000));
         tracks[0].endOfTrack();
         for (int t = 1; t < 16; ++t) {
             testing::MidiTrackBuilder& track = tracks[static_cast<std::size_t>(t)];
@@ -31,7 +32,8 @@ const std::vector<std::uint8_t>& tenMegabyteFile() {
                 for (int v = 1; v < voices; ++v) track.event(0, {static_cast<std::uint8_t>(pitch + 4 * v), 80});
                 if (random() % 6 == 0) track.event(0, {static_cast<std::uint8_t>(0xB0 | channel), 7, 100});
                 if (random() % 9 == 0) track.event(0, {static_cast<std::uint8_t>(0xE0 | channel), 0, 64});
-                track.event(60 + static_cast<std::uint32_t>(random() % 400), {status, static_cast<std::uint8_t>(pitch), 0});
+                track.event(60 + static_cast<std::uint32_t>(random() % 400),
+                            {status, static_cast<std::uint8_t>(pitch), 0});
                 for (int v = 1; v < voices; ++v) track.event(0, {static_cast<std::uint8_t>(pitch + 4 * v), 0});
             }
             track.endOfTrack();

@@ -35,8 +35,7 @@ inline bool checkMidi(ByteView input) {
         }
         for (const ImportedNote& n : score.notes)
             if (n.dur < 1 || n.tick < 0 || n.pitch < 0 || n.pitch > 127 || n.source.channel == 9) return false;
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     return true;
 }
 
@@ -46,11 +45,9 @@ inline bool checkZip(ByteView input) {
         for (const std::string& name : archive.names()) {
             try {
                 archive.read(name);
-            } catch (const Error&) {
-            }
+            } catch (const Error&) {}
         }
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     return true;
 }
 
@@ -74,8 +71,7 @@ inline bool checkProjectFile(ByteView input) {
         Project project = readProject(input);
         Project again = readProject(writeProject(project, 0));
         if (!(again == project)) return false;
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     return true;
 }
 
@@ -97,7 +93,9 @@ inline std::string scoreProblem(const ImportedScore& score) {
         if (n.fingering && (*n.fingering < 1 || *n.fingering > 5)) return "bad fingering";
         if (!keys.count(sourceKey(n.source))) return "note of an unlisted source " + sourceKey(n.source);
         if (n.origin) {
-            if (n.origin->written.pitch < 0 || n.origin->written.pitch > 127 || n.origin->written.dur < 1 || n.origin->written.tick < 0) return "bad origin";
+            if (n.origin->written.pitch < 0 || n.origin->written.pitch > 127 || n.origin->written.dur < 1 ||
+                n.origin->written.tick < 0)
+                return "bad origin";
             if (n.origin->graces)
                 for (int p : n.origin->graces->pitches)
                     if (p < 0 || p > 127) return "bad grace";
@@ -124,7 +122,8 @@ inline std::string scoreProblem(const ImportedScore& score) {
     if (score.bellows)
         for (const BellowsMark& b : *score.bellows)
             if (b.tick < 0) return "bad bellows mark";
-    for (const std::optional<std::string>* text : {&score.title, &score.subtitle, &score.composer, &score.copyright, &score.tempoText})
+    for (const std::optional<std::string>* text :
+         {&score.title, &score.subtitle, &score.composer, &score.copyright, &score.tempoText})
         if (*text && (text->value().empty() || !isValidUtf8(**text))) return "bad text";
     return "";
 }

@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const auto& mode : left.modes()) resolved.remapButton(plivora::Hand::L, mode.id, button.id);
         }
         plivora::writeInstrument(*resolved.instrument);
-    } catch (const plivora::Error&) {
-    }
+    } catch (const plivora::Error&) {}
     return 0;
 }

@@ -38,8 +38,7 @@ inline bool checkLilyPondEvents(ByteView input) {
         for (std::size_t i = 1; i < score.timeSignatures.size(); ++i)
             if (score.timeSignatures[i - 1].tick >= score.timeSignatures[i].tick) return false;
         createProject(score, builtInInstrument(kPianoAccordion), "fuzz");
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     return true;
 }
 

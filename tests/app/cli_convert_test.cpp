@@ -34,7 +34,12 @@ class Convert : public plivora::testing::CliTest {};
 Bytes bandMidi() {
     MidiTrackBuilder conductor, melody, drums, bass;
     conductor.name("Waltz").timeSignature(0, 3, 2).tempo(0, 500000).tempo(1440, 400000).endOfTrack();
-    melody.name("Melody").event(0, {0x90, 72, 90}).event(240, {72, 0}).event(0, {74, 90}).event(240, {74, 0}).endOfTrack();
+    melody.name("Melody")
+        .event(0, {0x90, 72, 90})
+        .event(240, {72, 0})
+        .event(0, {74, 90})
+        .event(240, {74, 0})
+        .endOfTrack();
     drums.name("Drums").noteOn(0, 9, 36).noteOff(240, 9, 36).endOfTrack();
     bass.name("Bass").noteOn(0, 1, 36).noteOff(480, 1, 36).endOfTrack();
     return midiFile(1, 480, {conductor, melody, drums, bass});
@@ -88,14 +93,21 @@ TEST_F(Convert, MidiBecomesAProjectFile) {
 
 TEST_F(Convert, NotatedScoresBecomeProjectFiles) {
     const std::string musicXml =
-        "<score-partwise version=\"4.0\"><work><work-title>Polka</work-title></work><part-list><score-part id=\"P1\"><part-name>Accordion"
-        "</part-name></score-part></part-list><part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions></attributes>"
-        "<direction><direction-type><accordion-registration><accordion-middle>2</accordion-middle></accordion-registration></direction-type>"
-        "</direction><note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration></note></measure></part></score-partwise>";
+        "<score-partwise version=\"4.0\"><work><work-title>Polka</work-title></work><part-list><score-part "
+        "id=\"P1\"><part-name>Accordion"
+        "</part-name></score-part></part-list><part id=\"P1\"><measure "
+        "number=\"1\"><attributes><divisions>1</divisions></attributes>"
+        "<direction><direction-type><accordion-registration><accordion-middle>2</accordion-middle></"
+        "accordion-registration></direction-type>"
+        "</direction><note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration></note></measure></"
+        "part></score-partwise>";
     const std::string museScore =
-        "<museScore version=\"3.02\"><Score><metaTag name=\"workTitle\">Waltz</metaTag><Part><Staff id=\"1\"><StaffType group=\"pitched\"/>"
-        "</Staff><trackName>Accordion</trackName></Part><Staff id=\"1\"><Measure><voice><TimeSig><sigN>3</sigN><sigD>4</sigD></TimeSig>"
-        "<Chord><durationType>half</durationType><dots>1</dots><Note><pitch>67</pitch></Note></Chord></voice></Measure></Staff></Score></museScore>";
+        "<museScore version=\"3.02\"><Score><metaTag name=\"workTitle\">Waltz</metaTag><Part><Staff "
+        "id=\"1\"><StaffType group=\"pitched\"/>"
+        "</Staff><trackName>Accordion</trackName></Part><Staff "
+        "id=\"1\"><Measure><voice><TimeSig><sigN>3</sigN><sigD>4</sigD></TimeSig>"
+        "<Chord><durationType>half</durationType><dots>1</dots><Note><pitch>67</pitch></Note></Chord></voice></"
+        "Measure></Staff></Score></museScore>";
     Bytes mxl = plivora::testing::rawZip({{"score.musicxml", toBytes(musicXml)}});
     struct Case {
         std::string name;
@@ -119,7 +131,8 @@ TEST_F(Convert, NotatedScoresBecomeProjectFiles) {
         ASSERT_EQ(project.notes.size(), 1u) << c.name;
         EXPECT_EQ(project.notes.toVector()[0].pitch, c.pitch) << c.name;
     }
-    Result bad = runCli({"convert", write("bad.mscx", toBytes("<museScore version=\"2.06\"><Score/></museScore>")), path("bad.accproj")});
+    Result bad = runCli({"convert", write("bad.mscx", toBytes("<museScore version=\"2.06\"><Score/></museScore>")),
+                         path("bad.accproj")});
     EXPECT_EQ(bad.code, 1);
     EXPECT_EQ(bad.err, "plivora: old-version: scores from MuseScore 2 and older are not supported\n");
 }
@@ -133,7 +146,9 @@ TEST_F(Convert, FailuresLeaveTheOutputUntouched) {
                                            {"instrument.json", toBytes("{}")},
                                            {"project.json", std::vector<std::uint8_t>(80u << 20, ' ')}});
     auto projectWith = [](const std::string& manifest) {
-        return plivora::testing::rawZip({{"manifest.json", toBytes(manifest)}, {"instrument.json", toBytes("{}")}, {"project.json", toBytes("{}")}});
+        return plivora::testing::rawZip({{"manifest.json", toBytes(manifest)},
+                                         {"instrument.json", toBytes("{}")},
+                                         {"project.json", toBytes("{}")}});
     };
     ASSERT_EQ(runCli({"convert", write("x.mid", good), path("x.accproj")}).code, 0);
     Bytes saved = readWholeFile(path("x.accproj"));
@@ -154,8 +169,10 @@ TEST_F(Convert, FailuresLeaveTheOutputUntouched) {
         {"cut.mid", truncated, "plivora: truncated: unexpected end of file\n"},
         {"bomb.accproj", bomb, "plivora: not-project: file is not a zip container\n"},
         {"cut.accproj", cutProject, "plivora: not-project: project data is not valid JSON\n"},
-        {"player.accproj", projectWith(R"({"format":"accplay","formatVersion":1})"), "plivora: not-project: not an .accproj file\n"},
-        {"newer.accproj", projectWith(R"({"format":"accproj","formatVersion":2})"), "plivora: too-new: project was made by a newer editor\n"},
+        {"player.accproj", projectWith(R"({"format":"accplay","formatVersion":1})"),
+         "plivora: not-project: not an .accproj file\n"},
+        {"newer.accproj", projectWith(R"({"format":"accproj","formatVersion":2})"),
+         "plivora: too-new: project was made by a newer editor\n"},
         {"score.txt", toBytes("C D E"), "plivora: unsupported: unsupported file type \".txt\"\n"},
     };
     for (const Case& c : cases) {
@@ -184,7 +201,9 @@ TEST_F(Convert, RejectsBadArguments) {
     };
     const Case cases[] = {
         {{"convert", input}, 2, "plivora: convert takes an input and an output file"},
-        {{"convert", input, path("b.accproj"), "--left-system", "manual"}, 2, "plivora: --left-system takes auto, ready or free"},
+        {{"convert", input, path("b.accproj"), "--left-system", "manual"},
+         2,
+         "plivora: --left-system takes auto, ready or free"},
         {{"convert", input, path("b.accproj"), "--instrument"}, 2, "plivora: --instrument needs a value"},
         {{"convert", input, path("b.accproj"), "--fast"}, 2, "plivora: unknown option --fast"},
         {{"convert", input, path("b.accproj"), "--instrument", "harmonica"}, 1, "plivora: unknown-instrument: "},

@@ -35,7 +35,10 @@ Json entry(ZipArchive& archive, const std::string& name) { return parseJson(asTe
 
 TEST_F(PlayerExport, RefusesIncompleteScoreInfo) {
     std::string input = write("accordion.mid", melodyMidi("Accordion"));
-    struct Case { std::vector<std::string> extra; std::string errPart; };
+    struct Case {
+        std::vector<std::string> extra;
+        std::string errPart;
+    };
     const Case cases[] = {
         {{}, "the title \"Accordion\" only names the instrument; give the piece's title with --title"},
         {{"--title", "Polka"}, "the composer is missing; give it with --composer"},
@@ -61,9 +64,11 @@ TEST_F(PlayerExport, WritesThePlayerFileWithVariants) {
     EXPECT_TRUE(r.err.empty()) << r.err;
     Bytes bytes = readWholeFile(path("tune.accplay"));
     ZipArchive archive(bytes);
-    EXPECT_EQ(archive.names(), (std::vector<std::string>{"manifest.json", "instrument.json", "score.json", "variants.json"}));
+    EXPECT_EQ(archive.names(),
+              (std::vector<std::string>{"manifest.json", "instrument.json", "score.json", "variants.json"}));
     std::string manifestText(asText(archive.read("manifest.json")));
-    EXPECT_EQ(manifestText.rfind("{\n  \"format\": \"accplay\",\n  \"formatVersion\": 1,\n  \"createdWith\": {", 0), 0u);
+    EXPECT_EQ(manifestText.rfind("{\n  \"format\": \"accplay\",\n  \"formatVersion\": 1,\n  \"createdWith\": {", 0),
+              0u);
     Json manifest = parseJson(manifestText);
     EXPECT_EQ(manifest["meta"]["composer"], "Folk song");
     EXPECT_EQ(manifest["lengthTicks"], 8 * 960);
@@ -100,8 +105,8 @@ TEST_F(PlayerExport, CheckListsTheIssuesAndExitsThreeOnErrors) {
         n.assignment = std::move(a);
         return n;
     };
-    p.notes = NoteList({note(1, 0, 60, Assignment{"R-r 3-c 7", 2, true}), note(2, 3840, 61, Assignment{"R-r 2-c 7", 7, true}),
-                        note(3, 960, 125, std::nullopt)});
+    p.notes = NoteList({note(1, 0, 60, Assignment{"R-r 3-c 7", 2, true}),
+                        note(2, 3840, 61, Assignment{"R-r 2-c 7", 7, true}), note(3, 960, 125, std::nullopt)});
     p.issues = std::vector<Issue>{{"out-of-range", IssueLevel::Error, {3}}};
     std::string input = write("saved.accproj", writeProject(p));
     auto r = runCli({"check", input});
@@ -128,7 +133,8 @@ TEST_F(PlayerExport, RealSongsOnEveryInstrument) {
     for (const char* song : {"music001.mid", "music003.mid", "music005.mid"}) {
         for (const auto& instrument : builtInInstruments()) {
             std::string output = path("song.accplay");
-            auto r = runCli({"convert", (folder / song).string(), output, "--composer", "Planet Blupi", "--instrument", instrument->id});
+            auto r = runCli({"convert", (folder / song).string(), output, "--composer", "Planet Blupi", "--instrument",
+                             instrument->id});
             ASSERT_EQ(r.code, 0) << song << " " << instrument->id << ": " << r.err;
             Bytes bytes = readWholeFile(output);
             ZipArchive archive(bytes);

@@ -41,7 +41,11 @@ TEST(Cli, VersionAndInstruments) {
 }
 
 TEST(Cli, ErrorsAndUsage) {
-    struct Case { std::vector<std::string> args; int code; std::string errStart; };
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string errStart;
+    };
     const Case cases[] = {
         {{"instrument", "harmonica"}, 1, "plivora: unknown-instrument: "},
         {{"instrument"}, 2, "plivora: "},

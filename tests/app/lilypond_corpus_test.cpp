@@ -33,7 +33,8 @@ QStringList sample(const QStringList& files) {
     if (!ok) limit = kDefaultSample;
     if (limit <= 0 || limit >= files.size()) return files;
     QStringList picked;
-    for (int i = 0; i < limit; ++i) picked << files[static_cast<qsizetype>(static_cast<long long>(i) * files.size() / limit)];
+    for (int i = 0; i < limit; ++i)
+        picked << files[static_cast<qsizetype>(static_cast<long long>(i) * files.size() / limit)];
     return picked;
 }
 

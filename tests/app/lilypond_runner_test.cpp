@@ -36,15 +36,18 @@ std::string fixture(const std::string& name) { return std::string(PLIVORA_TEST_D
 class LilyPondRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(findLilyPond(LilyPondSearch::ofThisSystem())) << "LilyPond is not installed (tools/install-deps.sh installs it)";
+        ASSERT_TRUE(findLilyPond(LilyPondSearch::ofThisSystem()))
+            << "LilyPond is not installed (tools/install-deps.sh installs it)";
         ASSERT_TRUE(tmp_.isValid());
         hadTmp_ = qEnvironmentVariableIsSet("TMPDIR");
         oldTmp_ = qgetenv("TMPDIR");
         qputenv("TMPDIR", tmp_.path().toUtf8());
     }
     void TearDown() override {
-        if (hadTmp_) qputenv("TMPDIR", oldTmp_);
-        else qunsetenv("TMPDIR");
+        if (hadTmp_)
+            qputenv("TMPDIR", oldTmp_);
+        else
+            qunsetenv("TMPDIR");
     }
 
     QStringList leftovers() const { return QDir(tmp_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
@@ -82,8 +85,10 @@ std::vector<double> ticks(const ImportedScore& s) {
 }
 
 const ImportedNote& noteAt(const ImportedScore& s, double tick, int pitch) {
-    auto it = std::find_if(s.notes.begin(), s.notes.end(), [&](const ImportedNote& n) { return n.tick == tick && n.pitch == pitch; });
-    if (it == s.notes.end()) throw std::runtime_error("no note " + std::to_string(pitch) + " at " + std::to_string(tick));
+    auto it = std::find_if(s.notes.begin(), s.notes.end(),
+                           [&](const ImportedNote& n) { return n.tick == tick && n.pitch == pitch; });
+    if (it == s.notes.end())
+        throw std::runtime_error("no note " + std::to_string(pitch) + " at " + std::to_string(tick));
     return *it;
 }
 
@@ -122,7 +127,9 @@ TEST_F(LilyPondRunnerTest, TiesGracesAndAPickUpBar) {
     // d16 e16 before d8, played on its beat; the acciaccatura f8 before e4.
     auto mainOf = [&](double written) -> const ImportedNote& {
         for (const ImportedNote& n : s.notes)
-            if (n.origin && n.origin->graces && n.origin->written.tick == written && n.tick > written && n.pitch == n.origin->written.pitch) return n;
+            if (n.origin && n.origin->graces && n.origin->written.tick == written && n.tick > written &&
+                n.pitch == n.origin->written.pitch)
+                return n;
         throw std::runtime_error("no main note at " + std::to_string(written));
     };
     const ImportedNote& d = mainOf(5280);
@@ -186,7 +193,9 @@ TEST_F(LilyPondRunnerTest, TrillsAndTremolos) {
 TEST_F(LilyPondRunnerTest, BellowsGlyphsAsMarksAndTexts) {
     ImportedScore s = import("bellows.ly");
     ASSERT_TRUE(s.bellows);
-    EXPECT_EQ(*s.bellows, (std::vector<BellowsMark>{{0, BellowsDirection::Push}, {3840, BellowsDirection::Pull}, {7680, BellowsDirection::Push}}));
+    EXPECT_EQ(*s.bellows,
+              (std::vector<BellowsMark>{
+                  {0, BellowsDirection::Push}, {3840, BellowsDirection::Pull}, {7680, BellowsDirection::Push}}));
     EXPECT_FALSE(s.labels);
 }
 
@@ -253,7 +262,8 @@ TEST_F(LilyPondRunnerTest, ARunPastItsTimeLimitIsStopped) {
 
 TEST_F(LilyPondRunnerTest, TheTimeLimitIsASetting) {
     // The preferences of this test only: its own configuration folder.
-    QTemporaryDir config(QString::fromLocal8Bit(oldTmp_.isEmpty() ? QByteArray("/tmp") : oldTmp_) + "/plivora-config-XXXXXX");
+    QTemporaryDir config(QString::fromLocal8Bit(oldTmp_.isEmpty() ? QByteArray("/tmp") : oldTmp_) +
+                         "/plivora-config-XXXXXX");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
     QSettings settings(QSettings::UserScope, "com.norvask.editor", "Plivora");
     ASSERT_TRUE(settings.fileName().startsWith(config.path())) << settings.fileName().toStdString();
@@ -278,7 +288,8 @@ TEST_F(LilyPondRunnerTest, TheTimeLimitIsASetting) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->error, "failed: LilyPond did not finish within the time limit (1 s)");
     EXPECT_TRUE(leftovers().isEmpty());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 TEST(LilyPondSearch, FindsTheExecutableInOrder) {

@@ -85,8 +85,8 @@ TEST_F(QtPlatformTest, DialogsDoNotBlockAndAnswerOnce) {
     platform.showOpenDialog({openFilter()}, record);  // returns at once: no nested event loop
     auto* open = window_.findChild<QFileDialog*>();
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->nameFilters(),
-              QStringList{"MIDI, MusicXML, MuseScore, LilyPond, Accordion project (*.mid *.midi *.musicxml *.xml *.mxl *.mscz *.mscx *.ly *.accproj)"});
+    EXPECT_EQ(open->nameFilters(), QStringList{"MIDI, MusicXML, MuseScore, LilyPond, Accordion project (*.mid *.midi "
+                                               "*.musicxml *.xml *.mxl *.mscz *.mscx *.ly *.accproj)"});
     EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_TRUE(open->isModal());

@@ -16,7 +16,9 @@ struct N {
     double tick, dur;
     int pitch;
     friend bool operator==(const N&, const N&) = default;
-    friend std::ostream& operator<<(std::ostream& o, const N& n) { return o << "{" << n.tick << ", " << n.dur << ", " << n.pitch << "}"; }
+    friend std::ostream& operator<<(std::ostream& o, const N& n) {
+        return o << "{" << n.tick << ", " << n.dur << ", " << n.pitch << "}";
+    }
 };
 
 inline std::vector<N> notesOf(const ImportedScore& score) {

@@ -19,7 +19,8 @@ public:
         return *this;
     }
     MidiTrackBuilder& noteOn(std::uint32_t delta, int channel, int pitch, int velocity = 100) {
-        return event(delta, {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(pitch), static_cast<std::uint8_t>(velocity)});
+        return event(delta, {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(pitch),
+                             static_cast<std::uint8_t>(velocity)});
     }
     MidiTrackBuilder& noteOff(std::uint32_t delta, int channel, int pitch) {
         return event(delta, {static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(pitch), 64});
@@ -34,7 +35,8 @@ public:
     }
     MidiTrackBuilder& name(std::string_view text) { return meta(0, 0x03, text); }
     MidiTrackBuilder& tempo(std::uint32_t delta, std::uint32_t microsPerQuarter) {
-        std::string p{static_cast<char>(microsPerQuarter >> 16), static_cast<char>(microsPerQuarter >> 8), static_cast<char>(microsPerQuarter)};
+        std::string p{static_cast<char>(microsPerQuarter >> 16), static_cast<char>(microsPerQuarter >> 8),
+                      static_cast<char>(microsPerQuarter)};
         return meta(delta, 0x51, p);
     }
     MidiTrackBuilder& timeSignature(std::uint32_t delta, int num, int denPower) {
@@ -71,7 +73,8 @@ inline void appendChunk(std::vector<std::uint8_t>& out, std::string_view id, con
 
 // A file of the given format and division; `trackCount` defaults to the
 // number of track chunks.
-inline std::vector<std::uint8_t> midiFile(int format, int division, const std::vector<MidiTrackBuilder>& tracks, int trackCount = -1) {
+inline std::vector<std::uint8_t> midiFile(int format, int division, const std::vector<MidiTrackBuilder>& tracks,
+                                          int trackCount = -1) {
     std::vector<std::uint8_t> out{'M', 'T', 'h', 'd', 0, 0, 0, 6};
     int count = trackCount < 0 ? static_cast<int>(tracks.size()) : trackCount;
     for (int v : {format, count, division}) {

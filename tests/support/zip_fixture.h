@@ -14,9 +14,9 @@ namespace plivora::testing {
 
 struct RawZipEntry {
     std::string name;
-    std::vector<std::uint8_t> content;  // uncompressed
-    int method = 8;                     // 0 stored, 8 DEFLATE; anything else is written as stored bytes
-    std::optional<std::uint32_t> crc{};   // the true CRC when absent
+    std::vector<std::uint8_t> content;            // uncompressed
+    int method = 8;                               // 0 stored, 8 DEFLATE; anything else is written as stored bytes
+    std::optional<std::uint32_t> crc{};           // the true CRC when absent
     std::optional<std::uint64_t> declaredSize{};  // the true uncompressed size when absent
 };
 
@@ -65,8 +65,10 @@ inline std::vector<std::uint8_t> rawZip(const std::vector<RawZipEntry>& entries,
     std::vector<Written> written;
     for (const RawZipEntry& e : entries) {
         // Large test contents are made of one repeated byte; level 1 packs them fast.
-        std::vector<std::uint8_t> payload = e.method == 8 ? rawDeflate(e.content, e.content.size() > (1u << 20) ? 1 : 6) : e.content;
-        std::uint32_t crc = e.crc.value_or(static_cast<std::uint32_t>(crc32(0, e.content.data(), static_cast<uInt>(e.content.size()))));
+        std::vector<std::uint8_t> payload =
+            e.method == 8 ? rawDeflate(e.content, e.content.size() > (1u << 20) ? 1 : 6) : e.content;
+        std::uint32_t crc =
+            e.crc.value_or(static_cast<std::uint32_t>(crc32(0, e.content.data(), static_cast<uInt>(e.content.size()))));
         Written w{z.data.size(), payload.size(), e.declaredSize.value_or(e.content.size()), crc};
         written.push_back(w);
         z.u32(0x04034b50);

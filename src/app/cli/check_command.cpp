@@ -42,9 +42,11 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     for (const ShownIssue& issue : derived.issues) {
         BarBeat at = barBeatOf(issue.tick, project.ppq, project.timeSignatures);
         out << translator.text("barBeat", {{"bar", std::to_string(at.bar)}, {"beat", std::to_string(at.beat)}}) << '\t'
-            << toString(issue.level) << '\t' << issue.code << '\t' << translator.textOr("issue." + issue.code, issue.code) << '\n';
+            << toString(issue.level) << '\t' << issue.code << '\t'
+            << translator.textOr("issue." + issue.code, issue.code) << '\n';
     }
-    out << translator.text("summary", {{"notes", std::to_string(project.notes.size())}, {"errors", std::to_string(derived.counts.errors)}})
+    out << translator.text("summary", {{"notes", std::to_string(project.notes.size())},
+                                       {"errors", std::to_string(derived.counts.errors)}})
         << '\n';
     return derived.counts.errors > 0 ? kExitHasErrors : kExitOk;
 }

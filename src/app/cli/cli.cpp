@@ -40,7 +40,8 @@ int instrumentCommand(const std::vector<std::string>& args, std::ostream& out, s
     if (!instrument) {
         std::string ids;
         for (const auto& built : builtInInstruments()) ids += (ids.empty() ? "" : ", ") + built->id;
-        return fail(err, Error("unknown-instrument", "no built-in instrument \"" + args[1] + "\" (known: " + ids + ")"));
+        return fail(err,
+                    Error("unknown-instrument", "no built-in instrument \"" + args[1] + "\" (known: " + ids + ")"));
     }
     out << writeInstrument(*instrument) << "\n";
     return kExitOk;

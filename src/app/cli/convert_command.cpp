@@ -37,13 +37,18 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
     std::vector<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--instrument" || arg == "--left-system" || arg == "--title" || arg == "--composer" || arg == "--variant") {
+        if (arg == "--instrument" || arg == "--left-system" || arg == "--title" || arg == "--composer" ||
+            arg == "--variant") {
             if (i + 1 >= args.size()) return arg + " needs a value";
             const std::string& value = args[++i];
-            if (arg == "--instrument") options.instrumentId = value;
-            else if (arg == "--title") options.title = value;
-            else if (arg == "--composer") options.composer = value;
-            else if (arg == "--variant") options.variants.push_back(value);
+            if (arg == "--instrument")
+                options.instrumentId = value;
+            else if (arg == "--title")
+                options.title = value;
+            else if (arg == "--composer")
+                options.composer = value;
+            else if (arg == "--variant")
+                options.variants.push_back(value);
             else {
                 std::optional<LeftSystem> system = parseLeftSystem(value);
                 if (!system || *system == LeftSystem::Manual) return "--left-system takes auto, ready or free";
@@ -68,8 +73,10 @@ ProjectPtr withScoreInfo(const ProjectPtr& project, const ConvertOptions& option
     if (options.title) changed->meta.title = LocalizedName::both(std::string(trimText(*options.title)));
     if (options.composer) {
         std::string composer(trimText(*options.composer));
-        if (composer.empty()) changed->meta.composer.reset();
-        else changed->meta.composer = composer;
+        if (composer.empty())
+            changed->meta.composer.reset();
+        else
+            changed->meta.composer = composer;
     }
     return changed;
 }
@@ -94,7 +101,8 @@ ProjectPtr withVariants(const ProjectPtr& project, const std::vector<std::string
         problem = "the title \"" + *current + "\" only names the instrument; give the piece's title with --title";
     else if (title)
         problem = "the title is missing; give it with --title";
-    if (composer) problem += std::string(problem.empty() ? "" : ", and ") + "the composer is missing; give it with --composer";
+    if (composer)
+        problem += std::string(problem.empty() ? "" : ", and ") + "the composer is missing; give it with --composer";
     throw Error("incomplete-info", problem + " (write \"Folk song\" or \"Author unknown\" when there is none)");
 }
 
@@ -107,10 +115,12 @@ Bytes playerFile(const ProjectPtr& project, std::ostream& err) {
     for (const auto& instrument : builtInInstruments()) catalogue.emplace(instrument->id, instrument);
     PlayerExport exported = exportForPlayer(project, derived.player, catalogue);
     if (exported.validationErrors > 0)
-        throw Error("export-errors", translator.text("error.export", {{"count", std::to_string(exported.validationErrors)}}));
+        throw Error("export-errors",
+                    translator.text("error.export", {{"count", std::to_string(exported.validationErrors)}}));
     if (!exported.failedVariants.empty()) {
         std::string names;
-        for (const std::string& id : exported.failedVariants) names += (names.empty() ? "" : ", ") + displayName(catalogue.at(id)->name, "en");
+        for (const std::string& id : exported.failedVariants)
+            names += (names.empty() ? "" : ", ") + displayName(catalogue.at(id)->name, "en");
         err << "plivora: warning: " << translator.text("variantsError", {{"names", names}}) << "\n";
     }
     return std::move(exported.bytes);
@@ -125,7 +135,8 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
         return kExitUsage;
     }
     std::string outputKind = extensionOf(fileNameOf(options.output));
-    if (outputKind != "accproj" && outputKind != "accplay") throw Error("unsupported", "cannot write \"." + outputKind + "\" files");
+    if (outputKind != "accproj" && outputKind != "accplay")
+        throw Error("unsupported", "cannot write \"." + outputKind + "\" files");
 
     OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem);
     ProjectPtr project = withVariants(withScoreInfo(document.project, options), options.variants);

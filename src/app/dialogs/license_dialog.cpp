@@ -7,7 +7,8 @@
 
 namespace plivora::app {
 
-LicenseDialog::LicenseDialog(const QString& title, const QString& text, const QString& closeLabel, QWidget* parent) : QDialog(parent) {
+LicenseDialog::LicenseDialog(const QString& title, const QString& text, const QString& closeLabel, QWidget* parent)
+    : QDialog(parent) {
     setWindowTitle(title);
     setModal(true);
     resize(640, 560);

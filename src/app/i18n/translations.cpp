@@ -13,7 +13,8 @@ Translator loadTranslations() {
         QFile file(":/i18n/" + fileName);
         if (!file.open(QIODevice::ReadOnly)) continue;
         QByteArray bytes = file.readAll();
-        translator.addLanguage(QFileInfo(fileName).completeBaseName().toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        translator.addLanguage(QFileInfo(fileName).completeBaseName().toStdString(),
+                               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     translator.setLanguage("en");
     return translator;

@@ -67,7 +67,8 @@ LilyPondResult readEvents(const QString& path, const QProcess& process, const QB
         return failed(QString("LilyPond wrote more than %1 MB of events").arg(kMaxLilyPondEventsBytes >> 20));
     if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
     QByteArray events = file.readAll();
-    if (!isValidUtf8(std::string_view(events.constData(), static_cast<std::size_t>(events.size())))) return failed(errorText);
+    if (!isValidUtf8(std::string_view(events.constData(), static_cast<std::size_t>(events.size()))))
+        return failed(errorText);
     // Nothing interpreted and LilyPond reports failure: the file did not
     // compile, and LilyPond's own words say why.
     bool lilypondFailed = process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0;
@@ -81,7 +82,8 @@ LilyPondSearch LilyPondSearch::ofThisSystem() {
     LilyPondSearch search;
     if (qEnvironmentVariableIsSet("LILYPOND")) search.lilypondVariable = qEnvironmentVariable("LILYPOND").toStdString();
     if (qEnvironmentVariableIsSet("PATH")) search.pathVariable = qEnvironmentVariable("PATH").toStdString();
-    search.folders = {"/opt/homebrew/bin", "/usr/local/bin", "/usr/bin", "/Applications/LilyPond.app/Contents/Resources/bin"};
+    search.folders = {"/opt/homebrew/bin", "/usr/local/bin", "/usr/bin",
+                      "/Applications/LilyPond.app/Contents/Resources/bin"};
 #ifdef Q_OS_WIN
     search.programFolders = {"C:\\Program Files", "C:\\Program Files (x86)"};
     search.executable = "lilypond.exe";
@@ -143,7 +145,8 @@ LilyPondResult runLilyPond(const LilyPondRun& run) {
         QFile settings(settingsPath);
         std::string text = lilypondSettingsText();
         if (text.empty()) return failed("the settings file is missing from the program");
-        if (!settings.open(QIODevice::WriteOnly) || settings.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+        if (!settings.open(QIODevice::WriteOnly) ||
+            settings.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
             return failed(settings.errorString());
     }
 
@@ -151,8 +154,8 @@ LilyPondResult runLilyPond(const LilyPondRun& run) {
     QFileInfo source(fromStd(run.path));
     QProcess process;
     process.setProgram(fromStd(*lilypond));
-    process.setArguments({"-dinclude-settings=" + settingsPath, "-dno-print-pages", "--loglevel=ERROR", "-o", dir.filePath("out"),
-                          source.absoluteFilePath()});
+    process.setArguments({"-dinclude-settings=" + settingsPath, "-dno-print-pages", "--loglevel=ERROR", "-o",
+                          dir.filePath("out"), source.absoluteFilePath()});
     process.setWorkingDirectory(source.absolutePath());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kEventsVariable, eventsPath);
@@ -183,7 +186,8 @@ LilyPondResult runLilyPond(const LilyPondRun& run) {
         }
         if (clock.elapsed() > run.timeLimit.count()) {
             killRun(process);
-            return failed(QString("LilyPond did not finish within the time limit (%1 s)").arg(run.timeLimit.count() / 1000.0));
+            return failed(
+                QString("LilyPond did not finish within the time limit (%1 s)").arg(run.timeLimit.count() / 1000.0));
         }
     }
     keepErrors(process, errors);

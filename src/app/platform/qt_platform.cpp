@@ -17,15 +17,18 @@ QString nameFilterOf(const FileFilter& filter) {
 namespace {
 
 // A dialog that deletes itself and answers once, without blocking.
-QFileDialog* makeDialog(QWidget* window, QFileDialog::AcceptMode mode, const QStringList& filters, Platform::PathDone done) {
+QFileDialog* makeDialog(QWidget* window, QFileDialog::AcceptMode mode, const QStringList& filters,
+                        Platform::PathDone done) {
     auto* dialog = new QFileDialog(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(mode);
     dialog->setNameFilters(filters);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
         QStringList files = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !files.isEmpty()) done(files.front().toStdString());
-        else done(std::nullopt);
+        if (result == QDialog::Accepted && !files.isEmpty())
+            done(files.front().toStdString());
+        else
+            done(std::nullopt);
     });
     return dialog;
 }
@@ -68,7 +71,8 @@ void QtPlatform::runFileWork(std::function<FileResult()> work, FileDone done) {
         // Queued to this object: delivered on the interface thread, and
         // dropped if the platform is gone by then.
         QMetaObject::invokeMethod(
-            this, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); }, Qt::QueuedConnection);
+            this, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
+            Qt::QueuedConnection);
     });
 }
 
@@ -106,7 +110,8 @@ void QtPlatform::lilypondEvents(const std::string& path, LilyPondDone done) {
         run.cancel = cancel.get();
         LilyPondResult result = runLilyPond(run);
         QMetaObject::invokeMethod(
-            this, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); }, Qt::QueuedConnection);
+            this, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
+            Qt::QueuedConnection);
     });
 }
 

@@ -151,8 +151,9 @@ QWidget* MainWindow::buildEmptyScreen() {
     credit->setObjectName("creditLine");
     credit->setAlignment(Qt::AlignCenter);
     credit->setTextFormat(Qt::RichText);
-    credit->setText(QString("%1 <a href=\"license:music-font\" style=\"color:%3\">%2</a>")
-                        .arg(text("musicFontCredits").toHtmlEscaped(), text("license").toHtmlEscaped(), style::kMuted.name()));
+    credit->setText(
+        QString("%1 <a href=\"license:music-font\" style=\"color:%3\">%2</a>")
+            .arg(text("musicFontCredits").toHtmlEscaped(), text("license").toHtmlEscaped(), style::kMuted.name()));
     credit->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(credit, &QLabel::linkActivated, this, [this](const QString&) { showFontLicense(); });
     layout->addWidget(credit);

@@ -16,11 +16,13 @@ namespace plivora {
 namespace {
 
 bool someSourceIsRight(const Project& project) {
-    return std::any_of(project.sourceHands.begin(), project.sourceHands.end(), [](const auto& entry) { return entry.second == SourceHand::R; });
+    return std::any_of(project.sourceHands.begin(), project.sourceHands.end(),
+                       [](const auto& entry) { return entry.second == SourceHand::R; });
 }
 
 // Locked buttons are named by id in the project; the arranger works with numbers.
-void resolveLockedButtons(const Project& project, const Instrument& instrument, std::vector<WorkNote>& notes, UnknownButtons& unknown) {
+void resolveLockedButtons(const Project& project, const Instrument& instrument, std::vector<WorkNote>& notes,
+                          UnknownButtons& unknown) {
     for (WorkNote& w : notes) {
         if (!w.locked) continue;
         const Note& original = project.notes[w.index];
@@ -38,18 +40,23 @@ bool sameAssignment(const std::optional<Assignment>& a, const WorkNote& w, std::
 }
 
 // Writes back what changed; untouched notes keep their storage.
-NoteList writeBack(const Project& project, const Instrument& instrument, const std::vector<WorkNote>& notes, const UnknownButtons& unknown) {
+NoteList writeBack(const Project& project, const Instrument& instrument, const std::vector<WorkNote>& notes,
+                   const UnknownButtons& unknown) {
     NoteList::Editor editor(project.notes);
     for (const WorkNote& w : notes) {
         const Note& original = editor[w.index];
-        std::string_view button = w.assigned && w.hand ? buttonId(instrument.hand(*w.hand), w.button, unknown) : std::string_view();
-        bool same = original.hand == w.hand && original.pitch == w.pitch && sameAssignment(original.assignment, w, button);
+        std::string_view button =
+            w.assigned && w.hand ? buttonId(instrument.hand(*w.hand), w.button, unknown) : std::string_view();
+        bool same =
+            original.hand == w.hand && original.pitch == w.pitch && sameAssignment(original.assignment, w, button);
         if (same) continue;
         Note& note = editor.mut(w.index);
         note.hand = w.hand;
         note.pitch = w.pitch;
-        if (w.assigned) note.assignment = Assignment{std::string(button), w.finger, w.locked};
-        else note.assignment.reset();
+        if (w.assigned)
+            note.assignment = Assignment{std::string(button), w.finger, w.locked};
+        else
+            note.assignment.reset();
     }
     return editor.finish();
 }
@@ -70,10 +77,12 @@ public:
         std::vector<NoteGroup> modeGroups;
         for (const NoteGroup& g : leftGroups)
             if (!single || g.size() > 2) modeGroups.push_back(g);
-        std::vector<LeftModeChange> leftMode = chooseLeftModes(project_, instrument_.leftHand, notes_, modeGroups, bars_);
+        std::vector<LeftModeChange> leftMode =
+            chooseLeftModes(project_, instrument_.leftHand, notes_, modeGroups, bars_);
         ModeTimeline timeline(instrument_.leftHand, leftMode);
         ModeAt leftModeAt = [&timeline](Tick tick) { return timeline.at(tick); };
-        const Mode* rightMode = instrument_.rightHand.modes().empty() ? nullptr : &instrument_.rightHand.modes().front();
+        const Mode* rightMode =
+            instrument_.rightHand.modes().empty() ? nullptr : &instrument_.rightHand.modes().front();
         ModeAt rightModeAt = [rightMode](Tick) { return rightMode; };
 
         assignMelodic(instrument_.rightHand, rightModeAt, notes_, rightGroups, issues_);
@@ -100,14 +109,17 @@ private:
         for (const NoteGroup& g : groups) {
             const Mode* mode = timeline.at(notes_[static_cast<std::size_t>(g.front())].tick);
             if (mode && mode->hasChordButtons()) {
-                if (single && g.size() <= 2) assignSingleNoteChords(hand, mode->id, notes_, g, *reader, issues_);
-                else assignStradella(hand, mode->id, notes_, g, issues_);
+                if (single && g.size() <= 2)
+                    assignSingleNoteChords(hand, mode->id, notes_, g, *reader, issues_);
+                else
+                    assignStradella(hand, mode->id, notes_, g, issues_);
                 stradella.push_back(g);
             } else {
                 melodic.push_back(g);
             }
         }
-        assignMelodic(hand, [&timeline](Tick tick) { return timeline.at(tick); }, notes_, melodic, issues_);
+        assignMelodic(
+            hand, [&timeline](Tick tick) { return timeline.at(tick); }, notes_, melodic, issues_);
         settleStradellaColumns(hand, timeline, notes_, stradella);
     }
 
@@ -126,6 +138,8 @@ Project arrange(const Project& project) {
     return Arrangement(project).run();
 }
 
-ProjectPtr arrange(const ProjectPtr& project) { return project ? std::make_shared<const Project>(arrange(*project)) : project; }
+ProjectPtr arrange(const ProjectPtr& project) {
+    return project ? std::make_shared<const Project>(arrange(*project)) : project;
+}
 
 }  // namespace plivora

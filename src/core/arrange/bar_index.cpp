@@ -22,14 +22,16 @@ BarIndex::BarIndex(int ppq, const std::vector<TimeSignature>& timeSignatures) : 
 
 Tick BarIndex::barOf(Tick tick) const {
     if (!sorted_) return barBeatOf(tick, ppq_, signatures_).bar;
-    std::ptrdiff_t i = std::max<std::ptrdiff_t>(0, lastAtOrBefore(segments_, tick, [](const Segment& s) { return s.signature.tick; }));
+    std::ptrdiff_t i =
+        std::max<std::ptrdiff_t>(0, lastAtOrBefore(segments_, tick, [](const Segment& s) { return s.signature.tick; }));
     const Segment& s = segments_[static_cast<std::size_t>(i)];
     return s.firstBar + floorDiv(tick - s.signature.tick, s.length);
 }
 
 Tick BarIndex::barStart(Tick bar) const {
     if (!sorted_) return barStartTick(bar, ppq_, signatures_);
-    std::ptrdiff_t i = std::max<std::ptrdiff_t>(0, lastAtOrBefore(segments_, bar, [](const Segment& s) { return s.firstBar; }));
+    std::ptrdiff_t i =
+        std::max<std::ptrdiff_t>(0, lastAtOrBefore(segments_, bar, [](const Segment& s) { return s.firstBar; }));
     const Segment& s = segments_[static_cast<std::size_t>(i)];
     return s.signature.tick + std::max<Tick>(0, bar - s.firstBar) * s.length;
 }

@@ -21,18 +21,24 @@ struct ChordName {
 
 std::string_view labelOf(Role role) {
     switch (role) {
-        case Role::Major: return "M";
-        case Role::Minor: return "m";
-        case Role::Seventh: return "7";
-        case Role::Diminished: return "зм";
-        default: return "";
+        case Role::Major:
+            return "M";
+        case Role::Minor:
+            return "m";
+        case Role::Seventh:
+            return "7";
+        case Role::Diminished:
+            return "зм";
+        default:
+            return "";
     }
 }
 
 // The name of a written-out chord: three or more classes forming a chord of the table.
 std::optional<ChordName> chordName(const std::vector<const Note*>& notes, std::size_t from) {
     PitchClassSet set = 0;
-    for (std::size_t k = from; k < notes.size(); ++k) set |= static_cast<PitchClassSet>(1u << pitchClass(notes[k]->pitch));
+    for (std::size_t k = from; k < notes.size(); ++k)
+        set |= static_cast<PitchClassSet>(1u << pitchClass(notes[k]->pitch));
     if (pitchClassCount(set) < 3) return std::nullopt;
     auto match = exactChord(set);
     if (!match) return std::nullopt;
@@ -57,7 +63,8 @@ std::vector<std::vector<const Note*>> leftGroupsByTick(const Project& project) {
 
 Project deriveChordLabels(const Project& project) {
     const bool hadLabels = !project.labels.empty();
-    const bool hadGhosts = std::any_of(project.notes.begin(), project.notes.end(), [](const Note& n) { return n.ghost; });
+    const bool hadGhosts =
+        std::any_of(project.notes.begin(), project.notes.end(), [](const Note& n) { return n.ghost; });
     if (hadLabels && hadGhosts) return project;
 
     BarIndex bars(project.ppq, project.timeSignatures.get());
@@ -72,12 +79,13 @@ Project deriveChordLabels(const Project& project) {
     for (const auto& p : leftGroupsByTick(project)) {
         const Note& lowest = *p.front();
         std::optional<ChordName> aboveLowest = p.size() > 1 ? chordName(p, 1) : std::nullopt;
-        bool separateBass =
-            p.size() > 3 && (p[1]->pitch - p[0]->pitch >= 12 || (aboveLowest && aboveLowest->root == pitchClass(lowest.pitch)));
+        bool separateBass = p.size() > 3 && (p[1]->pitch - p[0]->pitch >= 12 ||
+                                             (aboveLowest && aboveLowest->root == pitchClass(lowest.pitch)));
         std::size_t upperFrom = separateBass ? 1 : 0;
         auto name = chordName(p, upperFrom);
         if (!name) {
-            bool oneClass = std::all_of(p.begin(), p.end(), [&](const Note* n) { return pitchClass(n->pitch) == pitchClass(lowest.pitch); });
+            bool oneClass = std::all_of(
+                p.begin(), p.end(), [&](const Note* n) { return pitchClass(n->pitch) == pitchClass(lowest.pitch); });
             if (oneClass) {
                 lastBass = lowest.pitch;
                 bassByClass[pitchClass(lowest.pitch)] = lowest.pitch;
@@ -114,7 +122,9 @@ Project deriveChordLabels(const Project& project) {
     if (!ghosts.empty()) {
         std::vector<Note> all = project.notes.toVector();
         all.insert(all.end(), std::make_move_iterator(ghosts.begin()), std::make_move_iterator(ghosts.end()));
-        std::stable_sort(all.begin(), all.end(), [](const Note& a, const Note& b) { return a.tick != b.tick ? a.tick < b.tick : a.pitch < b.pitch; });
+        std::stable_sort(all.begin(), all.end(), [](const Note& a, const Note& b) {
+            return a.tick != b.tick ? a.tick < b.tick : a.pitch < b.pitch;
+        });
         out.notes = NoteList(std::move(all));
     }
     return out;

@@ -60,8 +60,10 @@ std::optional<ChordKeep> matchAt(const Attempt& attempt, PitchClassSet set) {
         case FitLevel::Exact:
             if (auto m = exactChord(set)) return ChordKeep{*m, set};
             return std::nullopt;
-        case FitLevel::Loose: return looseChord(set, attempt.bassPitchClass);
-        case FitLevel::Reduced: return reducedChord(set, attempt.bassPitchClass);
+        case FitLevel::Loose:
+            return looseChord(set, attempt.bassPitchClass);
+        case FitLevel::Reduced:
+            return reducedChord(set, attempt.bassPitchClass);
     }
     return std::nullopt;
 }
@@ -86,7 +88,8 @@ std::optional<ChordFit> bassPlusChord(const Keyboard& hand, std::string_view mod
     return fit;
 }
 
-std::optional<ChordFit> chordOnly(const Keyboard& hand, std::string_view modeId, const std::vector<int>& sorted, const Attempt& attempt) {
+std::optional<ChordFit> chordOnly(const Keyboard& hand, std::string_view modeId, const std::vector<int>& sorted,
+                                  const Attempt& attempt) {
     auto match = matchAt(attempt, pitchClassSetOf(sorted));
     if (!match) return std::nullopt;
     auto chord = chordButton(hand, modeId, match->match);
@@ -151,8 +154,8 @@ std::optional<ChordKeep> reducedChord(PitchClassSet set, int bassPitchClass) {
     return best;
 }
 
-std::optional<ChordFit> recogniseChord(const Keyboard& leftHand, std::string_view modeId, const std::vector<int>& pitches,
-                                       FitLevel maxLevel) {
+std::optional<ChordFit> recogniseChord(const Keyboard& leftHand, std::string_view modeId,
+                                       const std::vector<int>& pitches, FitLevel maxLevel) {
     if (pitches.empty()) return std::nullopt;
     std::vector<int> sorted = pitches;
     std::sort(sorted.begin(), sorted.end());
@@ -167,9 +170,11 @@ std::optional<ChordFit> recogniseChord(const Keyboard& leftHand, std::string_vie
     for (FitLevel level : {FitLevel::Exact, FitLevel::Loose, FitLevel::Reduced}) {
         if (level > maxLevel) break;
         Attempt attempt{level, bassClass};
-        auto first = bassFirst ? bassPlusChord(leftHand, modeId, sorted, attempt) : chordOnly(leftHand, modeId, sorted, attempt);
+        auto first =
+            bassFirst ? bassPlusChord(leftHand, modeId, sorted, attempt) : chordOnly(leftHand, modeId, sorted, attempt);
         if (first) return first;
-        auto second = bassFirst ? chordOnly(leftHand, modeId, sorted, attempt) : bassPlusChord(leftHand, modeId, sorted, attempt);
+        auto second =
+            bassFirst ? chordOnly(leftHand, modeId, sorted, attempt) : bassPlusChord(leftHand, modeId, sorted, attempt);
         if (second) return second;
     }
     if (maxLevel == FitLevel::Reduced) {

@@ -50,8 +50,8 @@ std::optional<ChordKeep> reducedChord(PitchClassSet set, int bassPitchClass);
 
 // Bass plus chord, chord alone or bass alone, at the strictest level that fits,
 // up to maxLevel.
-std::optional<ChordFit> recogniseChord(const Keyboard& leftHand, std::string_view modeId, const std::vector<int>& pitches,
-                                       FitLevel maxLevel = FitLevel::Exact);
+std::optional<ChordFit> recogniseChord(const Keyboard& leftHand, std::string_view modeId,
+                                       const std::vector<int>& pitches, FitLevel maxLevel = FitLevel::Exact);
 
 // The chord role a label text stands for: "M", "maj", "m", "min", "7", "d",
 // "dim", "зм", "°", "o" (one trailing "." allowed), or none.

@@ -13,7 +13,9 @@ namespace plivora {
 namespace {
 
 // Re-arranges a changed project; an unchanged one stays as it is.
-ProjectPtr arranged(const ProjectPtr& before, const ProjectPtr& after) { return after == before ? before : arrange(after); }
+ProjectPtr arranged(const ProjectPtr& before, const ProjectPtr& after) {
+    return after == before ? before : arrange(after);
+}
 
 }  // namespace
 
@@ -31,18 +33,26 @@ AddedNote addNote(const ProjectPtr& p, double tick, int pitch, Hand hand, double
     return added;
 }
 
-ProjectPtr deleteNotes(const ProjectPtr& p, const std::vector<int>& ids) { return arranged(p, deleteNotesUnarranged(p, ids)); }
+ProjectPtr deleteNotes(const ProjectPtr& p, const std::vector<int>& ids) {
+    return arranged(p, deleteNotesUnarranged(p, ids));
+}
 
 ProjectPtr assignButton(const ProjectPtr& p, const std::vector<int>& ids, Hand hand, const std::string& buttonId) {
     // Assigning re-arranges even when the notes already had this button.
     return arrange(assignButtonUnarranged(p, ids, hand, buttonId));
 }
 
-ProjectPtr setFinger(const ProjectPtr& p, const std::vector<int>& ids, int finger) { return arranged(p, setFingerUnarranged(p, ids, finger)); }
+ProjectPtr setFinger(const ProjectPtr& p, const std::vector<int>& ids, int finger) {
+    return arranged(p, setFingerUnarranged(p, ids, finger));
+}
 
-ProjectPtr releaseNotes(const ProjectPtr& p, const std::vector<int>& ids) { return arranged(p, releaseUnarranged(p, ids)); }
+ProjectPtr releaseNotes(const ProjectPtr& p, const std::vector<int>& ids) {
+    return arranged(p, releaseUnarranged(p, ids));
+}
 
-ProjectPtr setBracket(const ProjectPtr& p, const std::vector<int>& ids, bool on) { return arranged(p, bracketUnarranged(p, ids, on)); }
+ProjectPtr setBracket(const ProjectPtr& p, const std::vector<int>& ids, bool on) {
+    return arranged(p, bracketUnarranged(p, ids, on));
+}
 
 ProjectPtr setFingeringPreferences(const ProjectPtr& p, const FingeringPreferences& preferences) {
     return arrange(setFingeringUnarranged(p, preferences));
@@ -65,8 +75,9 @@ ProjectPtr changeOrnament(const ProjectPtr& p, const std::string& group, const O
 ProjectPtr setLabel(const ProjectPtr& p, Tick tick, Hand hand, const std::optional<std::string>& text) {
     Project next = *p;
     auto& labels = next.labels.mut();
-    labels.erase(std::remove_if(labels.begin(), labels.end(), [&](const Label& l) { return l.tick == tick && l.hand == hand; }),
-                 labels.end());
+    labels.erase(
+        std::remove_if(labels.begin(), labels.end(), [&](const Label& l) { return l.tick == tick && l.hand == hand; }),
+        labels.end());
     std::string trimmed = text ? std::string(trimText(*text)) : std::string();
     if (!trimmed.empty()) labels.push_back({tick, hand, trimmed});
     std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.tick < b.tick; });
@@ -76,7 +87,8 @@ ProjectPtr setLabel(const ProjectPtr& p, Tick tick, Hand hand, const std::option
     NoteList::Editor notes(next.notes);
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const Note& n = notes[i];
-        if (n.hand == Hand::L && n.tick == tick && n.assignment && n.assignment->locked) notes.mut(i).assignment.reset();
+        if (n.hand == Hand::L && n.tick == tick && n.assignment && n.assignment->locked)
+            notes.mut(i).assignment.reset();
     }
     next.notes = notes.finish();
     next.singleNoteChords = true;

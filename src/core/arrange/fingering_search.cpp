@@ -63,7 +63,8 @@ struct Layer {
 };
 
 // Decodes a button choice into the chosen option of each press.
-void buttonChoice(const FingeringEvent& event, bool capped, std::size_t choice, std::vector<const PressButton*>& out, double& cost) {
+void buttonChoice(const FingeringEvent& event, bool capped, std::size_t choice, std::vector<const PressButton*>& out,
+                  double& cost) {
     const std::size_t n = event.presses.size();
     out.assign(n, nullptr);
     cost = 0;
@@ -148,7 +149,8 @@ public:
         }
     }
 
-    double handCost(const FingeringEvent& event, const PressButton* const* buttons, const int* fingers, std::size_t count) const {
+    double handCost(const FingeringEvent& event, const PressButton* const* buttons, const int* fingers,
+                    std::size_t count) const {
         const FingeringWeights& w = weights_;
         double cost = 0;
         for (std::size_t k = 0; k < count; ++k) {
@@ -180,7 +182,8 @@ public:
         return cost;
     }
 
-    double melodicCost(const Press& pa, const PressButton& a, int fa, const Press& pb, const PressButton& b, int fb) const {
+    double melodicCost(const Press& pa, const PressButton& a, int fa, const Press& pb, const PressButton& b,
+                       int fb) const {
         const FingeringWeights& w = weights_;
         double cost = 0;
         double i = (b.y - a.y) * direction_;
@@ -189,7 +192,8 @@ public:
         bool thumb = fa == 1 || fb == 1;
         if (a.button == b.button && fa == fb) cost += b.stradella() ? w.repeatStradella : w.repeatNote;
         if (l != 0 && df != 0 && sign(l) != sign(df)) cost += thumb ? w.thumbCrossing : w.crossingWithoutThumb;
-        if (w.leapToLowerFinger != 0 && std::abs(l) > 2 && df != 0 && sign(df) != sign(l) && fa != 1) cost += w.leapToLowerFinger;
+        if (w.leapToLowerFinger != 0 && std::abs(l) > 2 && df != 0 && sign(df) != sign(l) && fa != 1)
+            cost += w.leapToLowerFinger;
         if (w.melodicStretch != 0 && df != 0 && sign(i) == sign(df)) {
             double over = std::abs(i) - std::abs(df) * absSpan_ - (thumb ? 2 : 0.5);
             if (over > 0) cost += w.melodicStretch * over;
@@ -199,7 +203,8 @@ public:
 
     // The part of a transition that depends on the hand's movement only.
     double moveCost(const Layer& from, std::size_t sa, const Layer& to, std::size_t sb, double factor) const {
-        return (std::abs(to.position[sb] - from.position[sa]) + 0.3 * std::abs(to.averageX[sb] - from.averageX[sa])) * weights_.move * factor;
+        return (std::abs(to.position[sb] - from.position[sa]) + 0.3 * std::abs(to.averageX[sb] - from.averageX[sa])) *
+               weights_.move * factor;
     }
 
     // The rest: melodic costs between single presses, fingers and buttons
@@ -230,8 +235,10 @@ public:
                 if (a.button == b.button) {
                     if (stillHeld && B.presses[j].tick > pa.tick) cost += kForbidden;
                 } else if (fa[i] == fb[j]) {
-                    if (stillHeld) cost += kForbidden;
-                    else if (!a.stradella() && !b.stradella()) cost += B.tick - pa.end <= kLegatoGap ? w.repeatLegato : w.repeat;
+                    if (stillHeld)
+                        cost += kForbidden;
+                    else if (!a.stradella() && !b.stradella())
+                        cost += B.tick - pa.end <= kLegatoGap ? w.repeatLegato : w.repeat;
                 }
             }
         }
@@ -294,19 +301,22 @@ struct EventShape {
 
 // The choices of a state of an event whose layer is gone: its index names the
 // button choice and the finger choice.
-std::vector<PressChoice> decode(const FingeringEvent& event, const EventShape& shape, std::size_t state, Search& search) {
+std::vector<PressChoice> decode(const FingeringEvent& event, const EventShape& shape, std::size_t state,
+                                Search& search) {
     std::vector<const PressButton*> chosen;
     double cost = 0;
     buttonChoice(event, shape.capped, state / shape.fingerChoices, chosen, cost);
     const int* selection = &search.fingerTable(shape.counted)[(state % shape.fingerChoices) * shape.counted];
     std::vector<PressChoice> out(event.presses.size());
-    for (std::size_t k = 0; k < out.size(); ++k) out[k] = {chosen[k]->button, selection[std::min(k, shape.counted - 1)]};
+    for (std::size_t k = 0; k < out.size(); ++k)
+        out[k] = {chosen[k]->button, selection[std::min(k, shape.counted - 1)]};
     return out;
 }
 
 }  // namespace
 
-std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
+std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<FingeringEvent>& events,
+                                                        const std::vector<int>& fingers,
                                                         const FingeringWeights& weights, bool exhaustive) {
     std::vector<std::vector<PressChoice>> result(events.size());
     Search search(fingers, weights);

@@ -58,7 +58,8 @@ inline constexpr std::size_t kMaxStates = 600;
 // event. Returns, per event, the choice for each press in its order.
 // `exhaustive` visits every predecessor instead of pruning: the reference
 // that the pruned search must equal.
-std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
+std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<FingeringEvent>& events,
+                                                        const std::vector<int>& fingers,
                                                         const FingeringWeights& weights, bool exhaustive = false);
 
 }  // namespace plivora

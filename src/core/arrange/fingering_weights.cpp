@@ -24,7 +24,9 @@ FingeringWeights fingeringWeights(const Keyboard& keyboard, const ResolvedFinger
     w.repeatNote = p.repeatedNotes == RepeatedNotesPreference::Change ? 10 : 0;
     w.repeatStradella = p.repeatedBasses == RepeatedBassesPreference::Change ? 10 : 0;
     w.auxRows = p.auxRows == AuxRowsPreference::Avoid ? 3 : 1.2;
-    double home = p.rowFingers == RowFingersPreference::Strict ? 3 : p.rowFingers == RowFingersPreference::Prefer ? 1.2 : 0;
+    double home = p.rowFingers == RowFingersPreference::Strict   ? 3
+                  : p.rowFingers == RowFingersPreference::Prefer ? 1.2
+                                                                 : 0;
     switch (keyboard.kind()) {
         case KeyboardKind::Chromatic:
             w.thumb = p.thumb == ThumbPreference::Rare ? 2.5 : p.thumb == ThumbPreference::Sometimes ? 1.2 : 0.4;
@@ -55,13 +57,17 @@ const std::array<double, 5>* stradellaFingerCosts(Role role) {
     static const std::array<double, 5> kCounterbass{6, 2, 0.8, 0, 2};
     static const std::array<double, 5> kChord{6, 0, 0.6, 1.8, 6};
     switch (role) {
-        case Role::Bass: return &kBass;
-        case Role::Counterbass: return &kCounterbass;
+        case Role::Bass:
+            return &kBass;
+        case Role::Counterbass:
+            return &kCounterbass;
         case Role::Major:
         case Role::Minor:
         case Role::Seventh:
-        case Role::Diminished: return &kChord;
-        case Role::Note: return nullptr;
+        case Role::Diminished:
+            return &kChord;
+        case Role::Note:
+            return nullptr;
     }
     return nullptr;
 }

@@ -30,7 +30,9 @@ struct FingeringWeights {
     // Not a hand cost: the price of moving a melody note to an auxiliary row.
     double auxRows = 3;
 
-    double weakOf(int finger) const { return finger >= 1 && finger <= 5 ? weak[static_cast<std::size_t>(finger - 1)] : 0; }
+    double weakOf(int finger) const {
+        return finger >= 1 && finger <= 5 ? weak[static_cast<std::size_t>(finger - 1)] : 0;
+    }
 };
 
 // The distance along y of one finger step when the hand lies across the rows.

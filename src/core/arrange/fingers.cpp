@@ -17,7 +17,8 @@ namespace {
 // duplicate button is free while a press is held.
 class ButtonTimes {
 public:
-    ButtonTimes(std::size_t buttons, const std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups) : byButton_(buttons) {
+    ButtonTimes(std::size_t buttons, const std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups)
+        : byButton_(buttons) {
         for (const NoteGroup& g : groups)
             for (int n : g) {
                 const WorkNote& note = notes[static_cast<std::size_t>(n)];
@@ -74,7 +75,8 @@ public:
             return it == index_.end() ? std::nullopt : std::optional<std::size_t>(it->second);
         }
         auto it = std::find(buttons.begin(), buttons.end(), button);
-        return it == buttons.end() ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(it - buttons.begin()));
+        return it == buttons.end() ? std::nullopt
+                                   : std::optional<std::size_t>(static_cast<std::size_t>(it - buttons.begin()));
     }
     bool contains(int button) const { return find(button).has_value(); }
 
@@ -116,7 +118,8 @@ public:
         return pb;
     }
 
-    Press press(int button, const NoteGroup& members, Tick tick, const Mode* mode, const GroupButtons& eventButtons) const {
+    Press press(int button, const NoteGroup& members, Tick tick, const Mode* mode,
+                const GroupButtons& eventButtons) const {
         const WorkNote& first = notes_[static_cast<std::size_t>(members.front())];
         Press p;
         p.at = attributes(button, mode);
@@ -138,7 +141,8 @@ public:
     }
 
 private:
-    std::vector<PressButton> options(const Press& p, Tick from, int own, const Mode* mode, const GroupButtons& eventButtons) const {
+    std::vector<PressButton> options(const Press& p, Tick from, int own, const Mode* mode,
+                                     const GroupButtons& eventButtons) const {
         std::vector<PressButton> out;
         const auto& sounding = mode->buttonsForPitch(p.pitch);
         if (sounding.size() < 2) return out;
@@ -164,8 +168,8 @@ private:
 }  // namespace
 
 FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, const std::vector<WorkNote>& notes,
-                               const std::vector<NoteGroup>& groups, const ResolvedFingering& preferences, const FingeringWeights& weights,
-                               std::vector<Issue>& issues) {
+                               const std::vector<NoteGroup>& groups, const ResolvedFingering& preferences,
+                               const FingeringWeights& weights, std::vector<Issue>& issues) {
     FingeringInput input;
     ButtonTimes times(keyboard.buttons().size(), notes, groups);
     EventBuilder builder(keyboard, notes, preferences, weights, times);
@@ -192,7 +196,8 @@ FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, c
             held.hold(buttons[k], end);
         }
         auto yOf = [&](int b) { return b >= 0 ? keyboard.buttons()[static_cast<std::size_t>(b)].y : 0.0; };
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return yOf(buttons[a]) < yOf(buttons[b]); });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return yOf(buttons[a]) < yOf(buttons[b]); });
 
         const Mode* mode = modeAt(tick);
         FingeringEvent event{tick, {}};
@@ -207,8 +212,9 @@ FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, c
     return input;
 }
 
-void assignFingers(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups,
-                   const ResolvedFingering& preferences, std::vector<Issue>& issues) {
+void assignFingers(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<WorkNote>& notes,
+                   const std::vector<NoteGroup>& groups, const ResolvedFingering& preferences,
+                   std::vector<Issue>& issues) {
     FingeringWeights weights = fingeringWeights(keyboard, preferences);
     FingeringInput input = fingeringEvents(keyboard, modeAt, notes, groups, preferences, weights, issues);
     if (input.events.empty() || keyboard.fingers().empty()) return;

@@ -13,8 +13,9 @@ namespace plivora {
 // Fingers for one hand: builds one event per onset group (one press per
 // button), records "too-many-notes" where the hand runs out of fingers, lets
 // single melody notes move to a duplicate button, and runs the path search.
-void assignFingers(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups,
-                   const ResolvedFingering& preferences, std::vector<Issue>& issues);
+void assignFingers(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<WorkNote>& notes,
+                   const std::vector<NoteGroup>& groups, const ResolvedFingering& preferences,
+                   std::vector<Issue>& issues);
 
 // The events assignFingers hands to the search, with the groups' notes of
 // each press (exposed for tests and benchmarks).
@@ -23,7 +24,7 @@ struct FingeringInput {
     std::vector<std::vector<NoteGroup>> pressNotes;  // per event, per press
 };
 FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, const std::vector<WorkNote>& notes,
-                               const std::vector<NoteGroup>& groups, const ResolvedFingering& preferences, const FingeringWeights& weights,
-                               std::vector<Issue>& issues);
+                               const std::vector<NoteGroup>& groups, const ResolvedFingering& preferences,
+                               const FingeringWeights& weights, std::vector<Issue>& issues);
 
 }  // namespace plivora

@@ -116,11 +116,15 @@ ProjectPtr shared(Project project) { return std::make_shared<const Project>(std:
 
 }  // namespace
 
-ProjectPtr setHand(const ProjectPtr& project, const std::vector<int>& ids, Hand hand) { return shared(setHand(*project, ids, hand)); }
+ProjectPtr setHand(const ProjectPtr& project, const std::vector<int>& ids, Hand hand) {
+    return shared(setHand(*project, ids, hand));
+}
 ProjectPtr setSkipped(const ProjectPtr& project, const std::vector<int>& ids, bool skipped) {
     return shared(setSkipped(*project, ids, skipped));
 }
-ProjectPtr setLeftSystem(const ProjectPtr& project, LeftSystem system) { return shared(setLeftSystem(*project, system)); }
+ProjectPtr setLeftSystem(const ProjectPtr& project, LeftSystem system) {
+    return shared(setLeftSystem(*project, system));
+}
 ProjectPtr switchBarMode(const ProjectPtr& project, Tick bar) {
     if (project->instrument->leftHand.modes().size() < 2) return project;
     return shared(switchBarMode(*project, bar));

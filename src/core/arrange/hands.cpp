@@ -60,8 +60,10 @@ bool namesExactlyOnePart(const std::vector<WorkNote>& notes, const NoteGroup& fr
     for (int n : free) {
         const SourceRef* s = notes[static_cast<std::size_t>(n)].source;
         if (!s || !s->part) continue;
-        if (!first) first = &*s->part;
-        else if (*first != *s->part) return false;
+        if (!first)
+            first = &*s->part;
+        else if (*first != *s->part)
+            return false;
     }
     return first != nullptr;
 }
@@ -83,7 +85,8 @@ void handsByHighestSource(std::vector<WorkNote>& notes, std::vector<SourceGroup>
     std::vector<std::size_t> others;
     for (std::size_t g = 0; g < groups.size(); ++g)
         if (g != top) others.push_back(g);
-    std::stable_sort(others.begin(), others.end(), [&](std::size_t a, std::size_t b) { return groups[a].average > groups[b].average; });
+    std::stable_sort(others.begin(), others.end(),
+                     [&](std::size_t a, std::size_t b) { return groups[a].average > groups[b].average; });
 
     for (std::size_t g : others) {
         std::vector<Tick> barOrder;

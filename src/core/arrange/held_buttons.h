@@ -55,8 +55,10 @@ private:
         return it != unknown_.end() && it->second.listed;
     }
     void setListed(int button, bool listed) {
-        if (inTable(button)) listed_[static_cast<std::size_t>(button)] = listed;
-        else unknown_[button].listed = listed;
+        if (inTable(button))
+            listed_[static_cast<std::size_t>(button)] = listed;
+        else
+            unknown_[button].listed = listed;
     }
 
     struct Unknown {

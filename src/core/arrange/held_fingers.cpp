@@ -14,7 +14,8 @@ struct HeldPress {
 };
 
 bool holdsOther(const std::vector<HeldPress>& held, int finger, int button) {
-    return std::any_of(held.begin(), held.end(), [&](const HeldPress& h) { return h.finger == finger && h.button != button; });
+    return std::any_of(held.begin(), held.end(),
+                       [&](const HeldPress& h) { return h.finger == finger && h.button != button; });
 }
 
 }  // namespace
@@ -28,13 +29,15 @@ void freeHeldFingers(const std::vector<FingeringEvent>& events, const std::vecto
         std::erase_if(held, [&](const HeldPress& h) { return h.end <= event.tick; });
         for (std::size_t k = 0; k < chosen.size() && k < event.presses.size(); ++k) {
             PressChoice& press = chosen[k];
-            if (!holdsOther(held, press.finger, press.button) || event.presses[k].lockedFinger == press.finger) continue;
+            if (!holdsOther(held, press.finger, press.button) || event.presses[k].lockedFinger == press.finger)
+                continue;
             int best = 0;
             int bestScore = 0;
             for (int f : fingers) {
                 if (holdsOther(held, f, press.button)) continue;
                 bool usedHere = false;
-                for (std::size_t j = 0; j < chosen.size(); ++j) usedHere = usedHere || (j != k && chosen[j].finger == f);
+                for (std::size_t j = 0; j < chosen.size(); ++j)
+                    usedHere = usedHere || (j != k && chosen[j].finger == f);
                 if (usedHere) continue;
                 int score = std::abs(f - press.finger) + (f == 1 ? 2 : 0);
                 if (best == 0 || score < bestScore) {

@@ -36,8 +36,8 @@ const Mode& freeModeOf(const Keyboard& keyboard, const Mode& stradella) {
 
 // A group that Stradella cannot play whole but free bass can, and that the
 // user has not pinned to a button.
-bool wantsFreeBass(const Keyboard& keyboard, const Mode& stradella, const Mode& free, const std::vector<WorkNote>& notes,
-                   const NoteGroup& group) {
+bool wantsFreeBass(const Keyboard& keyboard, const Mode& stradella, const Mode& free,
+                   const std::vector<WorkNote>& notes, const NoteGroup& group) {
     std::vector<int> pitches;
     pitches.reserve(group.size());
     for (int n : group) {
@@ -55,12 +55,13 @@ bool wantsFreeBass(const Keyboard& keyboard, const Mode& stradella, const Mode& 
 // groups' notes sound at any of their onsets. A note that started before the
 // bar counts only with the notes still sounding at the bar's start, so two
 // sweeps over the notes answer every bar.
-std::set<Tick> thinBars(const std::set<Tick>& candidates, const std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups,
-                        const BarIndex& bars) {
+std::set<Tick> thinBars(const std::set<Tick>& candidates, const std::vector<WorkNote>& notes,
+                        const std::vector<NoteGroup>& groups, const BarIndex& bars) {
     std::vector<const WorkNote*> sorted;
     for (const NoteGroup& g : groups)
         for (int n : g) sorted.push_back(&notes[static_cast<std::size_t>(n)]);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const WorkNote* a, const WorkNote* b) { return a->tick < b->tick; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const WorkNote* a, const WorkNote* b) { return a->tick < b->tick; });
 
     // How many notes sound at each note's onset.
     std::vector<int> soundingAtOnset(sorted.size());
@@ -91,7 +92,8 @@ std::set<Tick> thinBars(const std::set<Tick>& candidates, const std::vector<Work
 }
 
 std::vector<LeftModeChange> autoModes(const Keyboard& keyboard, const Mode& stradella, const Mode& free,
-                                      const std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups, const BarIndex& bars) {
+                                      const std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups,
+                                      const BarIndex& bars) {
     Tick lastBar = 1;
     std::set<Tick> candidates;
     for (const NoteGroup& g : groups) {
@@ -114,7 +116,8 @@ std::vector<LeftModeChange> autoModes(const Keyboard& keyboard, const Mode& stra
 
 }  // namespace
 
-std::vector<LeftModeChange> chooseLeftModes(const Project& project, const Keyboard& leftHand, const std::vector<WorkNote>& notes,
+std::vector<LeftModeChange> chooseLeftModes(const Project& project, const Keyboard& leftHand,
+                                            const std::vector<WorkNote>& notes,
                                             const std::vector<NoteGroup>& leftGroups, const BarIndex& bars) {
     if (leftHand.modes().size() < 2) return {};
     const Mode& stradella = stradellaModeOf(leftHand);

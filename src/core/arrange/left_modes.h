@@ -33,7 +33,8 @@ private:
 // ("manual"), one mode throughout ("ready", "free"), or Stradella with free
 // bass in the bars whose groups only free bass can play whole, when the
 // texture there is thin ("auto").
-std::vector<LeftModeChange> chooseLeftModes(const Project& project, const Keyboard& leftHand, const std::vector<WorkNote>& notes,
+std::vector<LeftModeChange> chooseLeftModes(const Project& project, const Keyboard& leftHand,
+                                            const std::vector<WorkNote>& notes,
                                             const std::vector<NoteGroup>& leftGroups, const BarIndex& bars);
 
 // A bar switches to free bass only when at most this many of its notes sound at once.

@@ -55,8 +55,11 @@ ProjectPtr toggleArticulation(const ProjectPtr& project, const std::vector<int>&
     NoteList::Editor notes(p.notes);
     for (std::size_t i : selected) {
         Note& note = notes.mut(i);
-        if (allHave) note.articulations.erase(std::remove(note.articulations.begin(), note.articulations.end(), mark), note.articulations.end());
-        else note.articulations = withMark(note.articulations, mark);
+        if (allHave)
+            note.articulations.erase(std::remove(note.articulations.begin(), note.articulations.end(), mark),
+                                     note.articulations.end());
+        else
+            note.articulations = withMark(note.articulations, mark);
     }
     p.notes = notes.finish();
     return changed(std::move(p));
@@ -77,8 +80,10 @@ ProjectPtr toggleSlur(const ProjectPtr& project, const std::vector<int>& ids) {
     Project p = *project;
     auto& slurs = p.slurs.mut();
     auto existing = std::find(slurs.begin(), slurs.end(), slur);
-    if (existing != slurs.end()) slurs.erase(existing);
-    else slurs.push_back(slur);
+    if (existing != slurs.end())
+        slurs.erase(existing);
+    else
+        slurs.push_back(slur);
     return changed(std::move(p));
 }
 
@@ -101,7 +106,8 @@ ProjectPtr respell(const ProjectPtr& project, const std::map<int, int>& alterati
 ProjectPtr setBellows(const ProjectPtr& project, Tick tick, std::optional<BellowsDirection> dir) {
     Project p = *project;
     auto& marks = p.bellows.mut();
-    marks.erase(std::remove_if(marks.begin(), marks.end(), [tick](const BellowsMark& m) { return m.tick == tick; }), marks.end());
+    marks.erase(std::remove_if(marks.begin(), marks.end(), [tick](const BellowsMark& m) { return m.tick == tick; }),
+                marks.end());
     if (dir) marks.push_back({tick, *dir});
     sortByTick(marks);
     return changed(std::move(p));
@@ -111,25 +117,33 @@ ProjectPtr setExpression(const ProjectPtr& project, const std::vector<Expression
     std::vector<ExpressionEdit> sorted;
     for (const ExpressionEdit& e : points)
         if (std::isfinite(e.tick) && std::isfinite(e.value)) sorted.push_back(e);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ExpressionEdit& a, const ExpressionEdit& b) { return a.tick < b.tick; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ExpressionEdit& a, const ExpressionEdit& b) { return a.tick < b.tick; });
     std::vector<ExpressionPoint> curve;
     for (const ExpressionEdit& e : sorted) {
-        ExpressionPoint point{std::max<Tick>(0, static_cast<Tick>(std::llround(e.tick))), std::clamp(e.value, 0.05, 1.0), e.shape};
-        if (!curve.empty() && curve.back().tick == point.tick) curve.back() = point;  // the last at a tick remains
-        else curve.push_back(point);
+        ExpressionPoint point{std::max<Tick>(0, static_cast<Tick>(std::llround(e.tick))),
+                              std::clamp(e.value, 0.05, 1.0), e.shape};
+        if (!curve.empty() && curve.back().tick == point.tick)
+            curve.back() = point;  // the last at a tick remains
+        else
+            curve.push_back(point);
     }
-    if (curve.empty()) curve.push_back({0, 0.67, CurveShape::Step});
-    else if (curve.front().tick != 0) curve.insert(curve.begin(), {0, curve.front().value, CurveShape::Step});
+    if (curve.empty())
+        curve.push_back({0, 0.67, CurveShape::Step});
+    else if (curve.front().tick != 0)
+        curve.insert(curve.begin(), {0, curve.front().value, CurveShape::Step});
     Project p = *project;
     p.expression = std::move(curve);
     return changed(std::move(p));
 }
 
-ProjectPtr setRegisterFromBar(const ProjectPtr& project, Hand hand, Tick tick, const std::optional<std::string>& registerId) {
+ProjectPtr setRegisterFromBar(const ProjectPtr& project, Hand hand, Tick tick,
+                              const std::optional<std::string>& registerId) {
     Project p = *project;
     RegisterChanges& registers = p.registers.mut();
     std::vector<RegisterChange>& list = hand == Hand::R ? registers.right : registers.left;
-    list.erase(std::remove_if(list.begin(), list.end(), [tick](const RegisterChange& c) { return c.tick == tick; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [tick](const RegisterChange& c) { return c.tick == tick; }),
+               list.end());
     if (registerId) list.push_back({tick, *registerId});
     sortByTick(list);
     std::vector<RegisterChange> kept;
@@ -166,8 +180,10 @@ ScoreInfo scoreInfoOf(const Project& project, const std::string& language) {
     info.subtitle = project.meta.subtitle.value_or("");
     info.composer = project.meta.composer.value_or("");
     info.copyright = project.meta.copyright.value_or("");
-    if (project.meta.tempoMark) info.tempoText = *project.meta.tempoMark;
-    else info.tempoText = std::to_string(std::llround(tempoAtZero(project).value_or(120)));
+    if (project.meta.tempoMark)
+        info.tempoText = *project.meta.tempoMark;
+    else
+        info.tempoText = std::to_string(std::llround(tempoAtZero(project).value_or(120)));
     return info;
 }
 
@@ -192,7 +208,8 @@ ProjectPtr applyScoreInfo(const ProjectPtr& project, const ScoreInfo& info) {
 namespace {
 
 ProjectPtr withDynamics(const ProjectPtr& project, std::vector<DynamicMark> marks) {
-    std::stable_sort(marks.begin(), marks.end(), [](const DynamicMark& a, const DynamicMark& b) { return a.tick < b.tick; });
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const DynamicMark& a, const DynamicMark& b) { return a.tick < b.tick; });
     Project p = *project;
     std::vector<ExpressionPoint> curve = expressionFromDynamics(marks);
     if (curve.empty()) curve.push_back({0, 0.67, CurveShape::Step});
@@ -239,10 +256,14 @@ ProjectPtr togglePlayerVariant(const ProjectPtr& project, const std::string& ins
     Project p = *project;
     std::vector<std::string> variants = p.variants.value_or(std::vector<std::string>{});
     auto it = std::find(variants.begin(), variants.end(), instrumentId);
-    if (it != variants.end()) variants.erase(it);
-    else variants.push_back(instrumentId);
-    if (variants.empty()) p.variants.reset();
-    else p.variants = std::move(variants);
+    if (it != variants.end())
+        variants.erase(it);
+    else
+        variants.push_back(instrumentId);
+    if (variants.empty())
+        p.variants.reset();
+    else
+        p.variants = std::move(variants);
     return changed(std::move(p));
 }
 

@@ -31,7 +31,8 @@ struct ExpressionEdit {
 ProjectPtr setExpression(const ProjectPtr& project, const std::vector<ExpressionEdit>& points);
 
 // A register change from the bar starting at `tick`; none removes it.
-ProjectPtr setRegisterFromBar(const ProjectPtr& project, Hand hand, Tick tick, const std::optional<std::string>& registerId);
+ProjectPtr setRegisterFromBar(const ProjectPtr& project, Hand hand, Tick tick,
+                              const std::optional<std::string>& registerId);
 
 struct ScoreInfo {
     std::string title;
@@ -46,7 +47,7 @@ ProjectPtr applyScoreInfo(const ProjectPtr& project, const ScoreInfo& info);
 
 // Dynamics over the selection, from its first note's tick to its latest end.
 // Each rebuilds the volume curve from the marks, replacing manual edits.
-ProjectPtr setDynamicLevel(const ProjectPtr& project, Tick from, const std::string& mark);  // "pp" ... "ff"
+ProjectPtr setDynamicLevel(const ProjectPtr& project, Tick from, const std::string& mark);      // "pp" ... "ff"
 ProjectPtr setHairpin(const ProjectPtr& project, Tick from, Tick to, const std::string& mark);  // "cresc", "dim"
 ProjectPtr clearDynamics(const ProjectPtr& project, Tick from, Tick to);
 

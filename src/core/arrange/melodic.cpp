@@ -9,7 +9,9 @@ namespace plivora {
 
 namespace {
 
-bool contains(const std::vector<int>& list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }
+bool contains(const std::vector<int>& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
 
 // Keeps the highest, the lowest, then the others from the top, up to `keep`
 // notes of `sorted` (ascending pitch); returns the dropped ones.
@@ -73,7 +75,8 @@ private:
         NoteGroup unlocked;
         NoteGroup locked;
         for (int n : sorted) (note(n).locked ? locked : unlocked).push_back(n);
-        long capacity = static_cast<long>(keyboard_.fingers().size()) - static_cast<long>(busy_.size()) - static_cast<long>(locked.size());
+        long capacity = static_cast<long>(keyboard_.fingers().size()) - static_cast<long>(busy_.size()) -
+                        static_cast<long>(locked.size());
         std::size_t keep = static_cast<std::size_t>(std::max(1L, capacity));
         if (unlocked.size() <= keep) return;
         NoteGroup dropped = thinOut(unlocked, keep);
@@ -152,8 +155,8 @@ private:
 
 }  // namespace
 
-void assignMelodic(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups,
-                   std::vector<Issue>& issues) {
+void assignMelodic(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<WorkNote>& notes,
+                   const std::vector<NoteGroup>& groups, std::vector<Issue>& issues) {
     MelodicAssigner assigner(keyboard, notes, issues);
     for (const NoteGroup& g : groups) {
         if (g.empty()) continue;

@@ -15,8 +15,8 @@ using ModeAt = std::function<const Mode*(Tick)>;
 // button just played, away from auxiliary rows, moving notes by octaves into
 // the keyboard's range and thinning groups that need more fingers than are
 // free.
-void assignMelodic(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups,
-                   std::vector<Issue>& issues);
+void assignMelodic(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<WorkNote>& notes,
+                   const std::vector<NoteGroup>& groups, std::vector<Issue>& issues);
 
 // Cost of an auxiliary row for the first choice of a button: a duplicate is
 // taken only when it lies this much nearer the previous button.

@@ -35,7 +35,8 @@ ProjectPtr editSelected(const ProjectPtr& project, const std::vector<int>& ids, 
 
 }  // namespace
 
-ProjectPtr moveNotesUnarranged(const ProjectPtr& project, const std::vector<int>& ids, Tick tickChange, int pitchChange) {
+ProjectPtr moveNotesUnarranged(const ProjectPtr& project, const std::vector<int>& ids, Tick tickChange,
+                               int pitchChange) {
     if (tickChange == 0 && pitchChange == 0) return project;
     return editSelected(project, ids, [&](Note& n) {
         int pitch = std::clamp(n.pitch + pitchChange, 0, 127);
@@ -72,7 +73,8 @@ ProjectPtr deleteNotesUnarranged(const ProjectPtr& project, const std::vector<in
     Project p = *project;
     p.notes = std::move(notes);
     const auto& slurs = project->slurs.get();
-    if (std::any_of(slurs.begin(), slurs.end(), [&](const Slur& s) { return gone.count(s.from) || gone.count(s.to); })) {
+    if (std::any_of(slurs.begin(), slurs.end(),
+                    [&](const Slur& s) { return gone.count(s.from) || gone.count(s.to); })) {
         std::vector<Slur> kept;
         for (const Slur& s : slurs)
             if (!gone.count(s.from) && !gone.count(s.to)) kept.push_back(s);
@@ -81,9 +83,12 @@ ProjectPtr deleteNotesUnarranged(const ProjectPtr& project, const std::vector<in
     return std::make_shared<const Project>(std::move(p));
 }
 
-ProjectPtr assignButtonUnarranged(const ProjectPtr& project, const std::vector<int>& ids, Hand hand, const std::string& buttonId) {
+ProjectPtr assignButtonUnarranged(const ProjectPtr& project, const std::vector<int>& ids, Hand hand,
+                                  const std::string& buttonId) {
     const Keyboard& keyboard = project->instrument->hand(hand);
-    const std::string rightMode = project->instrument->rightHand.modes().empty() ? std::string() : project->instrument->rightHand.modes().front().id;
+    const std::string rightMode = project->instrument->rightHand.modes().empty()
+                                      ? std::string()
+                                      : project->instrument->rightHand.modes().front().id;
     int counted = 0;
     ProjectPtr result = editSelected(project, ids, [&](Note& n) {
         std::string mode = hand == Hand::R ? rightMode : leftModeAt(*project, n.tick);

@@ -81,10 +81,14 @@ std::string_view currentVariant(const Ornament& ornament) {
     for (const auto& v : ornamentVariants())
         if (v.ornament == ornament) return v.id;
     switch (ornament.kind) {
-        case OrnamentKind::Trill: return ornament.startUpper ? "trill-upper" : "trill-main";
-        case OrnamentKind::Mordent: return ornament.upper ? "mordent-upper" : "mordent-lower";
-        case OrnamentKind::Tremolo: return "tremolo-3";
-        case OrnamentKind::Turn: break;
+        case OrnamentKind::Trill:
+            return ornament.startUpper ? "trill-upper" : "trill-main";
+        case OrnamentKind::Mordent:
+            return ornament.upper ? "mordent-upper" : "mordent-lower";
+        case OrnamentKind::Tremolo:
+            return "tremolo-3";
+        case OrnamentKind::Turn:
+            break;
     }
     return "turn";
 }
@@ -113,12 +117,14 @@ std::vector<PlayedNote> expandOrnament(const PlayedNote& main, const Ornament& o
             std::size_t count = static_cast<std::size_t>(std::min(n, 100000.0));
             std::vector<int> pitches;
             pitches.reserve(count + 1);
-            for (std::size_t k = 0; k < count; ++k) pitches.push_back((k % 2 == 0) == ornament.startUpper ? upper : main.pitch);
+            for (std::size_t k = 0; k < count; ++k)
+                pitches.push_back((k % 2 == 0) == ornament.startUpper ? upper : main.pitch);
             if (pitches.back() != main.pitch) pitches.push_back(main.pitch);
             return sequence(main, pitches, dur / static_cast<double>(pitches.size()));
         }
         case OrnamentKind::Mordent:
-            return sequence(main, {main.pitch, ornament.upper ? upper : lower, main.pitch}, std::min(ppq / 8.0, dur / 4));
+            return sequence(main, {main.pitch, ornament.upper ? upper : lower, main.pitch},
+                            std::min(ppq / 8.0, dur / 4));
         case OrnamentKind::Turn:
             return sequence(main, {upper, main.pitch, lower, main.pitch}, dur <= ppq ? dur / 4 : ppq / 8.0);
         case OrnamentKind::Tremolo: {
@@ -131,7 +137,8 @@ std::vector<PlayedNote> expandOrnament(const PlayedNote& main, const Ornament& o
     return {main};
 }
 
-std::vector<PlayedNote> expandGraces(const PlayedNote& main, const Graces& graces, int ppq, const std::vector<int>& fingers) {
+std::vector<PlayedNote> expandGraces(const PlayedNote& main, const Graces& graces, int ppq,
+                                     const std::vector<int>& fingers) {
     std::vector<PlayedNote> out;
     const std::size_t count = graces.pitches.size();
     if (count == 0) return {main};

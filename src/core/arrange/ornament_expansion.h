@@ -37,7 +37,8 @@ int lowerNeighbour(int pitch, int fifths);
 
 std::vector<PlayedNote> expandOrnament(const PlayedNote& main, const Ornament& ornament, int fifths, int ppq);
 // Grace notes on the beat, then the shortened main note.
-std::vector<PlayedNote> expandGraces(const PlayedNote& main, const Graces& graces, int ppq, const std::vector<int>& fingers = {});
+std::vector<PlayedNote> expandGraces(const PlayedNote& main, const Graces& graces, int ppq,
+                                     const std::vector<int>& fingers = {});
 // Graces first, then the main note or its ornament.
 std::vector<PlayedNote> expandWritten(const PlayedNote& written, const Origin& origin, int ppq);
 

@@ -44,8 +44,8 @@ ProjectPtr reexpandGroup(const ProjectPtr& project, const std::string& group, co
             break;
         }
 
-    std::vector<PlayedNote> played =
-        origin->collapsed.value_or(false) ? std::vector<PlayedNote>{written} : expandWritten(written, *origin, project->ppq);
+    std::vector<PlayedNote> played = origin->collapsed.value_or(false) ? std::vector<PlayedNote>{written}
+                                                                       : expandWritten(written, *origin, project->ppq);
 
     Project p = *project;
     p.notes = p.notes.removedIf([&](const Note& n) { return n.origin && n.origin->group == group; });
@@ -64,7 +64,9 @@ ProjectPtr reexpandGroup(const ProjectPtr& project, const std::string& group, co
         note.hand = hand;
         notes.push_back(std::move(note));
     }
-    std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.tick != b.tick ? a.tick < b.tick : a.pitch < b.pitch; });
+    std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.pitch < b.pitch;
+    });
     p.notes = NoteList(std::move(notes));
     return std::make_shared<const Project>(std::move(p));
 }

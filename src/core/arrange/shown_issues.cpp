@@ -29,7 +29,8 @@ std::vector<ShownIssue> shownIssues(const Project& project, const PlayerDocument
     };
     if (!validation.empty())
         for (const Note& note : project.notes)
-            if (note.hand && note.assignment) notesOfPress[pressKey(*note.hand, note.assignment->button, note.tick)].push_back(note.id);
+            if (note.hand && note.assignment)
+                notesOfPress[pressKey(*note.hand, note.assignment->button, note.tick)].push_back(note.id);
 
     for (const PlayerIssue& issue : validation) {
         ShownIssue entry{issue.level, issue.code, {}, 0};
@@ -42,15 +43,18 @@ std::vector<ShownIssue> shownIssues(const Project& project, const PlayerDocument
         }
         shown.push_back(std::move(entry));
     }
-    std::stable_sort(shown.begin(), shown.end(), [](const ShownIssue& a, const ShownIssue& b) { return a.tick < b.tick; });
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const ShownIssue& a, const ShownIssue& b) { return a.tick < b.tick; });
     return shown;
 }
 
 IssueCounts countIssues(const std::vector<ShownIssue>& shown, const std::vector<PlayerIssue>& validation) {
     IssueCounts counts;
     for (const ShownIssue& issue : shown) {
-        if (issue.level == IssueLevel::Error) ++counts.errors;
-        else ++counts.warnings;
+        if (issue.level == IssueLevel::Error)
+            ++counts.errors;
+        else
+            ++counts.warnings;
     }
     for (const PlayerIssue& issue : validation)
         if (issue.level == IssueLevel::Error) ++counts.validationErrors;

@@ -18,7 +18,7 @@ struct ShownIssue {
 };
 
 struct IssueCounts {
-    int errors = 0;            // error-level entries of the whole list
+    int errors = 0;  // error-level entries of the whole list
     int warnings = 0;
     int validationErrors = 0;  // the ones that block exporting for the player
 };

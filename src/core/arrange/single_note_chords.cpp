@@ -58,12 +58,14 @@ bool singleNoteChordsOn(const Project& project) {
     return detected(std::move(left));
 }
 
-SingleNoteChordReader::SingleNoteChordReader(const Project& project, const std::vector<WorkNote>& notes, const BarIndex& bars)
+SingleNoteChordReader::SingleNoteChordReader(const Project& project, const std::vector<WorkNote>& notes,
+                                             const BarIndex& bars)
     : bars_(bars), ppq_(project.ppq) {
     for (const Label& l : project.labels)
         if (l.hand == Hand::L)
             if (auto role = chordLabelRole(l.text)) labels_.push_back({l.tick, *role});
-    std::stable_sort(labels_.begin(), labels_.end(), [](const RoleLabel& a, const RoleLabel& b) { return a.tick < b.tick; });
+    std::stable_sort(labels_.begin(), labels_.end(),
+                     [](const RoleLabel& a, const RoleLabel& b) { return a.tick < b.tick; });
     for (const WorkNote& n : notes) {
         if (!n.active || n.hand != Hand::L || !onBeat(n.tick)) continue;
         auto [it, added] = lowestOnBeat_.try_emplace(bars_.barOf(n.tick), n.pitch);
@@ -83,7 +85,8 @@ bool SingleNoteChordReader::onBeat(Tick tick) const {
     return std::abs(static_cast<double>(offset) - half) < static_cast<double>(window);
 }
 
-bool SingleNoteChordReader::isChord(const WorkNote& note, const std::vector<WorkNote>& notes, const NoteGroup& group) const {
+bool SingleNoteChordReader::isChord(const WorkNote& note, const std::vector<WorkNote>& notes,
+                                    const NoteGroup& group) const {
     if (note.pitch >= kSingleChordFrom) return true;
     if (note.pitch < kBassBelow) return false;
     for (int n : group)
@@ -105,8 +108,8 @@ std::optional<Role> SingleNoteChordReader::quality(Tick tick) const {
     return std::nullopt;
 }
 
-void assignSingleNoteChords(const Keyboard& leftHand, std::string_view modeId, std::vector<WorkNote>& notes, const NoteGroup& group,
-                            const SingleNoteChordReader& reader, std::vector<Issue>& issues) {
+void assignSingleNoteChords(const Keyboard& leftHand, std::string_view modeId, std::vector<WorkNote>& notes,
+                            const NoteGroup& group, const SingleNoteChordReader& reader, std::vector<Issue>& issues) {
     for (int n : group) {
         WorkNote& note = notes[static_cast<std::size_t>(n)];
         if (note.locked) continue;

@@ -43,7 +43,7 @@ private:
 // root; lower notes are basses.
 inline constexpr int kSingleChordFrom = 55;
 
-void assignSingleNoteChords(const Keyboard& leftHand, std::string_view modeId, std::vector<WorkNote>& notes, const NoteGroup& group,
-                            const SingleNoteChordReader& reader, std::vector<Issue>& issues);
+void assignSingleNoteChords(const Keyboard& leftHand, std::string_view modeId, std::vector<WorkNote>& notes,
+                            const NoteGroup& group, const SingleNoteChordReader& reader, std::vector<Issue>& issues);
 
 }  // namespace plivora

@@ -7,14 +7,15 @@
 
 namespace plivora {
 
-void assignStradella(const Keyboard& leftHand, std::string_view modeId, std::vector<WorkNote>& notes, const NoteGroup& group,
-                     std::vector<Issue>& issues) {
+void assignStradella(const Keyboard& leftHand, std::string_view modeId, std::vector<WorkNote>& notes,
+                     const NoteGroup& group, std::vector<Issue>& issues) {
     NoteGroup free;
     for (int n : group)
         if (!notes[static_cast<std::size_t>(n)].locked) free.push_back(n);
     if (free.empty()) return;
-    std::stable_sort(free.begin(), free.end(),
-                     [&](int a, int b) { return notes[static_cast<std::size_t>(a)].pitch < notes[static_cast<std::size_t>(b)].pitch; });
+    std::stable_sort(free.begin(), free.end(), [&](int a, int b) {
+        return notes[static_cast<std::size_t>(a)].pitch < notes[static_cast<std::size_t>(b)].pitch;
+    });
     std::vector<int> pitches;
     pitches.reserve(free.size());
     for (int n : free) pitches.push_back(notes[static_cast<std::size_t>(n)].pitch);

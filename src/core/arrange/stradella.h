@@ -11,8 +11,8 @@ namespace plivora {
 // Assigns the unlocked notes of one left-hand onset group to Stradella basses
 // and chords, reducing the group when it must; records "no-chord" when nothing
 // fits and "reduced" for the notes left out.
-void assignStradella(const Keyboard& leftHand, std::string_view modeId, std::vector<WorkNote>& notes, const NoteGroup& group,
-                     std::vector<Issue>& issues);
+void assignStradella(const Keyboard& leftHand, std::string_view modeId, std::vector<WorkNote>& notes,
+                     const NoteGroup& group, std::vector<Issue>& issues);
 
 // Moves every unlocked bass and chord to the copy of its button nearest to
 // where the hand just was, with a pull towards the middle of the keyboard.

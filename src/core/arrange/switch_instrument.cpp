@@ -42,7 +42,8 @@ ProjectPtr switchInstrumentUnarranged(const ProjectPtr& project, const Instrumen
         p.fingering = fingering;
     }
 
-    const std::string rightMode = instrument->rightHand.modes().empty() ? std::string() : instrument->rightHand.modes().front().id;
+    const std::string rightMode =
+        instrument->rightHand.modes().empty() ? std::string() : instrument->rightHand.modes().front().id;
     NoteList::Editor notes(p.notes);
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const Note& note = notes[i];

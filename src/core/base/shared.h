@@ -32,6 +32,7 @@ public:
     bool sharesWith(const Shared& other) const { return ptr_ == other.ptr_; }
 
     // Container conveniences, so a shared list reads like the list.
+    // clang-format off
     auto begin() const requires requires(const T& t) { t.begin(); } { return ptr_->begin(); }
     auto end() const requires requires(const T& t) { t.end(); } { return ptr_->end(); }
     std::size_t size() const requires requires(const T& t) { t.size(); } { return ptr_->size(); }
@@ -39,6 +40,7 @@ public:
     decltype(auto) operator[](std::size_t i) const requires requires(const T& t) { t[i]; } { return (*ptr_)[i]; }
     decltype(auto) front() const requires requires(const T& t) { t.front(); } { return ptr_->front(); }
     decltype(auto) back() const requires requires(const T& t) { t.back(); } { return ptr_->back(); }
+    // clang-format on
 
     friend bool operator==(const Shared& a, const Shared& b) { return a.ptr_ == b.ptr_ || *a.ptr_ == *b.ptr_; }
 

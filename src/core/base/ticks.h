@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 namespace plivora {
 
@@ -23,8 +23,10 @@ std::ptrdiff_t lastAtOrBefore(const Range& items, Tick value, KeyFn key) {
     std::ptrdiff_t hi = static_cast<std::ptrdiff_t>(items.size());  // first index with key > value
     while (lo < hi) {
         std::ptrdiff_t mid = lo + (hi - lo) / 2;
-        if (key(items[static_cast<std::size_t>(mid)]) <= value) lo = mid + 1;
-        else hi = mid;
+        if (key(items[static_cast<std::size_t>(mid)]) <= value)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return lo - 1;
 }

@@ -13,8 +13,8 @@ namespace plivora {
 // Everything the views, playback, the command line and the exports read from
 // one project value, computed once.
 struct ProjectDerived {
-    BuiltPlayerDocument player;       // the press score and its checks
-    std::vector<ShownIssue> issues;   // the list the editor shows
+    BuiltPlayerDocument player;      // the press score and its checks
+    std::vector<ShownIssue> issues;  // the list the editor shows
     IssueCounts counts;
 };
 

@@ -28,8 +28,10 @@ void EditorState::select(const std::vector<int>& ids, SelectMode mode) {
     }
     for (int id : ids) {
         auto it = selection.find(id);
-        if (it != selection.end()) selection.erase(it);
-        else selection.insert(id);
+        if (it != selection.end())
+            selection.erase(it);
+        else
+            selection.insert(id);
     }
 }
 

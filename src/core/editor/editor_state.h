@@ -74,7 +74,7 @@ public:
     double pxPerBeat = 48;
     int openCount = 0;
     std::map<std::string, InstrumentPtr> instruments;  // built once at start
-    std::vector<std::string> instrumentOrder;         // catalogue order of `instruments`
+    std::vector<std::string> instrumentOrder;          // catalogue order of `instruments`
 
     const ProjectPtr& project() const { return history.present(); }
     const Translator& translator() const { return *translator_; }

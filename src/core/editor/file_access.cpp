@@ -32,10 +32,14 @@ const FileFilter& pdfFilter() {
 
 const FileFilter& filterFor(SaveKind kind) {
     switch (kind) {
-        case SaveKind::Player: return playerFilter();
-        case SaveKind::MusicXml: return musicXmlFilter();
-        case SaveKind::Pdf: return pdfFilter();
-        case SaveKind::Project: break;
+        case SaveKind::Player:
+            return playerFilter();
+        case SaveKind::MusicXml:
+            return musicXmlFilter();
+        case SaveKind::Pdf:
+            return pdfFilter();
+        case SaveKind::Project:
+            break;
     }
     return projectFilter();
 }
@@ -44,10 +48,16 @@ std::string defaultSaveName(std::string_view fileName, SaveKind kind) {
     std::string name(fileName);
     if (name.empty()) {
         switch (kind) {
-            case SaveKind::Project: name = "project"; break;
-            case SaveKind::Player: name = "song"; break;
+            case SaveKind::Project:
+                name = "project";
+                break;
+            case SaveKind::Player:
+                name = "song";
+                break;
             case SaveKind::MusicXml:
-            case SaveKind::Pdf: name = "score"; break;
+            case SaveKind::Pdf:
+                name = "score";
+                break;
         }
     }
     return name + "." + filterFor(kind).extensions.front();

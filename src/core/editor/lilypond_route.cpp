@@ -19,8 +19,10 @@ bool isLilyPondSource(std::string_view name) {
 
 ImportError lilypondRunError(std::string_view runnerText) {
     if (runnerText.substr(0, kNotInstalled.size()) == kNotInstalled)
-        return ImportError("not-installed", "LilyPond 2.24 or newer is needed to import .ly files; none was found (set LILYPOND to its path)",
-                           ImportErrorKind::LilyPond);
+        return ImportError(
+            "not-installed",
+            "LilyPond 2.24 or newer is needed to import .ly files; none was found (set LILYPOND to its path)",
+            ImportErrorKind::LilyPond);
     std::string_view detail = runnerText;
     if (detail.substr(0, kFailedPrefix.size()) == kFailedPrefix) detail.remove_prefix(kFailedPrefix.size());
     if (detail.empty()) detail = "LilyPond could not process the file";

@@ -21,7 +21,7 @@ struct OpenRequest {
     std::string name;                 // the file's name with its extension
     std::optional<std::string> path;  // where it was read from, if anywhere
     ByteView bytes;
-    InstrumentPtr instrument;         // for imports: the toolbar's instrument
+    InstrumentPtr instrument;                  // for imports: the toolbar's instrument
     LeftSystem leftSystem = LeftSystem::Auto;  // for imports: the editor's left-hand system
     HandsChoice hands = HandsChoice::Ask;
     // Runs LilyPond over a .ly file at `path` and waits for it (the command

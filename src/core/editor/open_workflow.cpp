@@ -26,7 +26,8 @@ OpenRequest requestFor(const EditorState& state, const std::string& path) {
 void showLilyPondFailure(EditorState& state, const Error& error) {
     const auto* imported = dynamic_cast<const ImportError*>(&error);
     bool lilypond = imported && imported->kind() == ImportErrorKind::LilyPond;
-    state.showMessage(MessageKind::Error, state.translator().text(lilypond ? "error.lilypond." + error.code() : std::string("error.open")));
+    state.showMessage(MessageKind::Error,
+                      state.translator().text(lilypond ? "error.lilypond." + error.code() : std::string("error.open")));
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ void openPath(EditorState& state, Platform& platform, const std::string& path, s
     });
 }
 
-void openLilyPondInEditor(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed) {
+void openLilyPondInEditor(EditorState& state, Platform& platform, const std::string& path,
+                          std::function<void()> changed) {
     state.importing = fileNameOf(path);
     changed();
     importLilyPond(platform, path, [&state, path, changed](LilyPondImport outcome) {

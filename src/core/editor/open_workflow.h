@@ -19,6 +19,7 @@ void openPath(EditorState& state, Platform& platform, const std::string& path, s
 // LilyPond, and then opens the score as a new project for the toolbar's
 // instrument, arranged, or shows the failure in the message line. A stopped
 // run shows nothing. `changed` is called after each change of the state.
-void openLilyPondInEditor(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed);
+void openLilyPondInEditor(EditorState& state, Platform& platform, const std::string& path,
+                          std::function<void()> changed);
 
 }  // namespace plivora

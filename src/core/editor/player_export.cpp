@@ -31,8 +31,8 @@ std::vector<MissingInfo> missingScoreInfo(const Project& project, const std::str
 PlayerExport exportForPlayer(const ProjectPtr& project, const BuiltPlayerDocument& built,
                              const std::map<std::string, InstrumentPtr>& catalogue, std::time_t savedAt) {
     PlayerExport result;
-    result.validationErrors = static_cast<int>(
-        std::count_if(built.issues.begin(), built.issues.end(), [](const PlayerIssue& i) { return i.level == IssueLevel::Error; }));
+    result.validationErrors = static_cast<int>(std::count_if(
+        built.issues.begin(), built.issues.end(), [](const PlayerIssue& i) { return i.level == IssueLevel::Error; }));
     if (result.validationErrors > 0) return result;
     PreparedVariants variants = prepareVariants(project, catalogue);
     result.failedVariants = std::move(variants.failed);

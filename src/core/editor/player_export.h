@@ -20,8 +20,8 @@ enum class MissingInfo { Title, Composer };
 std::vector<MissingInfo> missingScoreInfo(const Project& project, const std::string& language);
 
 struct PlayerExport {
-    int validationErrors = 0;              // when above 0 nothing was packed
-    Bytes bytes;                            // the .accplay file
+    int validationErrors = 0;                 // when above 0 nothing was packed
+    Bytes bytes;                              // the .accplay file
     std::vector<std::string> failedVariants;  // instrument ids that could not be prepared
 };
 
@@ -29,6 +29,7 @@ struct PlayerExport {
 // press score has errors; otherwise the variants are prepared (the ones that
 // fail are named, the rest go in) and the file is packed.
 PlayerExport exportForPlayer(const ProjectPtr& project, const BuiltPlayerDocument& built,
-                             const std::map<std::string, InstrumentPtr>& catalogue, std::time_t savedAt = std::time(nullptr));
+                             const std::map<std::string, InstrumentPtr>& catalogue,
+                             std::time_t savedAt = std::time(nullptr));
 
 }  // namespace plivora

@@ -10,8 +10,10 @@ namespace {
 void flatten(const Json& node, const std::string& prefix, std::unordered_map<std::string, std::string>& out) {
     for (const auto& [key, value] : node.items()) {
         std::string path = prefix.empty() ? key : prefix + "." + key;
-        if (value.is_object()) flatten(value, path, out);
-        else if (value.is_string()) out[path] = value.get<std::string>();
+        if (value.is_object())
+            flatten(value, path, out);
+        else if (value.is_string())
+            out[path] = value.get<std::string>();
     }
 }
 
@@ -68,9 +70,14 @@ std::string fillPlaceholders(std::string_view text, const TextParams& params) {
         std::string_view name = text.substr(open + 2, close - open - 2);
         const std::string* value = nullptr;
         for (const auto& [n, v] : params)
-            if (n == name) { value = &v; break; }
-        if (value) out.append(*value);
-        else out.append(text.substr(open, close + 2 - open));
+            if (n == name) {
+                value = &v;
+                break;
+            }
+        if (value)
+            out.append(*value);
+        else
+            out.append(text.substr(open, close + 2 - open));
         i = close + 2;
     }
     out.append(text.substr(i));

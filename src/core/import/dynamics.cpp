@@ -16,12 +16,24 @@ struct NamedLevel {
 };
 
 constexpr std::array<NamedLevel, 8> kLevelEvents{{
-    {"ppp", 0.2}, {"pp", 0.3}, {"p", 0.42}, {"mp", 0.55}, {"mf", 0.67}, {"f", 0.8}, {"ff", 0.9}, {"fff", 1.0},
+    {"ppp", 0.2},
+    {"pp", 0.3},
+    {"p", 0.42},
+    {"mp", 0.55},
+    {"mf", 0.67},
+    {"f", 0.8},
+    {"ff", 0.9},
+    {"fff", 1.0},
 }};
 
 // Softest first: on a tie the softer mark wins.
 constexpr std::array<NamedLevel, 6> kMarkLevels{{
-    {"pp", 0.3}, {"p", 0.42}, {"mp", 0.55}, {"mf", 0.67}, {"f", 0.8}, {"ff", 0.9},
+    {"pp", 0.3},
+    {"p", 0.42},
+    {"mp", 0.55},
+    {"mf", 0.67},
+    {"f", 0.8},
+    {"ff", 0.9},
 }};
 
 constexpr std::array<std::string_view, 7> kSpikes{"sf", "sfz", "sffz", "fz", "rfz", "sfp", "sfpp"};
@@ -45,7 +57,8 @@ public:
         return !points_.empty() && points_.back().tick == roundTick(tick) && points_.back().shape == CurveShape::Linear;
     }
     std::vector<ExpressionPoint> finish() {
-        if (!points_.empty() && points_.front().tick > 0) points_.insert(points_.begin(), {0, kDefaultLevel, CurveShape::Step});
+        if (!points_.empty() && points_.front().tick > 0)
+            points_.insert(points_.begin(), {0, kDefaultLevel, CurveShape::Step});
         return std::move(points_);
     }
 
@@ -61,7 +74,8 @@ struct LevelIndex {
     std::vector<double> highestAtTick;
     std::vector<std::size_t> nextLevel;  // events.size() when none
 
-    explicit LevelIndex(const std::vector<DynamicEvent>& events) : highestAtTick(events.size()), nextLevel(events.size()) {
+    explicit LevelIndex(const std::vector<DynamicEvent>& events)
+        : highestAtTick(events.size()), nextLevel(events.size()) {
         for (std::size_t first = 0; first < events.size();) {
             std::size_t end = first;
             double best = events[first].value;
@@ -80,9 +94,11 @@ struct LevelIndex {
 
 // The level a hairpin ending at events[i] leads to: the first later level mark
 // within a whole note, else one step further in its direction.
-double hairpinTarget(const std::vector<DynamicEvent>& events, const LevelIndex& index, std::size_t i, double level, int dir) {
+double hairpinTarget(const std::vector<DynamicEvent>& events, const LevelIndex& index, std::size_t i, double level,
+                     int dir) {
     std::size_t j = index.nextLevel[i];
-    if (j < events.size() && events[j].tick - events[i].tick <= static_cast<double>(kHairpinTargetTicks)) return events[j].value;
+    if (j < events.size() && events[j].tick - events[i].tick <= static_cast<double>(kHairpinTargetTicks))
+        return events[j].value;
     return level + kHairpinStep * dir;
 }
 
@@ -154,7 +170,8 @@ std::vector<ExpressionPoint> expressionFromEvents(std::vector<DynamicEvent> even
 }
 
 std::vector<DynamicMark> dynamicsFromEvents(std::vector<DynamicEvent> events) {
-    std::stable_sort(events.begin(), events.end(), [](const DynamicEvent& a, const DynamicEvent& b) { return a.tick < b.tick; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const DynamicEvent& a, const DynamicEvent& b) { return a.tick < b.tick; });
     std::vector<DynamicMark> marks;
     std::optional<std::size_t> open;
     std::array<bool, kMarkLevels.size()> markedAtTick{};

@@ -30,7 +30,7 @@ inline constexpr double kMinCurveValue = 0.05;
 inline constexpr double kSpikeLevel = 0.8;
 inline constexpr double kSpikeRise = 0.15;
 inline constexpr double kFpLevel = 0.42;
-inline constexpr Tick kAccentFallTicks = 120;    // a 32nd note
+inline constexpr Tick kAccentFallTicks = 120;      // a 32nd note
 inline constexpr Tick kHairpinTargetTicks = 3840;  // a whole note
 
 // The event of a written dynamic ("p", "sfz", "fp", ...), or none.

@@ -35,9 +35,12 @@ private:
 // the ticks that can ever hold an entry; halving a range is one range add.
 class TempoList {
 public:
-    explicit TempoList(std::vector<Tick> ticks) : ticks_(std::move(ticks)), counts_(ticks_.size()), base_(ticks_.size()), stamp_(ticks_.size()) {}
+    explicit TempoList(std::vector<Tick> ticks)
+        : ticks_(std::move(ticks)), counts_(ticks_.size()), base_(ticks_.size()), stamp_(ticks_.size()) {}
 
-    std::size_t position(Tick tick) const { return static_cast<std::size_t>(std::lower_bound(ticks_.begin(), ticks_.end(), tick) - ticks_.begin()); }
+    std::size_t position(Tick tick) const {
+        return static_cast<std::size_t>(std::lower_bound(ticks_.begin(), ticks_.end(), tick) - ticks_.begin());
+    }
     bool has(std::size_t p) const { return present_.count(p) > 0; }
 
     void set(std::size_t p, double bpm) {
@@ -45,7 +48,9 @@ public:
         base_[p] = bpm;
         stamp_[p] = counts_.at(p);
     }
-    double value(std::size_t p) const { return std::ldexp(base_[p], static_cast<int>(std::max<long long>(-100000, stamp_[p] - counts_.at(p)))); }
+    double value(std::size_t p) const {
+        return std::ldexp(base_[p], static_cast<int>(std::max<long long>(-100000, stamp_[p] - counts_.at(p))));
+    }
     // The tempo in force at the position: the last entry at or before it,
     // else the first entry.
     double tempoAt(std::size_t p) const {
@@ -72,19 +77,25 @@ private:
 }  // namespace
 
 std::vector<TempoPoint> tempoWithFermatas(std::vector<TempoPoint> events, std::vector<Fermata> fermatas) {
-    std::stable_sort(events.begin(), events.end(), [](const TempoPoint& a, const TempoPoint& b) { return a.tick < b.tick; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TempoPoint& a, const TempoPoint& b) { return a.tick < b.tick; });
     std::vector<TempoPoint> tempo;
     for (const TempoPoint& e : events) {
-        if (!tempo.empty() && tempo.back().tick == e.tick) tempo.back() = e;
-        else tempo.push_back(e);
+        if (!tempo.empty() && tempo.back().tick == e.tick)
+            tempo.back() = e;
+        else
+            tempo.push_back(e);
     }
     std::erase_if(fermatas, [](const Fermata& f) { return f.dur <= 0; });
     if (fermatas.empty()) return tempo;
     if (tempo.empty()) tempo.push_back({0, kDefaultFermataBpm});
 
     // One fermata per tick, the longest.
-    std::sort(fermatas.begin(), fermatas.end(), [](const Fermata& a, const Fermata& b) { return a.tick != b.tick ? a.tick < b.tick : a.dur > b.dur; });
-    fermatas.erase(std::unique(fermatas.begin(), fermatas.end(), [](const Fermata& a, const Fermata& b) { return a.tick == b.tick; }), fermatas.end());
+    std::sort(fermatas.begin(), fermatas.end(),
+              [](const Fermata& a, const Fermata& b) { return a.tick != b.tick ? a.tick < b.tick : a.dur > b.dur; });
+    fermatas.erase(std::unique(fermatas.begin(), fermatas.end(),
+                               [](const Fermata& a, const Fermata& b) { return a.tick == b.tick; }),
+                   fermatas.end());
 
     std::vector<Tick> ticks;
     for (const TempoPoint& t : tempo) ticks.push_back(t.tick);

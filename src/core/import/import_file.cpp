@@ -13,7 +13,8 @@ namespace plivora {
 std::string extensionOf(std::string_view name) {
     std::size_t dot = name.find_last_of('.');
     std::string ext(dot == std::string_view::npos ? name : name.substr(dot + 1));
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return ext;
 }
 
@@ -25,8 +26,7 @@ ImportedScore importFile(std::string_view name, ByteView bytes) {
     if (ext == "mscz") return readMscz(bytes);
     if (ext == "mscx") return readMuseScore(decodeXmlText(bytes));
     // LilyPond sources go to their own route before they come here.
-    if (ext == "ly")
-        throw ImportError("unsupported", "no reader for \"." + ext + "\" files yet");
+    if (ext == "ly") throw ImportError("unsupported", "no reader for \"." + ext + "\" files yet");
     throw ImportError("unsupported", "unsupported file type \"." + ext + "\"");
 }
 

@@ -30,8 +30,8 @@ struct ImportedNote {
     friend bool operator==(const ImportedNote& a, const ImportedNote& b) {
         bool sameOrigin = a.origin == b.origin || (a.origin && b.origin && *a.origin == *b.origin);
         return sameOrigin && a.tick == b.tick && a.dur == b.dur && a.pitch == b.pitch && a.source == b.source &&
-               a.fingering == b.fingering && a.alter == b.alter && a.articulations == b.articulations && a.ghost == b.ghost &&
-               a.slurStart == b.slurStart && a.slurEnd == b.slurEnd;
+               a.fingering == b.fingering && a.alter == b.alter && a.articulations == b.articulations &&
+               a.ghost == b.ghost && a.slurStart == b.slurStart && a.slurEnd == b.slurEnd;
     }
 };
 

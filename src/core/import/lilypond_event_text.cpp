@@ -57,7 +57,8 @@ std::optional<double> lilypondReal(std::string_view value) {
     double x = 0;
     if (!value.empty() && value.front() == '+') value.remove_prefix(1);
     auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), x);
-    if (error != std::errc() || end != value.data() + value.size() || value.empty() || !std::isfinite(x)) return std::nullopt;
+    if (error != std::errc() || end != value.data() + value.size() || value.empty() || !std::isfinite(x))
+        return std::nullopt;
     return x;
 }
 
@@ -92,7 +93,8 @@ bool isPlayableNote(const LilyPondEvent& event) {
 
 std::vector<LilyPondEvent> firstScoreWithNotes(std::string_view text) {
     if (text.size() > kMaxLilyPondEventsBytes)
-        throw ImportError("too-large", "LilyPond wrote more than " + std::to_string(kMaxLilyPondEventsBytes >> 20) + " MB of events");
+        throw ImportError(
+            "too-large", "LilyPond wrote more than " + std::to_string(kMaxLilyPondEventsBytes >> 20) + " MB of events");
     std::vector<LilyPondEvent> group;
     bool hasNotes = false;
     std::size_t start = 0;
@@ -109,7 +111,8 @@ std::vector<LilyPondEvent> firstScoreWithNotes(std::string_view text) {
         }
         hasNotes = hasNotes || isPlayableNote(event);
         if (group.size() >= kMaxLilyPondScoreEvents)
-            throw ImportError("too-large", "the score has more than " + std::to_string(kMaxLilyPondScoreEvents) + " events");
+            throw ImportError("too-large",
+                              "the score has more than " + std::to_string(kMaxLilyPondScoreEvents) + " events");
         group.push_back(std::move(event));
     }
     if (!hasNotes) group.clear();

@@ -7,10 +7,10 @@
 #include <tuple>
 
 #include "import/dynamics.h"
+#include "import/fermata_tempo.h"
 #include "import/import_error.h"
 #include "import/lilypond_event_text.h"
 #include "import/lilypond_staves.h"
-#include "import/fermata_tempo.h"
 #include "import/measure_flow.h"
 #include "import/notated_words.h"
 #include "import/note_entries.h"
@@ -23,7 +23,9 @@ namespace {
 // Key signatures beyond seven sharps or flats say nothing more to a player.
 constexpr int kMaxFifths = 7;
 
-std::string_view arg(const LilyPondEvent& e, std::size_t i) { return i < e.args.size() ? e.args[i] : std::string_view(); }
+std::string_view arg(const LilyPondEvent& e, std::size_t i) {
+    return i < e.args.size() ? e.args[i] : std::string_view();
+}
 
 int notePitch(const LilyPondEvent& note) { return static_cast<int>(*lilypondInteger(note.args[2])); }
 Tick noteLength(const LilyPondEvent& note) { return std::max<Tick>(1, lilypondTicks(note.args[3])); }
@@ -131,9 +133,12 @@ public:
 
         std::vector<std::optional<int>> fingers;
         for (const LilyPondEvent* e : group.lines) {
-            if (e->kind == "note" && !isPlayableNote(*e)) addGhost(*e, group, voice);
-            else if (e->kind == "finger") fingers.push_back(finger(arg(*e, 2)));
-            else if (e->kind == "text") addText(*e, group.main);
+            if (e->kind == "note" && !isPlayableNote(*e))
+                addGhost(*e, group, voice);
+            else if (e->kind == "finger")
+                fingers.push_back(finger(arg(*e, 2)));
+            else if (e->kind == "text")
+                addText(*e, group.main);
         }
         VoiceState& state = voices_[group.voice];
         if (group.grace != 0) {
@@ -158,7 +163,8 @@ public:
             const LilyPondEvent& note = *notes[i];
             bool tied = marks.tied || hasOwnValue(note, "tie");
             if (continuesTie(state, note, group.main, legato, tied)) continue;
-            NoteEntry entry = makeEntry(note, group, voice, marks, legato, tied, fingerFor(note, i, notes.size(), fingers));
+            NoteEntry entry =
+                makeEntry(note, group, voice, marks, legato, tied, fingerFor(note, i, notes.size(), fingers));
             if (first) attachGraces(entry, graces, out_.entries);
             first = false;
             out_.built.emplace_back(group.main, entry.fifths);
@@ -169,7 +175,8 @@ public:
 
 private:
     static bool hasOwnValue(const LilyPondEvent& note, std::string_view value) {
-        return std::find(note.args.begin() + std::min<std::size_t>(6, note.args.size()), note.args.end(), value) != note.args.end();
+        return std::find(note.args.begin() + std::min<std::size_t>(6, note.args.size()), note.args.end(), value) !=
+               note.args.end();
     }
 
     static std::optional<int> fingerFor(const LilyPondEvent& note, std::size_t i, std::size_t count,
@@ -185,7 +192,8 @@ private:
         if (e.args.size() < 5 || e.args[4] != "paren") return;
         std::optional<int> pitch = smallInteger(e.args[2], 0, 127);
         if (!pitch) return;
-        out_.ghosts.push_back(ghostNote(static_cast<double>(group.main), static_cast<double>(noteLength(e)), *pitch, staves_.reference(e.args[0], voice)));
+        out_.ghosts.push_back(ghostNote(static_cast<double>(group.main), static_cast<double>(noteLength(e)), *pitch,
+                                        staves_.reference(e.args[0], voice)));
     }
 
     void addText(const LilyPondEvent& e, Tick at) {
@@ -252,8 +260,8 @@ private:
         return true;
     }
 
-    NoteEntry makeEntry(const LilyPondEvent& note, const Group& group, std::optional<int> voice, const GroupMarks& marks,
-                               bool legato, bool tied, std::optional<int> fingering) {
+    NoteEntry makeEntry(const LilyPondEvent& note, const Group& group, std::optional<int> voice,
+                        const GroupMarks& marks, bool legato, bool tied, std::optional<int> fingering) {
         NoteEntry e;
         e.note.tick = static_cast<double>(group.main);
         e.note.dur = static_cast<double>(noteLength(note));
@@ -313,9 +321,11 @@ Bars readBars(const std::vector<LilyPondEvent>& events, Tick end) {
         std::ptrdiff_t w = lastAtOrBefore(written, start);
         Metre metre = w < 0 ? Metre{} : Metre{written[w].num, written[w].den};
         Tick writtenLength = std::llround(metre.num * 3840.0 / metre.den);
-        Tick length = i + 1 < bars.starts.size() ? bars.starts[i + 1] - start : std::max(end, start + writtenLength) - start;
+        Tick length =
+            i + 1 < bars.starts.size() ? bars.starts[i + 1] - start : std::max(end, start + writtenLength) - start;
         Metre fitted = fitTimeSignature(metre, length);
-        if (bars.signatures.empty() || bars.signatures.back().num != fitted.num || bars.signatures.back().den != fitted.den)
+        if (bars.signatures.empty() || bars.signatures.back().num != fitted.num ||
+            bars.signatures.back().den != fitted.den)
             bars.signatures.push_back({start, fitted.num, fitted.den});
     }
     return bars;
@@ -330,14 +340,16 @@ std::vector<KeySignature> readKeys(std::vector<std::pair<Tick, int>> built, cons
     auto next = built.begin();
     for (std::size_t i = 0; i < barStarts.size(); ++i) {
         Tick barEnd = i + 1 < barStarts.size() ? barStarts[i + 1] : kMaxLilyPondTick + 1;
-        next = std::lower_bound(next, built.end(), barStarts[i], [](const auto& entry, Tick t) { return entry.first < t; });
+        next = std::lower_bound(next, built.end(), barStarts[i],
+                                [](const auto& entry, Tick t) { return entry.first < t; });
         if (next != built.end() && next->first < barEnd) key = next->second;
         keys.push_back({barStarts[i], key});
     }
     return collapseKeys(keys);
 }
 
-const LilyPondEvent* firstOfKind(const std::vector<LilyPondEvent>& events, std::string_view kind, bool atStart = false) {
+const LilyPondEvent* firstOfKind(const std::vector<LilyPondEvent>& events, std::string_view kind,
+                                 bool atStart = false) {
     for (const LilyPondEvent& e : events)
         if (e.kind == kind && (!atStart || e.main == 0)) return &e;
     return nullptr;
@@ -387,8 +399,9 @@ std::vector<BellowsMark> markBellows(const std::vector<LilyPondEvent>& events) {
 
 void finishMarks(ImportedScore& score, Gathered& g) {
     std::stable_sort(g.bellows.begin(), g.bellows.end(), [](const auto& a, const auto& b) { return a.tick < b.tick; });
-    g.bellows.erase(std::unique(g.bellows.begin(), g.bellows.end(), [](const auto& a, const auto& b) { return a.tick == b.tick; }),
-                    g.bellows.end());
+    g.bellows.erase(
+        std::unique(g.bellows.begin(), g.bellows.end(), [](const auto& a, const auto& b) { return a.tick == b.tick; }),
+        g.bellows.end());
     if (!g.bellows.empty()) score.bellows = std::move(g.bellows);
 
     std::set<std::tuple<Tick, Hand, std::string>> seen;
@@ -430,8 +443,9 @@ ImportedScore readLilyPondEvents(std::string_view text) {
     std::vector<ImportedNote> notes = finishNotes(std::move(gathered.entries));
     checkNoteLimit(notes.size() + gathered.ghosts.size());
     for (ImportedNote& ghost : gathered.ghosts) notes.push_back(std::move(ghost));
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const ImportedNote& a, const ImportedNote& b) { return a.tick != b.tick ? a.tick < b.tick : a.pitch < b.pitch; });
+    std::stable_sort(notes.begin(), notes.end(), [](const ImportedNote& a, const ImportedNote& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.pitch < b.pitch;
+    });
     score.notes = std::move(notes);
     score.sources = staves.sources();
     return score;

@@ -16,7 +16,9 @@ struct StaffLine {
     std::string staffName;
 };
 
-std::string_view arg(const LilyPondEvent& e, std::size_t i) { return i < e.args.size() ? e.args[i] : std::string_view(); }
+std::string_view arg(const LilyPondEvent& e, std::size_t i) {
+    return i < e.args.size() ? e.args[i] : std::string_view();
+}
 
 // Part identifiers end up in source keys: short and valid UTF-8.
 std::string partId(std::string_view value) { return repairUtf8(value.substr(0, 64)); }
@@ -36,7 +38,8 @@ LilyPondStaves::LilyPondStaves(const std::vector<LilyPondEvent>& events) {
     std::set<std::string, std::less<>> lined;
     for (const LilyPondEvent& e : events) {
         if (e.kind == "staff" && !e.args.empty() && lined.insert(std::string(e.args[0])).second)
-            lines.push_back({std::string(e.args[0]), partId(arg(e, 1)), lilypondText(arg(e, 2)), lilypondText(arg(e, 3))});
+            lines.push_back(
+                {std::string(e.args[0]), partId(arg(e, 1)), lilypondText(arg(e, 2)), lilypondText(arg(e, 3))});
         if (isPlayableNote(e) && playedSet.insert(std::string(e.args[0])).second) played.emplace_back(e.args[0]);
     }
     std::map<std::string, std::string> staffNames;
@@ -80,7 +83,8 @@ int LilyPondStaves::position(std::string_view staff) const {
 std::vector<Source> LilyPondStaves::sources() const {
     std::vector<Source> out;
     for (const Part& p : parts_)
-        for (std::size_t i = 0; i < p.staves.size(); ++i) out.push_back(staffSource(p.id, static_cast<int>(i + 1), p.name));
+        for (std::size_t i = 0; i < p.staves.size(); ++i)
+            out.push_back(staffSource(p.id, static_cast<int>(i + 1), p.name));
     return out;
 }
 

@@ -8,7 +8,8 @@ namespace plivora {
 void addEndings(MeasureFlow& measure, const std::vector<int>& endings) {
     for (int e : endings) {
         if (measure.endings.size() >= kMaxEndingsPerMeasure) return;
-        if (std::find(measure.endings.begin(), measure.endings.end(), e) == measure.endings.end()) measure.endings.push_back(e);
+        if (std::find(measure.endings.begin(), measure.endings.end(), e) == measure.endings.end())
+            measure.endings.push_back(e);
     }
 }
 

@@ -160,7 +160,7 @@ private:
     MidiFile out_;
     std::vector<std::uint32_t> closeOrder_;  // per note, while parsing
     std::uint32_t closed_ = 0;
-    std::vector<std::size_t> trackStarts_;   // where each track's notes begin
+    std::vector<std::size_t> trackStarts_;  // where each track's notes begin
 };
 
 MidiFile MidiParser::parse() {
@@ -168,7 +168,8 @@ MidiFile MidiParser::parse() {
     const std::uint8_t* magic = cursor_.take(14);
     if (std::memcmp(magic, "MThd", 4) != 0) notMidi();
     auto u16 = [&](int at) { return (unsigned{magic[at]} << 8) | magic[at + 1]; };
-    std::uint64_t headerLength = (std::uint64_t{magic[4]} << 24) | (std::uint64_t{magic[5]} << 16) | (std::uint64_t{magic[6]} << 8) | magic[7];
+    std::uint64_t headerLength =
+        (std::uint64_t{magic[4]} << 24) | (std::uint64_t{magic[5]} << 16) | (std::uint64_t{magic[6]} << 8) | magic[7];
     unsigned trackCount = u16(10);
     unsigned division = u16(12);
     if (division & 0x8000) throw ImportError("smpte", "SMPTE time division is not supported");
@@ -226,7 +227,8 @@ void MidiParser::readTrack(int index, std::uint64_t chunkEnd) {
         unsigned key = channel << 7 | first;
         if (type == 0x9 && second > 0) {
             open_.open(key, out_.notes.size());
-            out_.notes.push_back({time, 0, static_cast<std::uint16_t>(index), static_cast<std::uint8_t>(channel), first, second});
+            out_.notes.push_back(
+                {time, 0, static_cast<std::uint16_t>(index), static_cast<std::uint8_t>(channel), first, second});
             closeOrder_.push_back(0);
         } else {
             OpenNotes::Entry e;
@@ -255,7 +257,8 @@ void MidiParser::sortChords(std::size_t first) {
         }
         if (!ordered) {
             group.clear();
-            for (std::size_t i = begin; i < end; ++i) group.push_back({(std::uint64_t{notes[i].pitch} << 32) | closeOrder_[i], notes[i]});
+            for (std::size_t i = begin; i < end; ++i)
+                group.push_back({(std::uint64_t{notes[i].pitch} << 32) | closeOrder_[i], notes[i]});
             std::sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             for (std::size_t i = begin; i < end; ++i) notes[i] = group[i - begin].second;
         }
@@ -345,8 +348,10 @@ void keepLastPerTick(std::vector<T>& list) {
     std::vector<T> kept;
     kept.reserve(list.size());
     for (const T& item : list) {
-        if (!kept.empty() && kept.back().tick == item.tick) kept.back() = item;
-        else kept.push_back(item);
+        if (!kept.empty() && kept.back().tick == item.tick)
+            kept.back() = item;
+        else
+            kept.push_back(item);
     }
     list = std::move(kept);
 }
@@ -379,7 +384,8 @@ ImportedScore midiToScore(const MidiFile& midi) {
 
     for (const TempoPoint& t : midi.tempo) score.tempo.push_back({convert(t.tick), t.bpm});
     for (const TimeSignature& t : midi.timeSignatures) score.timeSignatures.push_back({convert(t.tick), t.num, t.den});
-    bool keyed = std::any_of(midi.keySignatures.begin(), midi.keySignatures.end(), [](const KeySignature& k) { return k.fifths != 0; });
+    bool keyed = std::any_of(midi.keySignatures.begin(), midi.keySignatures.end(),
+                             [](const KeySignature& k) { return k.fifths != 0; });
     if (keyed) {
         score.keySignatures.emplace();
         for (const KeySignature& k : midi.keySignatures) score.keySignatures->push_back({convert(k.tick), k.fifths});

@@ -25,7 +25,8 @@ using musescore::SelectedStaff;
 int writtenKeyShift(XmlNode score, XmlNode part) {
     if (numberAt(score, "Style", "concertPitch").value_or(0) == 1) return 0;
     XmlNode instrument = child(part, "Instrument");
-    std::optional<double> chromatic = numberAt(instrument, "transposeChromatic"), diatonic = numberAt(instrument, "transposeDiatonic");
+    std::optional<double> chromatic = numberAt(instrument, "transposeChromatic"),
+                          diatonic = numberAt(instrument, "transposeDiatonic");
     if (!chromatic || std::abs(*chromatic) > 100 || std::abs(diatonic.value_or(0)) > 100) return 0;
     return 7 * static_cast<int>(*chromatic) - 12 * static_cast<int>(diatonic.value_or(0));
 }
@@ -37,8 +38,9 @@ std::vector<SelectedStaff> selectStaves(XmlNode score) {
     int position = 0;
     for (XmlNode part : score.children("Part")) {
         ++position;
-        std::string id = hasAttribute(part, "id") ? cleanText(std::string_view(part.attribute("id").value()).substr(0, kMaxNameBytes))
-                                                  : std::to_string(position);
+        std::string id = hasAttribute(part, "id")
+                             ? cleanText(std::string_view(part.attribute("id").value()).substr(0, kMaxNameBytes))
+                             : std::to_string(position);
         std::string name = cleanText(ownText(child(part, "trackName")));
         if (name.empty()) name = cleanText(ownText(pathAt(part, "Instrument", "longName")));
         int number = 0;
@@ -48,7 +50,8 @@ std::vector<SelectedStaff> selectStaves(XmlNode score) {
             if (!staff || child(definition, "linkedTo")) continue;
             std::string group = attributeText(child(definition, "StaffType"), "group");
             if (!group.empty() && group != "pitched") continue;
-            selected.push_back({staff, id, ++number, name, childrenNamed(staff, "Measure"), writtenKeyShift(score, part)});
+            selected.push_back(
+                {staff, id, ++number, name, childrenNamed(staff, "Measure"), writtenKeyShift(score, part)});
             if (selected.back().measures.size() > kMaxScoreMeasures)
                 tooLarge("the score has more than " + std::to_string(kMaxScoreMeasures) + " measures");
         }
@@ -87,7 +90,8 @@ std::vector<int> endingNumbers(std::string_view text) {
     while (i < text.size()) {
         std::size_t end = text.find_first_of(", \t\n", i);
         if (end == std::string_view::npos) end = text.size();
-        if (std::optional<double> n = parseNumber(text.substr(i, end - i)); n && *n >= -1e6 && *n <= 1e6) out.push_back(static_cast<int>(*n));
+        if (std::optional<double> n = parseNumber(text.substr(i, end - i)); n && *n >= -1e6 && *n <= 1e6)
+            out.push_back(static_cast<int>(*n));
         i = end + 1;
     }
     return out;
@@ -104,7 +108,8 @@ struct Layout : WrittenMeasures {
 // file of many voltas over every measure stays linear.
 inline constexpr std::size_t kMaxVoltaMeasures = 1'000'000;
 
-void readFlow(XmlNode measure, const MeasureContents& contents, std::size_t index, std::vector<MeasureFlow>& flow, std::size_t& voltaMeasures) {
+void readFlow(XmlNode measure, const MeasureContents& contents, std::size_t index, std::vector<MeasureFlow>& flow,
+              std::size_t& voltaMeasures) {
     MeasureFlow& f = flow[index];
     if (child(measure, "startRepeat")) f.repeatStart = true;
     if (XmlNode end = child(measure, "endRepeat")) {
@@ -120,8 +125,10 @@ void readFlow(XmlNode measure, const MeasureContents& contents, std::size_t inde
     }
     for (XmlNode jump : contents.jumps) {
         std::string to = textAt(jump, "jumpTo").value_or("");
-        if (to == "start") f.daCapo = true;
-        else if (!to.empty()) f.dalSegno = true;
+        if (to == "start")
+            f.daCapo = true;
+        else if (!to.empty())
+            f.dalSegno = true;
     }
     for (XmlNode volta : contents.voltas) {
         std::optional<std::string> text = textAt(volta, "Volta", "endings");
@@ -132,7 +139,8 @@ void readFlow(XmlNode measure, const MeasureContents& contents, std::size_t inde
         double span = std::max(1.0, measures + (fractions && *fractions > 0 ? 1 : 0));
         std::size_t last = std::min(flow.size(), index + static_cast<std::size_t>(std::min(span, 1e9)));
         voltaMeasures += last - index;
-        if (voltaMeasures > kMaxVoltaMeasures) tooLarge("the score's voltas cover more than " + std::to_string(kMaxVoltaMeasures) + " measures");
+        if (voltaMeasures > kMaxVoltaMeasures)
+            tooLarge("the score's voltas cover more than " + std::to_string(kMaxVoltaMeasures) + " measures");
         for (std::size_t m = index; m < last; ++m) addEndings(flow[m], endings);
     }
 }
@@ -229,7 +237,8 @@ ImportedScore readMuseScore(std::string text) {
             std::size_t m = played.order[k];
             if (m >= staff.measures.size()) continue;
             XmlNode measure = staff.measures[m];
-            for (XmlNode voice : measure.children("voice")) budget.spend(1 + static_cast<std::size_t>(std::distance(voice.begin(), voice.end())));
+            for (XmlNode voice : measure.children("voice"))
+                budget.spend(1 + static_cast<std::size_t>(std::distance(voice.begin(), voice.end())));
             reader.readMeasure(measure, played.starts[k], layout.lengths[m], layout.keysAtStart[s][m]);
         }
         std::size_t room = kMaxImportedNotes - std::min(kMaxImportedNotes, notes.size() + reader.ghosts().size());
@@ -245,11 +254,13 @@ ImportedScore readMuseScore(std::string text) {
 }
 
 ImportedScore readMscz(ByteView bytes) {
-    auto choose = [](const std::vector<std::string>& paths, const std::vector<std::string>& names) -> std::optional<std::string> {
+    auto choose = [](const std::vector<std::string>& paths,
+                     const std::vector<std::string>& names) -> std::optional<std::string> {
         std::vector<std::string> candidates = paths;
         candidates.insert(candidates.end(), names.begin(), names.end());
         for (const std::string& name : candidates)
-            if (endsWithNoCase(name, ".mscx") && !name.starts_with("Excerpts/") && std::find(names.begin(), names.end(), name) != names.end())
+            if (endsWithNoCase(name, ".mscx") && !name.starts_with("Excerpts/") &&
+                std::find(names.begin(), names.end(), name) != names.end())
                 return name;
         return std::nullopt;
     };

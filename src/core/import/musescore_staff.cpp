@@ -34,10 +34,14 @@ ChordMarks marksOf(XmlNode chord, bool& pendingTrill) {
         if (named(c, "Articulation") || named(c, "Ornament")) subtypes.push_back(textAt(c, "subtype").value_or(""));
     auto lower = [&](double f) { marks.factor = std::min(marks.factor.value_or(f), f); };
     for (const std::string& s : subtypes) {
-        if (s.find("Staccatissimo") != std::string::npos) lower(0.25);
-        else if (s.find("TenutoStaccato") != std::string::npos) lower(0.75);
-        else if (s.find("Staccato") != std::string::npos) lower(0.5);
-        else if (s.find("Tenuto") != std::string::npos) lower(1);
+        if (s.find("Staccatissimo") != std::string::npos)
+            lower(0.25);
+        else if (s.find("TenutoStaccato") != std::string::npos)
+            lower(0.75);
+        else if (s.find("Staccato") != std::string::npos)
+            lower(0.5);
+        else if (s.find("Tenuto") != std::string::npos)
+            lower(1);
         if (s.find("Marcato") != std::string::npos || s.find("Accent") != std::string::npos) marks.accent = true;
     }
     Ornament o;
@@ -101,9 +105,7 @@ SourceRef StaffReader::sourceOf(const Voice& v) const {
     return source;
 }
 
-void StaffReader::checkNoteCount() const {
-    checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_);
-}
+void StaffReader::checkNoteCount() const { checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_); }
 
 void StaffReader::readMeasure(XmlNode measure, Tick start, Tick length, int fifths) {
     // Voices never move before their measure: shifts that ended earlier are done with.
@@ -145,28 +147,34 @@ void StaffReader::readVoice(XmlNode voice, Voice& v) {
                 marks_.labels.push_back({v.now(), staff_.number > 1 ? Hand::L : Hand::R, *chord});
         } else if (name == "Tuplet") {
             std::optional<double> normal = numberAt(c, "normalNotes"), actual = numberAt(c, "actualNotes");
-            double ratio = normal && actual && *normal > 0 && *actual > 0 ? std::clamp(*normal / *actual, 1e-3, 1e3) : 1.0;
-            if (hasAttribute(c, "id")) v.tupletsById[attributeText(c, "id").substr(0, kMaxNameBytes)] = ratio;
-            else v.tuplets.push_back(v.tuplets.back() * ratio);
+            double ratio =
+                normal && actual && *normal > 0 && *actual > 0 ? std::clamp(*normal / *actual, 1e-3, 1e3) : 1.0;
+            if (hasAttribute(c, "id"))
+                v.tupletsById[attributeText(c, "id").substr(0, kMaxNameBytes)] = ratio;
+            else
+                v.tuplets.push_back(v.tuplets.back() * ratio);
         } else if (name == "endTuplet") {
             if (v.tuplets.size() > 1) v.tuplets.pop_back();
         } else if (name == "Tempo") {
             readTempo(c, v.now(), marks_);
         } else if (name == "Dynamic") {
-            if (std::optional<DynamicEvent> e = dynamicEventFor(textAt(c, "subtype").value_or(""), static_cast<double>(v.now())))
+            if (std::optional<DynamicEvent> e =
+                    dynamicEventFor(textAt(c, "subtype").value_or(""), static_cast<double>(v.now())))
                 marks_.dynamics.push_back(*e);
         } else if (name == "Spanner") {
             readSpanner(c, v);
         } else if ((name == "HairPin" || name == "Ottava" || name == "Trill") && hasAttribute(c, "id")) {
             std::string id = attributeText(c, "id").substr(0, kMaxNameBytes);
-            if (name == "HairPin") marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(v.now()), hairpinDirection(c)));
+            if (name == "HairPin")
+                marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(v.now()), hairpinDirection(c)));
             if (name == "Ottava") openShift(v.now(), ottavaSemitones(textAt(c, "subtype").value_or("")));
             if (name == "Trill") v.trill = true;
             spannerKinds_[id] = std::string(name);
         } else if (name == "endSpanner") {
             auto kind = spannerKinds_.find(attributeText(c, "id"));
             if (kind == spannerKinds_.end()) continue;
-            if (kind->second == "HairPin") marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(v.now()), 0));
+            if (kind->second == "HairPin")
+                marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(v.now()), 0));
             if (kind->second == "Ottava") closeShift(v.now());
         }
     }
@@ -195,8 +203,10 @@ void StaffReader::readSpanner(XmlNode spanner, Voice& v) {
     if (type == "HairPin") {
         marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(v.now()), body ? hairpinDirection(body) : 0));
     } else if (type == "Ottava") {
-        if (body) openShift(v.now(), ottavaSemitones(textAt(body, "subtype").value_or("")));
-        else closeShift(v.now());
+        if (body)
+            openShift(v.now(), ottavaSemitones(textAt(body, "subtype").value_or("")));
+        else
+            closeShift(v.now());
     } else if (type == "Trill") {
         if (body) v.trill = true;
     }
@@ -229,7 +239,8 @@ Tick StaffReader::lengthOf(XmlNode element, const Voice& v) const {
         return length != 0 ? length : v.length;
     }
     double dots = std::clamp(numberAt(element, "dots").value_or(0), 0.0, 16.0);
-    double ticks = durationQuarters(type).value_or(1) * kPpq * (2 - 1 / std::pow(2.0, std::floor(dots))) * v.tuplets.back();
+    double ticks =
+        durationQuarters(type).value_or(1) * kPpq * (2 - 1 / std::pow(2.0, std::floor(dots))) * v.tuplets.back();
     if (std::optional<std::string> id = textAt(element, "Tuplet"))
         if (auto it = v.tupletsById.find(*id); it != v.tupletsById.end()) ticks *= it->second;
     return boundedTicks(ticks);
@@ -266,7 +277,8 @@ void StaffReader::placeAfterGraces(const std::vector<WaitingGrace>& graces, std:
 
 void StaffReader::readChord(XmlNode chord, Voice& v) {
     GraceKind grace = GraceKind::None;
-    for (XmlNode c = chord.first_child(); c && grace == GraceKind::None; c = c.next_sibling()) grace = graceKind(c.name());
+    for (XmlNode c = chord.first_child(); c && grace == GraceKind::None; c = c.next_sibling())
+        grace = graceKind(c.name());
     const Tick length = lengthOf(chord, v);
     const Tick now = v.now();
     if (grace == GraceKind::None && v.fermata) {
@@ -297,7 +309,8 @@ void StaffReader::readChord(XmlNode chord, Voice& v) {
     if (grace != GraceKind::None) {
         // MuseScore writes the graces of a chord, before and after, ahead of it.
         std::vector<WaitingGrace>& waiting = grace == GraceKind::Before ? graces_[v.key] : afterGraces_[v.key];
-        for (const Played& p : played) waiting.push_back({p.pitch, child(chord, "acciaccatura") ? true : false, fingeringOf(p.note)});
+        for (const Played& p : played)
+            waiting.push_back({p.pitch, child(chord, "acciaccatura") ? true : false, fingeringOf(p.note)});
         waitingGraces_ += played.size();
         checkNoteCount();
         return;
@@ -347,7 +360,8 @@ void StaffReader::readChord(XmlNode chord, Voice& v) {
         e.note.source = source;
         e.note.fingering = fingeringOf(p.note);
         std::optional<int> tpc = smallInteger(numberAt(p.note, "tpc"), 1000);
-        if (tpc && shift == 0 && tpcAlteration(*tpc) >= -2 && tpcAlteration(*tpc) <= 2) e.note.alter = tpcAlteration(*tpc);
+        if (tpc && shift == 0 && tpcAlteration(*tpc) >= -2 && tpcAlteration(*tpc) <= 2)
+            e.note.alter = tpcAlteration(*tpc);
         e.key = v.key;
         e.tied = tie.starts;
         e.articulation = marks.factor;

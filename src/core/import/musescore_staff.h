@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "import/note_entries.h"
 #include "import/notated_score.h"
+#include "import/note_entries.h"
 #include "import/xml_document.h"
 
 namespace plivora::musescore {
@@ -74,7 +74,7 @@ private:
     std::vector<NoteEntry> entries_;
     std::vector<ImportedNote> ghosts_;
     std::map<std::pair<std::string, int>, std::size_t> openTies_;  // (voice key, pitch) -> entry
-    std::unordered_map<std::string, int> openSlurs_;              // by voice key
+    std::unordered_map<std::string, int> openSlurs_;               // by voice key
     std::unordered_map<std::string, std::vector<WaitingGrace>> graces_;
     std::unordered_map<std::string, std::vector<WaitingGrace>> afterGraces_;
     std::size_t waitingGraces_ = 0;

@@ -70,7 +70,7 @@ Reeds leftHandReeds(std::string_view name) {
 
 std::optional<double> durationQuarters(std::string_view name) {
     static constexpr std::pair<std::string_view, double> kTable[] = {
-        {"long", 16}, {"breve", 8}, {"whole", 4}, {"half", 2}, {"quarter", 1}, {"eighth", 0.5},
+        {"long", 16},   {"breve", 8},    {"whole", 4},     {"half", 2},        {"quarter", 1},     {"eighth", 0.5},
         {"16th", 0.25}, {"32nd", 0.125}, {"64th", 0.0625}, {"128th", 0.03125}, {"256th", 0.015625}};
     for (auto [n, quarters] : kTable)
         if (n == name) return quarters;
@@ -80,7 +80,8 @@ std::optional<double> durationQuarters(std::string_view name) {
 std::optional<Tick> fractionTicks(std::string_view text) {
     std::size_t slash = text.find('/');
     std::optional<double> n = parseNumber(text.substr(0, slash));
-    std::optional<double> d = slash == std::string_view::npos ? std::optional<double>(1) : parseNumber(text.substr(slash + 1));
+    std::optional<double> d =
+        slash == std::string_view::npos ? std::optional<double>(1) : parseNumber(text.substr(slash + 1));
     if (!n || !d || *d == 0) return std::nullopt;
     return boundedTicks(*n * 3840 / *d);
 }
@@ -129,7 +130,8 @@ std::string tpcName(int tpc) {
 }
 
 GraceKind graceKind(std::string_view name) {
-    if (name == "acciaccatura" || name == "appoggiatura" || name == "grace4" || name == "grace16" || name == "grace32") return GraceKind::Before;
+    if (name == "acciaccatura" || name == "appoggiatura" || name == "grace4" || name == "grace16" || name == "grace32")
+        return GraceKind::Before;
     if (name == "grace8after" || name == "grace16after" || name == "grace32after") return GraceKind::After;
     return GraceKind::None;
 }

@@ -81,7 +81,8 @@ std::string withoutMetronome(const std::string& text, std::string& firstNumber) 
 
 void readTempo(XmlNode tempo, Tick tick, ScoreMarks& marks) {
     std::optional<double> perSecond = numberAt(tempo, "tempo");
-    if (std::optional<double> bpm = usableBpm(perSecond ? std::optional<double>(std::round(*perSecond * 60 * 1000) / 1000) : std::nullopt))
+    if (std::optional<double> bpm =
+            usableBpm(perSecond ? std::optional<double>(std::round(*perSecond * 60 * 1000) / 1000) : std::nullopt))
         marks.tempo.push_back({tick, *bpm});
     XmlNode text = child(tempo, "text");
     if (tick != 0 || marks.tempoText || !text) return;

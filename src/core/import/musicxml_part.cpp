@@ -11,7 +11,8 @@ namespace plivora::musicxml {
 namespace {
 
 int semitoneOfStep(std::string_view step) {
-    static constexpr std::pair<char, int> kSteps[] = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5}, {'G', 7}, {'A', 9}, {'B', 11}};
+    static constexpr std::pair<char, int> kSteps[] = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
+                                                      {'G', 7}, {'A', 9}, {'B', 11}};
     for (auto [letter, semitone] : kSteps)
         if (step.size() == 1 && step[0] == letter) return semitone;
     return 0;
@@ -36,15 +37,24 @@ NoteParts partsOf(XmlNode note) {
     NoteParts p;
     for (XmlNode c = note.first_child(); c; c = c.next_sibling()) {
         std::string_view name = c.name();
-        if (name == "chord") p.chord = true;
-        else if (name == "grace") p.grace = c;
-        else if (name == "pitch") p.pitch = c;
-        else if (name == "duration") p.duration = c;
-        else if (name == "voice") p.voice = c;
-        else if (name == "staff") p.staff = c;
-        else if (name == "notehead") p.notehead = c;
-        else if (name == "notations") p.notations.push_back(c);
-        else if (name == "tie") p.ties.push_back(c);
+        if (name == "chord")
+            p.chord = true;
+        else if (name == "grace")
+            p.grace = c;
+        else if (name == "pitch")
+            p.pitch = c;
+        else if (name == "duration")
+            p.duration = c;
+        else if (name == "voice")
+            p.voice = c;
+        else if (name == "staff")
+            p.staff = c;
+        else if (name == "notehead")
+            p.notehead = c;
+        else if (name == "notations")
+            p.notations.push_back(c);
+        else if (name == "tie")
+            p.ties.push_back(c);
     }
     return p;
 }
@@ -70,7 +80,8 @@ std::optional<Ornament> ornamentOf(const NoteParts& p) {
                     o.upper = name == "inverted-mordent";
                 } else if (name == "turn" || name == "inverted-turn" || name == "delayed-turn") {
                     o.kind = OrnamentKind::Turn;
-                } else if (name == "tremolo" && (attributeText(c, "type").empty() || attributeText(c, "type") == "single")) {
+                } else if (name == "tremolo" &&
+                           (attributeText(c, "type").empty() || attributeText(c, "type") == "single")) {
                     std::optional<double> strokes = numberText(c);
                     o.kind = OrnamentKind::Tremolo;
                     o.strokes = strokes && *strokes > 0 ? static_cast<int>(std::min(*strokes, 8.0)) : 3;
@@ -94,7 +105,8 @@ int applyAttributes(XmlNode attributes, PartState& state) {
     std::optional<double> beats = numberAt(time, "beats");
     if (beats && *beats >= 1 && *beats <= 255) {
         std::optional<double> beatType = numberAt(time, "beat-type");
-        state.time = {static_cast<int>(*beats), beatType && *beatType >= 1 && *beatType <= (1 << 30) ? static_cast<int>(*beatType) : 4};
+        state.time = {static_cast<int>(*beats),
+                      beatType && *beatType >= 1 && *beatType <= (1 << 30) ? static_cast<int>(*beatType) : 4};
     }
     if (XmlNode transpose = child(attributes, "transpose")) {
         int chromatic = smallInteger(numberAt(transpose, "chromatic"), 1000).value_or(0);
@@ -128,9 +140,12 @@ std::string harmonyText(XmlNode harmony) {
     if (alter && *alter < 0) text += "b";
     if (kindText) return text + attributeText(kind, "text");
     static constexpr std::pair<std::string_view, std::string_view> kKinds[] = {
-        {"major", ""}, {"minor", "m"}, {"dominant", "7"}, {"dominant-seventh", "7"}, {"diminished", "dim"},
-        {"diminished-seventh", "dim7"}, {"augmented", "aug"}, {"major-seventh", "maj7"}, {"minor-seventh", "m7"},
-        {"major-sixth", "6"}, {"minor-sixth", "m6"}};
+        {"major", ""},           {"minor", "m"},
+        {"dominant", "7"},       {"dominant-seventh", "7"},
+        {"diminished", "dim"},   {"diminished-seventh", "dim7"},
+        {"augmented", "aug"},    {"major-seventh", "maj7"},
+        {"minor-seventh", "m7"}, {"major-sixth", "6"},
+        {"minor-sixth", "m6"}};
     std::string name = kind ? trimmedText(kind).value_or("") : "major";
     for (auto [k, suffix] : kKinds)
         if (name == k) return text + std::string(suffix);
@@ -156,7 +171,8 @@ void PartReader::readMeasure(XmlNode measure, Tick start, PartState state) {
         } else if (name == "harmony") {
             readHarmony(c, at, state);
         } else if (name == "sound") {
-            if (std::optional<double> bpm = usableBpm(attributeNumber(c, "tempo"))) marks_.tempo.push_back({at.now(), *bpm});
+            if (std::optional<double> bpm = usableBpm(attributeNumber(c, "tempo")))
+                marks_.tempo.push_back({at.now(), *bpm});
         }
     }
 }
@@ -181,10 +197,13 @@ void PartReader::readDirection(XmlNode direction, const Position& at, const Part
             if (name == "dynamics") {
                 for (XmlNode d = c.first_child(); d; d = d.next_sibling())
                     if (d.type() == pugi::node_element)
-                        if (std::optional<DynamicEvent> e = dynamicEventFor(d.name(), static_cast<double>(tick))) marks_.dynamics.push_back(*e);
+                        if (std::optional<DynamicEvent> e = dynamicEventFor(d.name(), static_cast<double>(tick)))
+                            marks_.dynamics.push_back(*e);
             } else if (name == "wedge") {
                 std::string type = attributeText(c, "type");
-                marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(tick), type == "crescendo" ? 1 : type == "diminuendo" ? -1 : 0));
+                marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(tick), type == "crescendo"    ? 1
+                                                                                         : type == "diminuendo" ? -1
+                                                                                                                : 0));
             } else if (name == "metronome") {
                 std::optional<double> count = numberAt(c, "per-minute");
                 if (count && !perMinute) perMinute = count;
@@ -194,7 +213,8 @@ void PartReader::readDirection(XmlNode direction, const Position& at, const Part
                 if (std::optional<double> bpm = usableBpm(*count * quarters)) marks_.tempo.push_back({tick, *bpm});
             } else if (name == "other-direction") {
                 std::string smufl = attributeText(c, "smufl");
-                if (std::optional<BellowsDirection> dir = bellowsWord(smufl.empty() ? ownText(c) : smufl)) marks_.bellows.push_back({tick, *dir});
+                if (std::optional<BellowsDirection> dir = bellowsWord(smufl.empty() ? ownText(c) : smufl))
+                    marks_.bellows.push_back({tick, *dir});
             } else if (name == "words") {
                 words.push_back(c);
             }
@@ -208,8 +228,10 @@ void PartReader::readDirection(XmlNode direction, const Position& at, const Part
         wordsText += (wordsText.empty() ? "" : " ") + text;
     }
     if (tick == 0 && !marks_.tempoText && !wordsText.empty() && (perMinute || hasTempoAttribute)) {
-        marks_.tempoText = perMinute ? wordsText + " " + std::to_string(static_cast<long long>(roundHalfUp(std::clamp(*perMinute, -1e15, 1e15))))
-                                     : wordsText;
+        marks_.tempoText =
+            perMinute ? wordsText + " " +
+                            std::to_string(static_cast<long long>(roundHalfUp(std::clamp(*perMinute, -1e15, 1e15))))
+                      : wordsText;
         return;
     }
 
@@ -217,12 +239,15 @@ void PartReader::readDirection(XmlNode direction, const Position& at, const Part
     Hand hand = staff && *staff > 1 ? Hand::L : Hand::R;
     for (XmlNode w : words) {
         std::string text = cleanText(ownText(w));
-        if (std::optional<std::string> chord = chordSymbol(text)) marks_.labels.push_back({tick, hand, *chord});
-        else if (std::optional<BellowsDirection> dir = bellowsWord(text)) marks_.bellows.push_back({tick, *dir});
+        if (std::optional<std::string> chord = chordSymbol(text))
+            marks_.labels.push_back({tick, hand, *chord});
+        else if (std::optional<BellowsDirection> dir = bellowsWord(text))
+            marks_.bellows.push_back({tick, *dir});
     }
     for (XmlNode type : direction.children("direction-type")) {
         for (XmlNode r : type.children("accordion-registration")) {
-            Registration reg{tick, hand, static_cast<bool>(child(r, "accordion-low")), 0, static_cast<bool>(child(r, "accordion-high"))};
+            Registration reg{tick, hand, static_cast<bool>(child(r, "accordion-low")), 0,
+                             static_cast<bool>(child(r, "accordion-high"))};
             if (XmlNode middle = child(r, "accordion-middle")) {
                 std::optional<double> ranks = numberText(middle);
                 reg.middle = ranks && *ranks >= 1 ? static_cast<int>(std::min(*ranks, 3.0)) : 1;
@@ -254,11 +279,13 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
 
     std::optional<int> octave = smallInteger(numberAt(p.pitch, "octave"), 100);
     std::optional<int> alter = smallInteger(numberAt(p.pitch, "alter"), 100);
-    const int pitch = (octave.value_or(4) + 1) * 12 + semitoneOfStep(textAt(p.pitch, "step").value_or("C")) + alter.value_or(0) + state.transpose;
+    const int pitch = (octave.value_or(4) + 1) * 12 + semitoneOfStep(textAt(p.pitch, "step").value_or("C")) +
+                      alter.value_or(0) + state.transpose;
     if (pitch < 0 || pitch > 127) return;  // no sound a MIDI number names
 
     std::optional<double> staffNumber = numberText(p.staff);
-    const int staff = staffNumber && *staffNumber >= 1 && *staffNumber <= kMaxStaffNumber ? static_cast<int>(*staffNumber) : 1;
+    const int staff =
+        staffNumber && *staffNumber >= 1 && *staffNumber <= kMaxStaffNumber ? static_cast<int>(*staffNumber) : 1;
     // Only ever compared: a voice name longer than any real one is cut.
     const std::string voice = p.voice ? trimmedText(p.voice).value_or("1").substr(0, kMaxNameBytes) : "1";
     const std::string voiceKey = std::to_string(staff) + ":" + voice;
@@ -277,7 +304,8 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
         }
         for (XmlNode o : technical.children("other-technical")) {
             std::string smufl = attributeText(o, "smufl");
-            if (std::optional<BellowsDirection> dir = bellowsWord(smufl.empty() ? ownText(o) : smufl)) marks_.bellows.push_back({start, *dir});
+            if (std::optional<BellowsDirection> dir = bellowsWord(smufl.empty() ? ownText(o) : smufl))
+                marks_.bellows.push_back({start, *dir});
         }
     });
 
@@ -305,8 +333,10 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
         std::string number = attributeText(s, "number");
         if (number.empty()) number = "1";
         std::string type = attributeText(s, "type");
-        if (type == "start") open.insert(number);
-        else if (type == "stop") open.erase(number);
+        if (type == "start")
+            open.insert(number);
+        else if (type == "stop")
+            open.erase(number);
     });
 
     bool tieStart = false, tieStop = false;
@@ -340,7 +370,8 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
     eachNotation(p, "articulations", [&](XmlNode group) {
         for (XmlNode a = group.first_child(); a; a = a.next_sibling()) {
             if (a.type() != pugi::node_element) continue;
-            if (std::optional<double> factor = articulationFactor(a.name())) e.articulation = std::min(e.articulation.value_or(*factor), *factor);
+            if (std::optional<double> factor = articulationFactor(a.name()))
+                e.articulation = std::min(e.articulation.value_or(*factor), *factor);
             if (isAccentName(a.name())) e.accent = true;
         }
     });
@@ -361,8 +392,6 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
     checkNoteCount();
 }
 
-void PartReader::checkNoteCount() const {
-    checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_);
-}
+void PartReader::checkNoteCount() const { checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_); }
 
 }  // namespace plivora::musicxml

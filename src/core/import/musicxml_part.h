@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "import/measure_flow.h"
-#include "import/note_entries.h"
 #include "import/notated_score.h"
+#include "import/note_entries.h"
 #include "import/xml_document.h"
 
 namespace plivora::musicxml {
@@ -65,8 +65,8 @@ private:
     std::vector<NoteEntry> entries_;
     std::vector<ImportedNote> ghosts_;
     std::size_t waitingGraces_ = 0;
-    std::unordered_map<std::string, std::set<std::string>> openSlurs_;  // by voice key
-    std::map<std::pair<std::string, int>, std::size_t> openTies_;       // (voice key, pitch) -> entry
+    std::unordered_map<std::string, std::set<std::string>> openSlurs_;   // by voice key
+    std::map<std::pair<std::string, int>, std::size_t> openTies_;        // (voice key, pitch) -> entry
     std::unordered_map<std::string, std::vector<WaitingGrace>> graces_;  // by voice key
 };
 

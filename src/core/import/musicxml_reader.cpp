@@ -7,8 +7,8 @@
 
 #include "import/import_error.h"
 #include "import/musicxml_part.h"
-#include "import/score_limits.h"
 #include "import/score_archive.h"
+#include "import/score_limits.h"
 
 namespace plivora {
 
@@ -27,7 +27,8 @@ std::vector<int> numbersIn(std::string_view text) {
             continue;
         }
         int n = 0;
-        for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) n = std::min(n * 10 + (text[i] - '0'), 1'000'000);
+        for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+            n = std::min(n * 10 + (text[i] - '0'), 1'000'000);
         out.push_back(n);
     }
     return out;
@@ -120,7 +121,8 @@ Layout readLayout(const std::vector<XmlNode>& parts) {
     for (XmlNode part : parts) {
         layout.measures.push_back(childrenNamed(part, "measure"));
         count = std::max(count, layout.measures.back().size());
-        if (count > kMaxScoreMeasures) tooLarge("the score has more than " + std::to_string(kMaxScoreMeasures) + " measures");
+        if (count > kMaxScoreMeasures)
+            tooLarge("the score has more than " + std::to_string(kMaxScoreMeasures) + " measures");
     }
     layout.lengths.assign(count, 0);
     layout.metres.assign(count, Metre{});
@@ -152,7 +154,9 @@ Layout readLayout(const std::vector<XmlNode>& parts) {
     return layout;
 }
 
-std::string partIdOf(XmlNode part) { return cleanText(std::string_view(part.attribute("id").value()).substr(0, kMaxNameBytes)); }
+std::string partIdOf(XmlNode part) {
+    return cleanText(std::string_view(part.attribute("id").value()).substr(0, kMaxNameBytes));
+}
 
 std::map<std::string, std::string> partNames(XmlNode root) {
     std::map<std::string, std::string> names;
@@ -232,10 +236,12 @@ ImportedScore readMusicXml(std::string text) {
 }
 
 ImportedScore readMxl(ByteView bytes) {
-    auto choose = [](const std::vector<std::string>& paths, const std::vector<std::string>& names) -> std::optional<std::string> {
+    auto choose = [](const std::vector<std::string>& paths,
+                     const std::vector<std::string>& names) -> std::optional<std::string> {
         if (!paths.empty()) return paths.front();
         for (const std::string& name : names)
-            if (!name.starts_with("META-INF") && (endsWithNoCase(name, ".musicxml") || endsWithNoCase(name, ".xml"))) return name;
+            if (!name.starts_with("META-INF") && (endsWithNoCase(name, ".musicxml") || endsWithNoCase(name, ".xml")))
+                return name;
         return std::nullopt;
     };
     return readMusicXml(readScoreEntry(bytes, "bad-mxl", "not a compressed MusicXML file", choose));

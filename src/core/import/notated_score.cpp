@@ -24,7 +24,8 @@ PlayedMeasures playMeasures(const WrittenMeasures& measures, ImportedScore& scor
     for (std::size_t m : played.order) {
         played.starts.push_back(at);
         Metre fitted = fitTimeSignature(measures.metres[m], measures.lengths[m]);
-        if (times.empty() || times.back().num != fitted.num || times.back().den != fitted.den) times.push_back({at, fitted.num, fitted.den});
+        if (times.empty() || times.back().num != fitted.num || times.back().den != fitted.den)
+            times.push_back({at, fitted.num, fitted.den});
         keys.push_back({at, measures.keys[m]});
         at += measures.lengths[m];
     }
@@ -75,7 +76,8 @@ std::optional<std::string> scoreText(std::string_view text) {
 
 Tick boundedTicks(double ticks) {
     if (!(ticks == ticks)) return 0;
-    return static_cast<Tick>(std::clamp(roundHalfUp(ticks), -static_cast<double>(kMaxMeasureTicks), static_cast<double>(kMaxMeasureTicks)));
+    return static_cast<Tick>(
+        std::clamp(roundHalfUp(ticks), -static_cast<double>(kMaxMeasureTicks), static_cast<double>(kMaxMeasureTicks)));
 }
 
 std::optional<int> smallInteger(std::optional<double> value, double limit) {

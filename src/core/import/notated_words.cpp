@@ -10,8 +10,8 @@ namespace {
 
 bool isQuality(std::string_view s) {
     static constexpr std::array<std::string_view, 24> kQualities = {
-        "M", "m", "maj", "min", "mi", "7", "m7", "maj7", "M7", "6", "m6", "dim", "dim7", "°", "o", "aug", "+",
-        "sus", "sus2", "sus4", "зм", "Зм", "ум", "d"};
+        "M",    "m", "maj", "min", "mi", "7",   "m7",   "maj7", "M7", "6",  "m6", "dim",
+        "dim7", "°", "o",   "aug", "+",  "sus", "sus2", "sus4", "зм", "Зм", "ум", "d"};
     for (std::string_view q : kQualities)
         if (s == q) return true;
     return false;

@@ -30,7 +30,8 @@ void applyLegato(std::vector<NoteEntry>& entries) {
     std::map<std::string, std::vector<std::size_t>> voices;
     for (std::size_t i = 0; i < entries.size(); ++i) voices[entries[i].key].push_back(i);
     for (auto& [key, members] : voices) {
-        std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) { return entries[a].note.tick < entries[b].note.tick; });
+        std::stable_sort(members.begin(), members.end(),
+                         [&](std::size_t a, std::size_t b) { return entries[a].note.tick < entries[b].note.tick; });
         std::size_t next = 0;
         for (std::size_t i = 0; i < members.size(); ++i) {
             ImportedNote& note = entries[members[i]].note;
@@ -59,7 +60,8 @@ void applyArpeggios(std::vector<NoteEntry>& entries) {
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].arpeggio) chords[{entries[i].note.tick, entries[i].note.source.staff.value_or(1)}].push_back(i);
     for (auto& [at, members] : chords) {
-        std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) { return entries[a].note.pitch < entries[b].note.pitch; });
+        std::stable_sort(members.begin(), members.end(),
+                         [&](std::size_t a, std::size_t b) { return entries[a].note.pitch < entries[b].note.pitch; });
         for (std::size_t i = 0; i < members.size(); ++i) {
             ImportedNote& note = entries[members[i]].note;
             // A note of less than two ticks stays: it would fall below one.

@@ -18,8 +18,8 @@ struct NoteEntry {
     // Shared by every note played for one written note, so that an ornament
     // added to the main note reaches its grace notes too.
     std::shared_ptr<Origin> origin;
-    std::string key;  // the voice inside the reader: equal keys, one voice
-    bool tied = false;  // a tie leaves this note towards the next one
+    std::string key;                     // the voice inside the reader: equal keys, one voice
+    bool tied = false;                   // a tie leaves this note towards the next one
     std::optional<double> articulation;  // the smallest length factor written
     bool accent = false;
     bool slurStart = false;

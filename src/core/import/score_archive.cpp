@@ -35,11 +35,12 @@ bool endsWithNoCase(std::string_view name, std::string_view suffix) { return low
 
 std::string readScoreEntry(ByteView bytes, const std::string& code, const std::string& notArchive,
                            const std::function<std::optional<std::string>(const std::vector<std::string>&,
-                                                                           const std::vector<std::string>&)>& choose) {
+                                                                          const std::vector<std::string>&)>& choose) {
     try {
         ZipArchive archive(bytes);
         std::vector<std::string> paths;
-        if (archive.contains("META-INF/container.xml")) paths = containerPaths(decodeXmlText(archive.read("META-INF/container.xml")));
+        if (archive.contains("META-INF/container.xml"))
+            paths = containerPaths(decodeXmlText(archive.read("META-INF/container.xml")));
         std::optional<std::string> name = choose(paths, archive.names());
         if (!name || !archive.contains(*name)) throw ImportError(code, "score file is missing in the archive");
         return decodeXmlText(archive.read(*name));

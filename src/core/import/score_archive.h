@@ -19,8 +19,8 @@ std::vector<std::string> containerPaths(std::string_view container);
 // notArchive); no entry chosen, or one not in the archive, with
 // ImportError(code, "score file is missing in the archive").
 std::string readScoreEntry(ByteView bytes, const std::string& code, const std::string& notArchive,
-                           const std::function<std::optional<std::string>(const std::vector<std::string>& paths,
-                                                                           const std::vector<std::string>& names)>& choose);
+                           const std::function<std::optional<std::string>(
+                               const std::vector<std::string>& paths, const std::vector<std::string>& names)>& choose);
 
 // The name ends with the suffix, written in lower case: the name's letters
 // in any case.

@@ -69,7 +69,8 @@ XmlDocument::XmlDocument(std::string text, const std::string& errorCode) : text_
     // Whitespace between elements is kept: an element's text is all of its
     // character data. No DOCTYPE node, no processing instructions, no comments.
     const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
-    pugi::xml_parse_result result = document_.load_buffer_inplace(text_.data(), text_.size(), options, pugi::encoding_utf8);
+    pugi::xml_parse_result result =
+        document_.load_buffer_inplace(text_.data(), text_.size(), options, pugi::encoding_utf8);
     root_ = document_.document_element();
     if (!result || !root_) throw ImportError(errorCode, "not a valid XML file");
     if (nestsTooDeep(document_)) tooLarge("XML elements nest deeper than " + std::to_string(kMaxXmlDepth) + " levels");
@@ -109,7 +110,8 @@ std::optional<std::string> trimmedText(XmlNode node) {
     if (!node) return std::nullopt;
     // The common case, one run of character data, without a copy of it first.
     XmlNode first = node.first_child();
-    if (first && !first.next_sibling() && first.type() == pugi::node_pcdata) return std::string(trimText(first.value()));
+    if (first && !first.next_sibling() && first.type() == pugi::node_pcdata)
+        return std::string(trimText(first.value()));
     return std::string(trimText(ownText(node)));
 }
 
@@ -130,7 +132,9 @@ std::optional<double> numberText(XmlNode node) {
     return parseNumber(ownText(node));
 }
 
-std::string attributeText(XmlNode node, const char* name) { return std::string(trimText(node.attribute(name).value())); }
+std::string attributeText(XmlNode node, const char* name) {
+    return std::string(trimText(node.attribute(name).value()));
+}
 
 std::optional<double> attributeNumber(XmlNode node, const char* name) {
     pugi::xml_attribute a = node.attribute(name);

@@ -47,13 +47,15 @@ Keyboard chromaticKeyboard(const ChromaticParams& p) {
             b.x = p.rowCount - r.row;
             b.y = col + p.shift * (r.row - 1) / 2.0;
             b.shape = Shape::Round;
-            sounds.push_back({b.id, {{p.base + 3 * col + p.shift * (r.row - 1)}, Match::Exact, Role::Note, std::nullopt}});
+            sounds.push_back(
+                {b.id, {{p.base + 3 * col + p.shift * (r.row - 1)}, Match::Exact, Role::Note, std::nullopt}});
             buttons.push_back(std::move(b));
         }
     }
     std::vector<Mode> modes;
     modes.emplace_back("main", keyboardModeName(), std::move(sounds), std::vector<int>{4, 5});
-    return Keyboard(KeyboardKind::Chromatic, {1, 2, 3, 4, 5}, RowFingers{{1, 4}, {2, 3}, {3, 2}}, std::move(buttons), std::move(modes));
+    return Keyboard(KeyboardKind::Chromatic, {1, 2, 3, 4, 5}, RowFingers{{1, 4}, {2, 3}, {3, 2}}, std::move(buttons),
+                    std::move(modes));
 }
 
 Keyboard pianoKeyboard(int lowest, int highest) {
@@ -80,7 +82,8 @@ Keyboard pianoKeyboard(int lowest, int highest) {
 }
 
 StradellaLayout stradellaKeyboard(const StradellaParams& p) {
-    static constexpr Role kRowRoles[6] = {Role::Counterbass, Role::Bass, Role::Major, Role::Minor, Role::Seventh, Role::Diminished};
+    static constexpr Role kRowRoles[6] = {Role::Counterbass, Role::Bass,    Role::Major,
+                                          Role::Minor,       Role::Seventh, Role::Diminished};
     StradellaLayout layout;
     for (int row = 1; row <= 6; ++row) {
         Role role = kRowRoles[row - 1];
@@ -107,12 +110,21 @@ StradellaLayout stradellaKeyboard(const StradellaParams& p) {
                 int o = role == Role::Diminished ? mod12(q + 7 * p.diminishedShift) : q;
                 std::vector<int> intervals;
                 switch (role) {
-                    case Role::Major: intervals = {0, 4, 7}; break;
-                    case Role::Minor: intervals = {0, 3, 7}; break;
-                    case Role::Seventh: intervals = {0, 4, 10}; break;
-                    default: intervals = {0, 3, 9}; break;
+                    case Role::Major:
+                        intervals = {0, 4, 7};
+                        break;
+                    case Role::Minor:
+                        intervals = {0, 3, 7};
+                        break;
+                    case Role::Seventh:
+                        intervals = {0, 4, 10};
+                        break;
+                    default:
+                        intervals = {0, 3, 9};
+                        break;
                 }
-                for (int interval : intervals) sound.pitches.push_back(lowestAtOrAbove(p.chordLow, mod12(o + interval)));
+                for (int interval : intervals)
+                    sound.pitches.push_back(lowestAtOrAbove(p.chordLow, mod12(o + interval)));
                 std::sort(sound.pitches.begin(), sound.pitches.end());
                 sound.root = o;
             }
@@ -143,8 +155,10 @@ Keyboard converterKeyboard(const StradellaLayout& stradella, BassSystem system) 
 
     std::vector<Mode> modes;
     modes.emplace_back("ready", LocalizedName{{"uk", "Готова"}, {"en", "Stradella"}}, stradella.sounds);
-    modes.emplace_back("selective", LocalizedName{{"uk", "Виборна"}, {"en", "Free bass"}}, std::move(selective), std::vector<int>{6});
-    return Keyboard(KeyboardKind::Converter, {1, 2, 3, 4, 5}, RowFingers{{3, 2}, {4, 3}, {5, 4}}, stradella.buttons, std::move(modes));
+    modes.emplace_back("selective", LocalizedName{{"uk", "Виборна"}, {"en", "Free bass"}}, std::move(selective),
+                       std::vector<int>{6});
+    return Keyboard(KeyboardKind::Converter, {1, 2, 3, 4, 5}, RowFingers{{3, 2}, {4, 3}, {5, 4}}, stradella.buttons,
+                    std::move(modes));
 }
 
 }  // namespace plivora

@@ -186,9 +186,10 @@ Keyboard keyboardFromJson(const Json& j, std::string_view what) {
         for (const auto& [id, sound] : jmap.items()) map.push_back({id, soundFromJson(sound)});
         std::optional<std::vector<int>> aux;
         if (const Json* rows = findField(jm, "auxiliaryRows")) aux = intList(*rows, "auxiliaryRows", 100, -1000, 1000);
-        modes.emplace_back(jsonString(requireField(jm, "id"), "mode id"),
-                           findField(jm, "name") ? nameFromJson(requireField(jm, "name"), "mode name") : LocalizedName{},
-                           std::move(map), std::move(aux));
+        modes.emplace_back(
+            jsonString(requireField(jm, "id"), "mode id"),
+            findField(jm, "name") ? nameFromJson(requireField(jm, "name"), "mode name") : LocalizedName{},
+            std::move(map), std::move(aux));
     }
     return Keyboard(*kind, std::move(fingers), std::move(rowFingers), std::move(buttons), std::move(modes));
 }
@@ -312,10 +313,16 @@ ResolvedInstrument resolveInstrument(std::string_view text) {
     std::vector<InstrumentPtr> catalogue = builtInInstruments();
     InstrumentPtr found;
     for (const InstrumentPtr& candidate : catalogue)
-        if (candidate->id == stored->id && sameLayout(*candidate, *stored)) { found = candidate; break; }
+        if (candidate->id == stored->id && sameLayout(*candidate, *stored)) {
+            found = candidate;
+            break;
+        }
     if (!found) {
         for (const InstrumentPtr& candidate : catalogue)
-            if (sameLayout(*candidate, *stored)) { found = candidate; break; }
+            if (sameLayout(*candidate, *stored)) {
+                found = candidate;
+                break;
+            }
     }
 
     if (!found) {

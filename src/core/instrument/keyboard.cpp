@@ -24,15 +24,17 @@ std::string_view enumName(E e, const std::array<std::pair<E, std::string_view>, 
     return {};
 }
 
-constexpr std::array<std::pair<Match, std::string_view>, 2> kMatches{{{Match::Exact, "exact"}, {Match::PitchClass, "pitchClass"}}};
+constexpr std::array<std::pair<Match, std::string_view>, 2> kMatches{
+    {{Match::Exact, "exact"}, {Match::PitchClass, "pitchClass"}}};
 constexpr std::array<std::pair<Role, std::string_view>, 7> kRoles{{{Role::Note, "note"},
-                                                                    {Role::Bass, "bass"},
-                                                                    {Role::Counterbass, "counterbass"},
-                                                                    {Role::Major, "major"},
-                                                                    {Role::Minor, "minor"},
-                                                                    {Role::Seventh, "seventh"},
-                                                                    {Role::Diminished, "diminished"}}};
-constexpr std::array<std::pair<Shape, std::string_view>, 3> kShapes{{{Shape::Round, "round"}, {Shape::White, "white"}, {Shape::Black, "black"}}};
+                                                                   {Role::Bass, "bass"},
+                                                                   {Role::Counterbass, "counterbass"},
+                                                                   {Role::Major, "major"},
+                                                                   {Role::Minor, "minor"},
+                                                                   {Role::Seventh, "seventh"},
+                                                                   {Role::Diminished, "diminished"}}};
+constexpr std::array<std::pair<Shape, std::string_view>, 3> kShapes{
+    {{Shape::Round, "round"}, {Shape::White, "white"}, {Shape::Black, "black"}}};
 constexpr std::array<std::pair<KeyboardKind, std::string_view>, 3> kKinds{
     {{KeyboardKind::Chromatic, "chromatic"}, {KeyboardKind::Piano, "piano"}, {KeyboardKind::Converter, "converter"}}};
 
@@ -41,7 +43,9 @@ const std::vector<int>& emptyList() {
     return list;
 }
 
-std::size_t roleRootSlot(Role role, int pitchClass) { return static_cast<std::size_t>(role) * 12 + static_cast<std::size_t>(pitchClass); }
+std::size_t roleRootSlot(Role role, int pitchClass) {
+    return static_cast<std::size_t>(role) * 12 + static_cast<std::size_t>(pitchClass);
+}
 
 }  // namespace
 
@@ -96,13 +100,18 @@ void Mode::buildIndex(const Keyboard& keyboard) {
     // A chord button: a pitch-class entry that is neither bass nor counterbass.
     // Entries of buttons missing from the keyboard count too: they are in the map.
     for (const auto& entry : map)
-        if (entry.sound.match == Match::PitchClass && entry.sound.role != Role::Bass && entry.sound.role != Role::Counterbass)
+        if (entry.sound.match == Match::PitchClass && entry.sound.role != Role::Bass &&
+            entry.sound.role != Role::Counterbass)
             hasChords_ = true;
 }
 
 Keyboard::Keyboard(KeyboardKind kind, std::vector<int> fingers, std::optional<RowFingers> rowFingers,
                    std::vector<Button> buttons, std::vector<Mode> modes)
-    : kind_(kind), fingers_(std::move(fingers)), rowFingers_(std::move(rowFingers)), buttons_(std::move(buttons)), modes_(std::move(modes)) {
+    : kind_(kind),
+      fingers_(std::move(fingers)),
+      rowFingers_(std::move(rowFingers)),
+      buttons_(std::move(buttons)),
+      modes_(std::move(modes)) {
     idIndex_.reserve(buttons_.size());
     int minCol = std::numeric_limits<int>::max();
     int maxCol = std::numeric_limits<int>::min();
@@ -171,20 +180,25 @@ bool isStradellaMode(const Keyboard& keyboard, std::string_view modeId) {
 }
 
 bool soundMatches(const ButtonSound& sound, int pitch) {
-    if (sound.match == Match::Exact) return std::find(sound.pitches.begin(), sound.pitches.end(), pitch) != sound.pitches.end();
+    if (sound.match == Match::Exact)
+        return std::find(sound.pitches.begin(), sound.pitches.end(), pitch) != sound.pitches.end();
     int pc = pitchClass(pitch);
     return std::any_of(sound.pitches.begin(), sound.pitches.end(), [pc](int p) { return pitchClass(p) == pc; });
 }
 
 std::optional<int> customaryFinger(Role role) {
     switch (role) {
-        case Role::Bass: return 3;
-        case Role::Counterbass: return 4;
+        case Role::Bass:
+            return 3;
+        case Role::Counterbass:
+            return 4;
         case Role::Major:
         case Role::Minor:
         case Role::Seventh:
-        case Role::Diminished: return 2;
-        case Role::Note: return std::nullopt;
+        case Role::Diminished:
+            return 2;
+        case Role::Note:
+            return std::nullopt;
     }
     return std::nullopt;
 }

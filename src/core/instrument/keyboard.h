@@ -30,7 +30,9 @@ std::optional<Shape> parseShape(std::string_view s);
 std::optional<KeyboardKind> parseKeyboardKind(std::string_view s);
 
 // True for the Stradella chord roles (major, minor, seventh, diminished).
-constexpr bool isChordRole(Role r) { return r == Role::Major || r == Role::Minor || r == Role::Seventh || r == Role::Diminished; }
+constexpr bool isChordRole(Role r) {
+    return r == Role::Major || r == Role::Minor || r == Role::Seventh || r == Role::Diminished;
+}
 
 struct ButtonSound {
     std::vector<int> pitches;  // chord tones ascending; a bass is [p, p + 12]
@@ -81,9 +83,11 @@ public:
 
     // Indexed lookups; valid once the mode belongs to a Keyboard.
     const ButtonSound* soundAt(std::size_t buttonIndex) const {
-        return buttonIndex < byButton_.size() && byButton_[buttonIndex] >= 0 ? &map[static_cast<std::size_t>(byButton_[buttonIndex])].sound : nullptr;
+        return buttonIndex < byButton_.size() && byButton_[buttonIndex] >= 0
+                   ? &map[static_cast<std::size_t>(byButton_[buttonIndex])].sound
+                   : nullptr;
     }
-    const std::vector<int>& buttonsForPitch(int pitch) const;                  // exact sounds, keyboard order
+    const std::vector<int>& buttonsForPitch(int pitch) const;                 // exact sounds, keyboard order
     const std::vector<int>& buttonsForRole(Role role, int pitchClass) const;  // any match, keyboard order
     bool hasChordButtons() const { return hasChords_; }
 
@@ -96,8 +100,8 @@ private:
     friend class Keyboard;
     void buildIndex(const Keyboard& keyboard);
 
-    std::vector<int> byButton_;                     // button index -> entry index or -1
-    std::array<std::vector<int>, 128> byPitch_;     // pitch -> button indexes with an exact sound
+    std::vector<int> byButton_;                  // button index -> entry index or -1
+    std::array<std::vector<int>, 128> byPitch_;  // pitch -> button indexes with an exact sound
     std::array<std::vector<int>, kRoleCount * 12> byRoleRoot_;
     bool hasChords_ = false;
 };
@@ -152,7 +156,8 @@ const ButtonSound* soundOf(const Keyboard& keyboard, std::string_view modeId, st
 // Button indexes, in keyboard order, whose exact sound in the mode includes the pitch.
 const std::vector<int>& buttonsSounding(const Keyboard& keyboard, std::string_view modeId, int pitch);
 // Index of the button of that role and root whose column is nearest the middle column.
-std::optional<std::size_t> nearestToMiddle(const Keyboard& keyboard, std::string_view modeId, Role role, int pitchClass);
+std::optional<std::size_t> nearestToMiddle(const Keyboard& keyboard, std::string_view modeId, Role role,
+                                           int pitchClass);
 bool isStradellaMode(const Keyboard& keyboard, std::string_view modeId);
 bool soundMatches(const ButtonSound& sound, int pitch);
 // The finger customarily used for a role, if the role has one.

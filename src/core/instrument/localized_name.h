@@ -24,7 +24,10 @@ public:
     }
     void set(const std::string& lang, std::string text) {
         for (auto& [code, value] : entries_)
-            if (code == lang) { value = std::move(text); return; }
+            if (code == lang) {
+                value = std::move(text);
+                return;
+            }
         entries_.emplace_back(lang, std::move(text));
     }
     const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }

@@ -17,10 +17,14 @@ constexpr NameRow kSolfegeUk{"До", "До♯", "Ре", "Ре♯", "Мі", "Фа
 
 const NameRow& rowOf(NoteNames names) {
     switch (names) {
-        case NoteNames::German: return kGerman;
-        case NoteNames::Solfege: return kSolfege;
-        case NoteNames::SolfegeUk: return kSolfegeUk;
-        case NoteNames::Letters: break;
+        case NoteNames::German:
+            return kGerman;
+        case NoteNames::Solfege:
+            return kSolfege;
+        case NoteNames::SolfegeUk:
+            return kSolfegeUk;
+        case NoteNames::Letters:
+            break;
     }
     return kLetters;
 }
@@ -36,8 +40,12 @@ std::string lowerFirst(std::string_view name) {
     } else if (c0 == 0xD0 && out.size() >= 2) {
         // U+0410..U+042F (А..Я) -> U+0430..U+044F (а..я)
         unsigned char c1 = static_cast<unsigned char>(out[1]);
-        if (c1 >= 0x90 && c1 <= 0x9F) out[1] = static_cast<char>(c1 + 0x20);
-        else if (c1 >= 0xA0 && c1 <= 0xAF) { out[0] = static_cast<char>(0xD1); out[1] = static_cast<char>(c1 - 0x20); }
+        if (c1 >= 0x90 && c1 <= 0x9F)
+            out[1] = static_cast<char>(c1 + 0x20);
+        else if (c1 >= 0xA0 && c1 <= 0xAF) {
+            out[0] = static_cast<char>(0xD1);
+            out[1] = static_cast<char>(c1 - 0x20);
+        }
     }
     // The rest of the name (e.g. "Cis", "Соль") is already lower case.
     return out;
@@ -47,10 +55,14 @@ std::string lowerFirst(std::string_view name) {
 
 std::string_view toString(NoteNames n) {
     switch (n) {
-        case NoteNames::German: return "german";
-        case NoteNames::Solfege: return "solfege";
-        case NoteNames::SolfegeUk: return "solfege-uk";
-        case NoteNames::Letters: break;
+        case NoteNames::German:
+            return "german";
+        case NoteNames::Solfege:
+            return "solfege";
+        case NoteNames::SolfegeUk:
+            return "solfege-uk";
+        case NoteNames::Letters:
+            break;
     }
     return "letters";
 }
@@ -59,10 +71,14 @@ std::string_view toString(OctaveNumbering o) { return o == OctaveNumbering::Ordi
 
 std::string_view toString(ChordStyle c) {
     switch (c) {
-        case ChordStyle::Words: return "words";
-        case ChordStyle::Uk: return "uk";
-        case ChordStyle::UkWords: return "uk-words";
-        case ChordStyle::Standard: break;
+        case ChordStyle::Words:
+            return "words";
+        case ChordStyle::Uk:
+            return "uk";
+        case ChordStyle::UkWords:
+            return "uk-words";
+        case ChordStyle::Standard:
+            break;
     }
     return "standard";
 }
@@ -88,7 +104,9 @@ ChordStyle parseChordStyle(std::string_view s) {
     return ChordStyle::Standard;
 }
 
-std::string noteName(int pitch, NoteNames names) { return std::string(rowOf(names)[static_cast<std::size_t>(pitchClass(pitch))]); }
+std::string noteName(int pitch, NoteNames names) {
+    return std::string(rowOf(names)[static_cast<std::size_t>(pitchClass(pitch))]);
+}
 
 std::string pitchName(int pitch, OctaveNumbering octaves, NoteNames names) {
     // floor division, so negative pitches still get a sensible octave
@@ -106,18 +124,28 @@ std::string chordLabel(Role role, ChordStyle style) {
     }};
     int column = 0;
     switch (role) {
-        case Role::Major: column = 0; break;
-        case Role::Minor: column = 1; break;
-        case Role::Seventh: column = 2; break;
-        case Role::Diminished: column = 3; break;
-        default: return {};
+        case Role::Major:
+            column = 0;
+            break;
+        case Role::Minor:
+            column = 1;
+            break;
+        case Role::Seventh:
+            column = 2;
+            break;
+        case Role::Diminished:
+            column = 3;
+            break;
+        default:
+            return {};
     }
     return std::string(kLabels[static_cast<std::size_t>(style)][static_cast<std::size_t>(column)]);
 }
 
 std::string buttonLabel(const ButtonSound* sound, OctaveNumbering octaves, NoteNames names, ChordStyle style) {
     if (!sound) return {};
-    if (sound->match == Match::Exact) return sound->pitches.empty() ? std::string() : pitchName(sound->pitches.front(), octaves, names);
+    if (sound->match == Match::Exact)
+        return sound->pitches.empty() ? std::string() : pitchName(sound->pitches.front(), octaves, names);
     std::string n = noteName(sound->root.value_or(0), names);
     if (sound->role == Role::Counterbass) return lowerFirst(n);
     if (isChordRole(sound->role)) return chordLabel(sound->role, style);

@@ -34,7 +34,8 @@ RegisterSet makeSet(bool piano) {
         reg("oboe", "Гобой", "Oboe", {{0, {}}, {12, {}}}),
         reg("organ", "Орган", "Organ", {{-12, {}}, {12, {}}}),
         reg("harmonium", "Фісгармонія", "Harmonium", {{-12, {}}, {0, {}}, {12, {}}}),
-        piano ? reg("violin", "Скрипка", "Violin", {{0, {}}, detuned}) : reg("celeste", "Челеста", "Celeste", {{0, {}}, detuned}),
+        piano ? reg("violin", "Скрипка", "Violin", {{0, {}}, detuned})
+              : reg("celeste", "Челеста", "Celeste", {{0, {}}, detuned}),
         reg("accordion", "Акордеон", "Accordion", {{0, {}}, detuned, {12, {}}}),
         reg("master", "Тутті", "Master", {{-12, {}}, {0, {}}, detuned, {12, {}}}),
     };
@@ -91,7 +92,10 @@ std::vector<RegisterChange> mapHand(const std::vector<RegisterChange>& changes, 
     for (const RegisterChange& change : changes) {
         const Register* source = nullptr;
         for (const Register& r : from)
-            if (r.id == change.registerId) { source = &r; break; }
+            if (r.id == change.registerId) {
+                source = &r;
+                break;
+            }
         if (!source) continue;
         const Register* target = nearestRegister(to, reedSummary(*source));
         if (!target) continue;

@@ -13,8 +13,8 @@ struct Instrument;
 
 // One reed rank of a register: an octave offset and an optional detune.
 struct Reed {
-    int offset = 0;                 // semitones: -12, 0 or +12
-    std::optional<double> detune;   // cents; absent means 0
+    int offset = 0;                // semitones: -12, 0 or +12
+    std::optional<double> detune;  // cents; absent means 0
 
     friend bool operator==(const Reed&, const Reed&) = default;
 };

@@ -38,7 +38,8 @@ const Json& requireField(const Json& object, std::string_view key);
 const Json* findField(const Json& object, std::string_view key);
 const Json& requireObject(const Json& value, std::string_view what);
 const Json& requireArray(const Json& value, std::string_view what);
-std::int64_t jsonInteger(const Json& value, std::string_view what, std::int64_t min = INT64_MIN / 2, std::int64_t max = INT64_MAX / 2);
+std::int64_t jsonInteger(const Json& value, std::string_view what, std::int64_t min = INT64_MIN / 2,
+                         std::int64_t max = INT64_MAX / 2);
 int jsonInt(const Json& value, std::string_view what, int min = INT32_MIN, int max = INT32_MAX);
 double jsonReal(const Json& value, std::string_view what);
 const std::string& jsonString(const Json& value, std::string_view what);

@@ -73,18 +73,34 @@ private:
         char c = peek();
         std::uint32_t index = 0;
         switch (c) {
-            case '{': index = parseObject(key, depth); break;
-            case '[': index = parseArray(key, depth); break;
+            case '{':
+                index = parseObject(key, depth);
+                break;
+            case '[':
+                index = parseArray(key, depth);
+                break;
             case '"': {
                 std::uint32_t text = addString(parseString());
                 index = addNode(key, Kind::String);
                 doc_.nodes_[index].string = text;
                 break;
             }
-            case 't': expectWord("true"); index = addNode(key, Kind::Bool); doc_.nodes_[index].boolean = true; break;
-            case 'f': expectWord("false"); index = addNode(key, Kind::Bool); break;
-            case 'n': expectWord("null"); index = addNode(key, Kind::Null); break;
-            default: index = parseNumber(key); break;
+            case 't':
+                expectWord("true");
+                index = addNode(key, Kind::Bool);
+                doc_.nodes_[index].boolean = true;
+                break;
+            case 'f':
+                expectWord("false");
+                index = addNode(key, Kind::Bool);
+                break;
+            case 'n':
+                expectWord("null");
+                index = addNode(key, Kind::Null);
+                break;
+            default:
+                index = parseNumber(key);
+                break;
         }
         doc_.nodes_[index].end = static_cast<std::uint32_t>(doc_.nodes_.size());
     }
@@ -174,16 +190,35 @@ private:
             if (pos_ >= text_.size()) invalid();
             char e = text_[pos_++];
             switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'u': appendUtf8(out, parseUnicodeEscape()); break;
-                default: invalid();
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'u':
+                    appendUtf8(out, parseUnicodeEscape());
+                    break;
+                default:
+                    invalid();
             }
         }
         if (!isValidUtf8(out)) invalid();

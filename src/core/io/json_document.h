@@ -77,7 +77,8 @@ public:
     // like field("a").requireArray("a") never refers to a dead temporary.
     JsonValue requireObject(std::string_view what) const;
     JsonValue requireArray(std::string_view what) const;
-    std::int64_t integer(std::string_view what, std::int64_t min = INT64_MIN / 2, std::int64_t max = INT64_MAX / 2) const;
+    std::int64_t integer(std::string_view what, std::int64_t min = INT64_MIN / 2,
+                         std::int64_t max = INT64_MAX / 2) const;
     int integer32(std::string_view what, int min = INT32_MIN, int max = INT32_MAX) const {
         return static_cast<int>(integer(what, min, max));
     }

@@ -82,7 +82,10 @@ void JsonWriter::string(std::string_view text) {
     bool plain = true;
     for (char c : text) {
         auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == '"' || b == '\\' || b >= 0x80) { plain = false; break; }
+        if (b < 0x20 || b == '"' || b == '\\' || b >= 0x80) {
+            plain = false;
+            break;
+        }
     }
     out_ += '"';
     if (plain) {
@@ -99,13 +102,27 @@ void JsonWriter::string(std::string_view text) {
     for (char c : text) {
         auto b = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '\b': out_ += "\\b"; break;
-            case '\f': out_ += "\\f"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\r': out_ += "\\r"; break;
-            case '\t': out_ += "\\t"; break;
+            case '"':
+                out_ += "\\\"";
+                break;
+            case '\\':
+                out_ += "\\\\";
+                break;
+            case '\b':
+                out_ += "\\b";
+                break;
+            case '\f':
+                out_ += "\\f";
+                break;
+            case '\n':
+                out_ += "\\n";
+                break;
+            case '\r':
+                out_ += "\\r";
+                break;
+            case '\t':
+                out_ += "\\t";
+                break;
             default:
                 if (b < 0x20) {
                     out_ += "\\u00";

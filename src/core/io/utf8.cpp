@@ -14,7 +14,8 @@ std::size_t sequenceAt(ByteView s, std::size_t i, std::size_t& bad) {
     std::uint8_t b = s[i];
     std::size_t need = 0;
     std::uint8_t lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) need = 1;
+    if (b >= 0xC2 && b <= 0xDF)
+        need = 1;
     else if (b >= 0xE0 && b <= 0xEF) {
         need = 2;
         if (b == 0xE0) lo = 0xA0;
@@ -74,7 +75,10 @@ bool isValidUtf8(std::string_view text) {
     ByteView bytes = asBytes(text);
     std::size_t i = 0;
     while (i < bytes.size()) {
-        if (bytes[i] < 0x80) { ++i; continue; }
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
         std::size_t bad = 0;
         std::size_t len = sequenceAt(bytes, i, bad);
         if (!len) return false;

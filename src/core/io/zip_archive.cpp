@@ -85,7 +85,8 @@ Bytes ZipArchive::read(std::string_view name) {
     if (zip_stat_index(impl_->archive, at, 0, &stat) != 0) fail("entry cannot be read");
     const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
     if ((stat.valid & needed) != needed) fail("entry cannot be read");
-    if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE) fail("compression method is not supported");
+    if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
+        fail("compression method is not supported");
     if (stat.encryption_method != ZIP_EM_NONE) fail("encrypted entries are not supported");
     if (stat.size > kMaxZipEntrySize) fail("entry is too large");
     if (stat.size > kMaxZipTotalSize - impl_->totalRead) fail("archive is too large");
@@ -143,7 +144,8 @@ Bytes writeZip(std::span<const ZipEntryData> entries, std::time_t modified) {
             abandon("cannot add \"" + entry.name + "\"");
         }
         auto at = static_cast<zip_uint64_t>(index);
-        if (zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, 6) != 0 || zip_file_set_mtime(archive, at, modified, 0) != 0)
+        if (zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, 6) != 0 ||
+            zip_file_set_mtime(archive, at, modified, 0) != 0)
             abandon("cannot add \"" + entry.name + "\"");
     }
     if (zip_close(archive) != 0) abandon("cannot write the archive");

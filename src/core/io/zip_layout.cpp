@@ -84,7 +84,8 @@ struct CentralEntry {
 
 // The 64-bit values of the ZIP64 extra field replace the 32-bit fields that
 // hold 0xFFFFFFFF, in the fixed order: sizes first, then the offset.
-void applyZip64Extra(const Reader& r, std::uint64_t extra, std::uint64_t extraEnd, std::uint64_t uncompressed, CentralEntry& e) {
+void applyZip64Extra(const Reader& r, std::uint64_t extra, std::uint64_t extraEnd, std::uint64_t uncompressed,
+                     CentralEntry& e) {
     bool uncompressedWide = uncompressed == kMax32;
     bool compressedWide = e.compressedSize == kMax32;
     bool offsetWide = e.localOffset == kMax32;
@@ -132,7 +133,8 @@ ZipExtent extentOf(const Reader& r, const CentralEntry& e, std::uint64_t directo
     std::uint64_t at = e.localOffset;
     if (!r.fits(at, kLocalSize) || r.u32(at) != kLocalSignature) fail("local header is missing");
     std::uint64_t data = at + kLocalSize + r.u16(at + 26) + r.u16(at + 28);
-    if (e.compressedSize > r.size() || data + e.compressedSize > directoryOffset) fail("entry runs into the central directory");
+    if (e.compressedSize > r.size() || data + e.compressedSize > directoryOffset)
+        fail("entry runs into the central directory");
     return {at, data + e.compressedSize};
 }
 
@@ -156,7 +158,8 @@ std::vector<ZipExtent> checkZipLayout(ByteView bytes, std::size_t maxEntries) {
         at += e.recordSize;
     }
 
-    std::sort(extents.begin(), extents.end(), [](const ZipExtent& a, const ZipExtent& b) { return a.localHeader < b.localHeader; });
+    std::sort(extents.begin(), extents.end(),
+              [](const ZipExtent& a, const ZipExtent& b) { return a.localHeader < b.localHeader; });
     for (std::size_t i = 1; i < extents.size(); ++i)
         if (extents[i].localHeader < extents[i - 1].dataEnd) fail("archive entries overlap");
     return extents;

@@ -59,8 +59,10 @@ std::array<int, 7> keyAlterations(int fifths) {
     std::array<int, 7> a{};
     int count = std::min(7, std::abs(fifths));
     for (int i = 0; i < count; ++i) {
-        if (fifths > 0) a[static_cast<std::size_t>(kSharpOrder[i])] = 1;
-        else a[static_cast<std::size_t>(kFlatOrder[i])] = -1;
+        if (fifths > 0)
+            a[static_cast<std::size_t>(kSharpOrder[i])] = 1;
+        else
+            a[static_cast<std::size_t>(kFlatOrder[i])] = -1;
     }
     return a;
 }

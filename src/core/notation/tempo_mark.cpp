@@ -11,7 +11,8 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 void replaceAll(std::string& s, std::string_view what, std::string_view with) {
-    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) s.replace(at, what.size(), with);
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
 }
 
 // Collapses runs of white space to one blank and trims the ends.

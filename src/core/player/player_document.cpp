@@ -96,7 +96,8 @@ void shortenRepressed(std::vector<PlayerEvent>& events) {
         auto it = held.find(events[i].button);
         if (it != held.end()) {
             PlayerEvent& before = events[it->second];
-            if (before.tick + before.dur > events[i].tick) before.dur = std::max<Tick>(1, events[i].tick - before.tick - kRepressGap);
+            if (before.tick + before.dur > events[i].tick)
+                before.dur = std::max<Tick>(1, events[i].tick - before.tick - kRepressGap);
             it->second = i;
         } else {
             held.emplace(events[i].button, i);
@@ -172,9 +173,11 @@ BuiltPlayerDocument buildPlayerDocument(const Project& project, const CreatedWit
     }
     for (const Note& note : project.notes) {
         if (!note.ghost || note.isSkipped()) continue;
-        score.hints.push_back({note.hand.value_or(note.pitch < 60 ? Hand::L : Hand::R), note.tick, note.pitch, note.alter});
+        score.hints.push_back(
+            {note.hand.value_or(note.pitch < 60 ? Hand::L : Hand::R), note.tick, note.pitch, note.alter});
     }
-    for (const PlayerEvent& e : score.events) doc.manifest.lengthTicks = std::max(doc.manifest.lengthTicks, e.tick + e.dur);
+    for (const PlayerEvent& e : score.events)
+        doc.manifest.lengthTicks = std::max(doc.manifest.lengthTicks, e.tick + e.dur);
 
     built.issues = validatePlayerDocument(doc);
     return built;

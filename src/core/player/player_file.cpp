@@ -20,8 +20,10 @@ void writeEvent(JsonWriter& w, const PlayerEvent& e) {
     w.field("button", e.button);
     writeIntList(w, "pitches", e.pitches);
     w.key("finger");
-    if (e.finger) w.value(*e.finger);
-    else w.null();
+    if (e.finger)
+        w.value(*e.finger);
+    else
+        w.null();
     if (e.alter) w.field("alter", *e.alter);
     if (!e.articulations.empty()) writeArticulations(w, e.articulations);
     if (e.written) writeIntList(w, "written", *e.written);
@@ -109,7 +111,8 @@ Bytes packPlayerFile(const PlayerDocument& document, const std::vector<PlayerVar
     std::string instrument = writeInstrument(*document.instrument);
     std::string score = playerScoreText(document.score);
     std::string variantsText = variants.empty() ? std::string() : playerVariantsText(variants);
-    std::vector<ZipEntryData> entries{{"manifest.json", asBytes(manifest)}, {"instrument.json", asBytes(instrument)}, {"score.json", asBytes(score)}};
+    std::vector<ZipEntryData> entries{
+        {"manifest.json", asBytes(manifest)}, {"instrument.json", asBytes(instrument)}, {"score.json", asBytes(score)}};
     if (!variants.empty()) entries.push_back({"variants.json", asBytes(variantsText)});
     return writeZip(entries, savedAt);
 }

@@ -40,7 +40,8 @@ void checkEvent(const PlayerDocument& doc, const PlayerEvent& e, HandState& hand
     } else {
         issue(IssueLevel::Error, "silent-button");
     }
-    if (!e.finger) issue(IssueLevel::Warning, "missing-finger");
+    if (!e.finger)
+        issue(IssueLevel::Warning, "missing-finger");
     else if (std::find(keyboard.fingers().begin(), keyboard.fingers().end(), *e.finger) == keyboard.fingers().end())
         issue(IssueLevel::Error, "bad-finger");
 
@@ -74,15 +75,18 @@ std::vector<PlayerIssue> validatePlayerDocument(const PlayerDocument& doc) {
     if (!startsAtZero(s.expression.size(), s.expression.empty() ? 0 : s.expression.front().tick))
         out.push_back({IssueLevel::Error, "missing-start", std::nullopt});
     for (const LeftModeChange& change : s.leftMode)
-        if (!doc.instrument->leftHand.mode(change.mode)) out.push_back({IssueLevel::Error, "unknown-mode", std::nullopt});
+        if (!doc.instrument->leftHand.mode(change.mode))
+            out.push_back({IssueLevel::Error, "unknown-mode", std::nullopt});
     const RegisterSet& registers = registersOf(*doc.instrument);
     auto known = [](const std::vector<Register>& list, const std::string& id) {
         return std::any_of(list.begin(), list.end(), [&](const Register& r) { return r.id == id; });
     };
     for (const RegisterChange& c : s.registers.right)
-        if (!known(registers.right, c.registerId)) out.push_back({IssueLevel::Warning, "unknown-register", std::nullopt});
+        if (!known(registers.right, c.registerId))
+            out.push_back({IssueLevel::Warning, "unknown-register", std::nullopt});
     for (const RegisterChange& c : s.registers.left)
-        if (!known(registers.left, c.registerId)) out.push_back({IssueLevel::Warning, "unknown-register", std::nullopt});
+        if (!known(registers.left, c.registerId))
+            out.push_back({IssueLevel::Warning, "unknown-register", std::nullopt});
 
     HandState hands[2];
     for (std::size_t i = 0; i < s.events.size(); ++i) {

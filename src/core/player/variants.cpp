@@ -14,9 +14,12 @@ PreparedVariants prepareVariants(const ProjectPtr& project, const std::map<std::
         if (it == catalogue.end() || id == project->instrument->id) continue;
         ProjectPtr switched = switchInstrument(project, it->second);
         BuiltPlayerDocument built = buildPlayerDocument(*switched);
-        bool failed = std::any_of(built.issues.begin(), built.issues.end(), [](const PlayerIssue& i) { return i.level == IssueLevel::Error; });
-        if (failed) result.failed.push_back(id);
-        else result.variants.push_back({built.document.instrument, std::move(built.document.score)});
+        bool failed = std::any_of(built.issues.begin(), built.issues.end(),
+                                  [](const PlayerIssue& i) { return i.level == IssueLevel::Error; });
+        if (failed)
+            result.failed.push_back(id);
+        else
+            result.variants.push_back({built.document.instrument, std::move(built.document.score)});
     }
     return result;
 }

@@ -12,11 +12,15 @@ const std::vector<TimeSignature>& orDefault(const std::vector<TimeSignature>& si
 }
 
 // A bad denominator from a damaged file never divides by zero.
-Tick beatLength(int ppq, const TimeSignature& ts) { return std::max<Tick>(1, static_cast<Tick>(ppq) * 4 / std::max(1, ts.den)); }
+Tick beatLength(int ppq, const TimeSignature& ts) {
+    return std::max<Tick>(1, static_cast<Tick>(ppq) * 4 / std::max(1, ts.den));
+}
 
 }  // namespace
 
-Tick barLength(int ppq, const TimeSignature& ts) { return std::max<Tick>(1, beatLength(ppq, ts) * std::max(1, ts.num)); }
+Tick barLength(int ppq, const TimeSignature& ts) {
+    return std::max<Tick>(1, beatLength(ppq, ts) * std::max(1, ts.num));
+}
 
 BarBeat barBeatOf(Tick tick, int ppq, const std::vector<TimeSignature>& timeSignatures) {
     const auto& sigs = orDefault(timeSignatures);

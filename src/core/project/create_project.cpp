@@ -40,7 +40,8 @@ Meta metaOf(const ImportedScore& imported, const std::optional<std::string>& tit
 }
 
 std::vector<ExpressionPoint> expressionOf(const ImportedScore& imported, const Scale& scale) {
-    if (imported.dynamics && !imported.dynamics->empty()) return scaled(expressionFromDynamics(*imported.dynamics), scale);
+    if (imported.dynamics && !imported.dynamics->empty())
+        return scaled(expressionFromDynamics(*imported.dynamics), scale);
     if (!imported.expression.empty()) return scaled(imported.expression, scale);
     return {{0, kDefaultLevel, CurveShape::Step}};
 }
@@ -106,7 +107,8 @@ std::vector<DynamicMark> dynamicsOf(const ImportedScore& imported, const Scale& 
 
 }  // namespace
 
-Project createProject(const ImportedScore& imported, const InstrumentPtr& instrument, const std::optional<std::string>& title) {
+Project createProject(const ImportedScore& imported, const InstrumentPtr& instrument,
+                      const std::optional<std::string>& title) {
     if (imported.notes.size() > kMaxProjectNotes)
         throw Error("too-large", "the score has more than " + std::to_string(kMaxProjectNotes) + " notes");
     Scale scale(imported.ppq > 0 ? imported.ppq : kPpq);
@@ -117,8 +119,10 @@ Project createProject(const ImportedScore& imported, const InstrumentPtr& instru
     p.instrument = instrument;
     p.ppq = kPpq;
     p.tempo = imported.tempo.empty() ? std::vector<TempoPoint>{{0, 120}} : scaled(imported.tempo, scale);
-    p.timeSignatures = imported.timeSignatures.empty() ? std::vector<TimeSignature>{{0, 4, 4}} : scaled(imported.timeSignatures, scale);
-    if (imported.keySignatures && !imported.keySignatures->empty()) p.keySignatures = scaled(*imported.keySignatures, scale);
+    p.timeSignatures = imported.timeSignatures.empty() ? std::vector<TimeSignature>{{0, 4, 4}}
+                                                       : scaled(imported.timeSignatures, scale);
+    if (imported.keySignatures && !imported.keySignatures->empty())
+        p.keySignatures = scaled(*imported.keySignatures, scale);
     p.expression = expressionOf(imported, scale);
     p.sources = imported.sources;
     p.registers = registerChangesOf(imported, *instrument, scale);

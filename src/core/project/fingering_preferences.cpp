@@ -69,8 +69,12 @@ std::string_view toString(RepeatedNotesPreference v) { return nameOf(v, kRepeate
 std::string_view toString(RepeatedBassesPreference v) { return nameOf(v, kRepeatedBasses); }
 std::string_view toString(WrittenPreference v) { return nameOf(v, kWritten); }
 std::optional<ThumbPreference> parseThumbPreference(std::string_view s) { return valueOf<ThumbPreference>(s, kThumb); }
-std::optional<AuxRowsPreference> parseAuxRowsPreference(std::string_view s) { return valueOf<AuxRowsPreference>(s, kAuxRows); }
-std::optional<RowFingersPreference> parseRowFingersPreference(std::string_view s) { return valueOf<RowFingersPreference>(s, kRowFingers); }
+std::optional<AuxRowsPreference> parseAuxRowsPreference(std::string_view s) {
+    return valueOf<AuxRowsPreference>(s, kAuxRows);
+}
+std::optional<RowFingersPreference> parseRowFingersPreference(std::string_view s) {
+    return valueOf<RowFingersPreference>(s, kRowFingers);
+}
 std::optional<FifthPreference> parseFifthPreference(std::string_view s) { return valueOf<FifthPreference>(s, kFifth); }
 std::optional<RepeatedNotesPreference> parseRepeatedNotesPreference(std::string_view s) {
     return valueOf<RepeatedNotesPreference>(s, kRepeatedNotes);
@@ -78,6 +82,8 @@ std::optional<RepeatedNotesPreference> parseRepeatedNotesPreference(std::string_
 std::optional<RepeatedBassesPreference> parseRepeatedBassesPreference(std::string_view s) {
     return valueOf<RepeatedBassesPreference>(s, kRepeatedBasses);
 }
-std::optional<WrittenPreference> parseWrittenPreference(std::string_view s) { return valueOf<WrittenPreference>(s, kWritten); }
+std::optional<WrittenPreference> parseWrittenPreference(std::string_view s) {
+    return valueOf<WrittenPreference>(s, kWritten);
+}
 
 }  // namespace plivora

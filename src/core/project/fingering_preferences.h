@@ -26,7 +26,9 @@ struct FingeringPreferences {
 
     // This record with every key of `overlay` that is set replacing its own.
     FingeringPreferences overlaid(const FingeringPreferences& overlay) const;
-    bool empty() const { return !thumb && !auxRows && !rowFingers && !fifth && !repeatedNotes && !repeatedBasses && !written; }
+    bool empty() const {
+        return !thumb && !auxRows && !rowFingers && !fifth && !repeatedNotes && !repeatedBasses && !written;
+    }
 
     friend bool operator==(const FingeringPreferences&, const FingeringPreferences&) = default;
 };

@@ -17,10 +17,14 @@ std::optional<Articulation> parseArticulation(std::string_view s) {
 
 std::string_view toString(OrnamentKind k) {
     switch (k) {
-        case OrnamentKind::Mordent: return "mordent";
-        case OrnamentKind::Turn: return "turn";
-        case OrnamentKind::Tremolo: return "tremolo";
-        case OrnamentKind::Trill: break;
+        case OrnamentKind::Mordent:
+            return "mordent";
+        case OrnamentKind::Turn:
+            return "turn";
+        case OrnamentKind::Tremolo:
+            return "tremolo";
+        case OrnamentKind::Trill:
+            break;
     }
     return "trill";
 }

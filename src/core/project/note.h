@@ -50,10 +50,10 @@ std::optional<OrnamentKind> parseOrnamentKind(std::string_view s);
 
 struct Ornament {
     OrnamentKind kind = OrnamentKind::Trill;
-    bool startUpper = false;       // trill
-    std::optional<double> speed;   // trill: notes per quarter note, 8 when absent
-    bool upper = false;            // mordent
-    int strokes = 0;               // tremolo: beams of the repeated notes
+    bool startUpper = false;      // trill
+    std::optional<double> speed;  // trill: notes per quarter note, 8 when absent
+    bool upper = false;           // mordent
+    int strokes = 0;              // tremolo: beams of the repeated notes
     friend bool operator==(const Ornament&, const Ornament&) = default;
 };
 
@@ -96,9 +96,9 @@ struct Note {
 
     friend bool operator==(const Note& a, const Note& b) {
         bool sameOrigin = a.origin == b.origin || (a.origin && b.origin && *a.origin == *b.origin);
-        return sameOrigin && a.id == b.id && a.tick == b.tick && a.dur == b.dur && a.pitch == b.pitch && a.source == b.source &&
-               a.fingering == b.fingering && a.hand == b.hand && a.assignment == b.assignment && a.alter == b.alter &&
-               a.articulations == b.articulations && a.ghost == b.ghost && a.skipped == b.skipped;
+        return sameOrigin && a.id == b.id && a.tick == b.tick && a.dur == b.dur && a.pitch == b.pitch &&
+               a.source == b.source && a.fingering == b.fingering && a.hand == b.hand && a.assignment == b.assignment &&
+               a.alter == b.alter && a.articulations == b.articulations && a.ghost == b.ghost && a.skipped == b.skipped;
     }
 };
 

@@ -18,8 +18,9 @@ std::vector<ChunkPtr> chunked(std::vector<Note> notes) {
     chunks.reserve(notes.size() / NoteList::kChunkSize + 1);
     for (std::size_t i = 0; i < notes.size(); i += NoteList::kChunkSize) {
         std::size_t end = std::min(notes.size(), i + NoteList::kChunkSize);
-        chunks.push_back(std::make_shared<const NoteList::Chunk>(std::make_move_iterator(notes.begin() + static_cast<std::ptrdiff_t>(i)),
-                                                                 std::make_move_iterator(notes.begin() + static_cast<std::ptrdiff_t>(end))));
+        chunks.push_back(std::make_shared<const NoteList::Chunk>(
+            std::make_move_iterator(notes.begin() + static_cast<std::ptrdiff_t>(i)),
+            std::make_move_iterator(notes.begin() + static_cast<std::ptrdiff_t>(end))));
     }
     return chunks;
 }
@@ -91,8 +92,9 @@ NoteList NoteList::inserted(std::size_t i, Note note) const {
     auto copy = std::make_shared<Chunk>(*chunks[chunk]);
     copy->insert(copy->begin() + static_cast<std::ptrdiff_t>(offset), std::move(note));
     if (copy->size() > kMaxChunk) {
-        auto tail = std::make_shared<Chunk>(std::make_move_iterator(copy->begin() + static_cast<std::ptrdiff_t>(copy->size() / 2)),
-                                            std::make_move_iterator(copy->end()));
+        auto tail = std::make_shared<Chunk>(
+            std::make_move_iterator(copy->begin() + static_cast<std::ptrdiff_t>(copy->size() / 2)),
+            std::make_move_iterator(copy->end()));
         copy->resize(copy->size() / 2);
         chunks[chunk] = std::move(copy);
         chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(tail));
@@ -148,7 +150,10 @@ bool operator==(const NoteList& a, const NoteList& b) {
 // ---------------------------------------------------------------- Editor
 
 NoteList::Editor::Editor(const NoteList& list)
-    : chunks_(list.rep_->chunks), owned_(list.rep_->chunks.size(), false), starts_(list.rep_->starts), size_(list.rep_->size) {}
+    : chunks_(list.rep_->chunks),
+      owned_(list.rep_->chunks.size(), false),
+      starts_(list.rep_->starts),
+      size_(list.rep_->size) {}
 
 std::pair<std::size_t, std::size_t> NoteList::Editor::locate(std::size_t i) const {
     if (i >= size_) throw std::out_of_range("note index out of range");

@@ -42,11 +42,20 @@ public:
         reference operator*() const { return (*(*chunks_)[chunk_])[offset_]; }
         pointer operator->() const { return &**this; }
         const_iterator& operator++() {
-            if (++offset_ == (*chunks_)[chunk_]->size()) { ++chunk_; offset_ = 0; }
+            if (++offset_ == (*chunks_)[chunk_]->size()) {
+                ++chunk_;
+                offset_ = 0;
+            }
             return *this;
         }
-        const_iterator operator++(int) { auto copy = *this; ++*this; return copy; }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.chunk_ == b.chunk_ && a.offset_ == b.offset_; }
+        const_iterator operator++(int) {
+            auto copy = *this;
+            ++*this;
+            return copy;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) {
+            return a.chunk_ == b.chunk_ && a.offset_ == b.offset_;
+        }
 
     private:
         friend class NoteList;
@@ -94,7 +103,7 @@ public:
 
 private:
     struct Rep {
-        ChunkTable chunks;  // never holds an empty chunk
+        ChunkTable chunks;                // never holds an empty chunk
         std::vector<std::size_t> starts;  // index of the first note of each chunk
         std::size_t size = 0;
     };

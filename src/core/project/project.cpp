@@ -14,10 +14,14 @@ std::optional<CurveShape> parseCurveShape(std::string_view s) {
 
 std::string_view toString(LeftSystem s) {
     switch (s) {
-        case LeftSystem::Ready: return "ready";
-        case LeftSystem::Free: return "free";
-        case LeftSystem::Manual: return "manual";
-        case LeftSystem::Auto: break;
+        case LeftSystem::Ready:
+            return "ready";
+        case LeftSystem::Free:
+            return "free";
+        case LeftSystem::Manual:
+            return "manual";
+        case LeftSystem::Auto:
+            break;
     }
     return "auto";
 }
@@ -31,10 +35,14 @@ std::optional<LeftSystem> parseLeftSystem(std::string_view s) {
 
 std::string_view toString(SourceHand h) {
     switch (h) {
-        case SourceHand::R: return "R";
-        case SourceHand::L: return "L";
-        case SourceHand::Skip: return "skip";
-        case SourceHand::Auto: break;
+        case SourceHand::R:
+            return "R";
+        case SourceHand::L:
+            return "L";
+        case SourceHand::Skip:
+            return "skip";
+        case SourceHand::Auto:
+            break;
     }
     return "auto";
 }
@@ -68,12 +76,14 @@ std::optional<ChordNotes> parseChordNotes(std::string_view s) {
 }
 
 bool operator==(const Project& a, const Project& b) {
-    bool sameInstrument = a.instrument == b.instrument || (a.instrument && b.instrument && *a.instrument == *b.instrument);
-    return sameInstrument && a.format == b.format && a.formatVersion == b.formatVersion && a.meta == b.meta && a.ppq == b.ppq &&
-           a.tempo == b.tempo && a.timeSignatures == b.timeSignatures && a.keySignatures == b.keySignatures &&
-           a.expression == b.expression && a.leftMode == b.leftMode && a.leftSystem == b.leftSystem && a.sources == b.sources &&
-           a.sourceHands == b.sourceHands && a.registers == b.registers && a.notes == b.notes && a.bellows == b.bellows &&
-           a.labels == b.labels && a.slurs == b.slurs && a.dynamics == b.dynamics && a.issues == b.issues &&
+    bool sameInstrument =
+        a.instrument == b.instrument || (a.instrument && b.instrument && *a.instrument == *b.instrument);
+    return sameInstrument && a.format == b.format && a.formatVersion == b.formatVersion && a.meta == b.meta &&
+           a.ppq == b.ppq && a.tempo == b.tempo && a.timeSignatures == b.timeSignatures &&
+           a.keySignatures == b.keySignatures && a.expression == b.expression && a.leftMode == b.leftMode &&
+           a.leftSystem == b.leftSystem && a.sources == b.sources && a.sourceHands == b.sourceHands &&
+           a.registers == b.registers && a.notes == b.notes && a.bellows == b.bellows && a.labels == b.labels &&
+           a.slurs == b.slurs && a.dynamics == b.dynamics && a.issues == b.issues &&
            a.singleNoteChords == b.singleNoteChords && a.fingering == b.fingering && a.arrangements == b.arrangements &&
            a.variants == b.variants && a.chordNotes == b.chordNotes;
 }
@@ -81,7 +91,8 @@ bool operator==(const Project& a, const Project& b) {
 std::string leftModeAt(const Project& project, Tick tick) {
     std::ptrdiff_t i = lastAtOrBefore(project.leftMode.get(), tick);
     if (i >= 0) return project.leftMode[static_cast<std::size_t>(i)].mode;
-    if (project.instrument && !project.instrument->leftHand.modes().empty()) return project.instrument->leftHand.modes().front().id;
+    if (project.instrument && !project.instrument->leftHand.modes().empty())
+        return project.instrument->leftHand.modes().front().id;
     return {};
 }
 

@@ -41,7 +41,8 @@ void checkManifest(std::string_view text) {
     }
     if (!manifest.is_object()) invalidData();
     const Json* format = findField(manifest, "format");
-    if (!format || !format->is_string() || format->get_ref<const std::string&>() != "accproj") notProject("not an .accproj file");
+    if (!format || !format->is_string() || format->get_ref<const std::string&>() != "accproj")
+        notProject("not an .accproj file");
     const Json* version = findField(manifest, "formatVersion");
     if (version && !version->is_null()) {
         if (!version->is_number()) invalidData();
@@ -54,7 +55,8 @@ void checkManifest(std::string_view text) {
 void remapButtons(Project& project, const ResolvedInstrument& resolved) {
     if (!resolved.isBuiltIn()) return;
     const std::vector<LeftModeChange>& leftMode = project.leftMode.get();
-    std::string firstLeftMode = resolved.instrument->leftHand.modes().empty() ? "" : resolved.instrument->leftHand.modes().front().id;
+    std::string firstLeftMode =
+        resolved.instrument->leftHand.modes().empty() ? "" : resolved.instrument->leftHand.modes().front().id;
     NoteList::Editor editor(project.notes);
     for (std::size_t i = 0; i < editor.size(); ++i) {
         const Note& note = editor[i];
@@ -62,7 +64,8 @@ void remapButtons(Project& project, const ResolvedInstrument& resolved) {
         std::string_view mode = "main";
         if (*note.hand == Hand::L) {
             std::ptrdiff_t at = lastAtOrBefore(leftMode, note.tick);
-            mode = at >= 0 ? std::string_view(leftMode[static_cast<std::size_t>(at)].mode) : std::string_view(firstLeftMode);
+            mode = at >= 0 ? std::string_view(leftMode[static_cast<std::size_t>(at)].mode)
+                           : std::string_view(firstLeftMode);
         }
         std::string button = resolved.remapButton(*note.hand, mode, note.assignment->button);
         if (button != note.assignment->button) editor.mut(i).assignment->button = std::move(button);

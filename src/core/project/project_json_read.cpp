@@ -54,7 +54,8 @@ std::optional<std::string> optionalText(const JsonValue& object, std::string_vie
     return std::nullopt;
 }
 
-std::optional<int> optionalInt(const JsonValue& object, std::string_view key, int min = INT32_MIN, int max = INT32_MAX) {
+std::optional<int> optionalInt(const JsonValue& object, std::string_view key, int min = INT32_MIN,
+                               int max = INT32_MAX) {
     if (std::optional<JsonValue> v = present(object, key)) return v->integer32(key, min, max);
     return std::nullopt;
 }
@@ -98,9 +99,14 @@ Ornament ornamentOf(const JsonValue& v) {
                 if (!(*o.speed > 0)) bad("speed");
             }
             break;
-        case OrnamentKind::Mordent: o.upper = v.field("upper").boolean("upper"); break;
-        case OrnamentKind::Tremolo: o.strokes = v.field("strokes").integer32("strokes", 0, 16); break;
-        case OrnamentKind::Turn: break;
+        case OrnamentKind::Mordent:
+            o.upper = v.field("upper").boolean("upper");
+            break;
+        case OrnamentKind::Tremolo:
+            o.strokes = v.field("strokes").integer32("strokes", 0, 16);
+            break;
+        case OrnamentKind::Turn:
+            break;
     }
     return o;
 }
@@ -111,11 +117,13 @@ Origin originOf(const JsonValue& v) {
     o.group = text(v.field("group"), "group");
     o.fifths = v.field("fifths").integer32("fifths", -128, 127);
     JsonValue written = v.field("written").requireObject("written");
-    o.written = {tickOf(written), written.field("dur").integer("dur", 1, kMaxTick), written.field("pitch").integer32("pitch", 0, 127)};
+    o.written = {tickOf(written), written.field("dur").integer("dur", 1, kMaxTick),
+                 written.field("pitch").integer32("pitch", 0, 127)};
     if (std::optional<JsonValue> graces = present(v, "graces")) {
         graces->requireObject("graces");
         Graces g;
-        for (JsonValue p : graces->field("pitches").requireArray("pitches")) g.pitches.push_back(p.integer32("pitch", 0, 127));
+        for (JsonValue p : graces->field("pitches").requireArray("pitches"))
+            g.pitches.push_back(p.integer32("pitch", 0, 127));
         g.slash = graces->field("slash").boolean("slash");
         o.graces = std::move(g);
     }
@@ -160,7 +168,8 @@ Note noteOf(const JsonValue& v, std::shared_ptr<const Origin>& lastOrigin) {
     n.assignment = assignmentOf(v);
     n.alter = optionalInt(v, "alter", -2, 2);
     if (std::optional<JsonValue> list = present(v, "articulations")) {
-        for (JsonValue a : list->requireArray("articulations")) n.articulations.push_back(parsed<Articulation>(a, "articulation", parseArticulation));
+        for (JsonValue a : list->requireArray("articulations"))
+            n.articulations.push_back(parsed<Articulation>(a, "articulation", parseArticulation));
     }
     n.ghost = optionalBool(v, "ghost").value_or(false);
     n.skipped = optionalBool(v, "skipped");
@@ -168,7 +177,9 @@ Note noteOf(const JsonValue& v, std::shared_ptr<const Origin>& lastOrigin) {
 }
 
 std::vector<LeftModeChange> leftModeOf(const JsonValue& object) {
-    return listOf<LeftModeChange>(object, "leftMode", [](const JsonValue& c) { return LeftModeChange{tickOf(c), text(c.field("mode"), "mode")}; });
+    return listOf<LeftModeChange>(object, "leftMode", [](const JsonValue& c) {
+        return LeftModeChange{tickOf(c), text(c.field("mode"), "mode")};
+    });
 }
 
 RegisterChanges registersOf(const JsonValue& object) {
@@ -185,7 +196,8 @@ std::optional<FingeringPreferences> fingeringOf(const JsonValue& object) {
     v->requireObject("fingering");
     FingeringPreferences f;
     auto read = [&](auto& field, std::string_view key, auto parse) {
-        if (std::optional<JsonValue> value = present(*v, key)) field = parsed<typename std::decay_t<decltype(field)>::value_type>(*value, key, parse);
+        if (std::optional<JsonValue> value = present(*v, key))
+            field = parsed<typename std::decay_t<decltype(field)>::value_type>(*value, key, parse);
     };
     read(f.thumb, "thumb", parseThumbPreference);
     read(f.auxRows, "auxRows", parseAuxRowsPreference);
@@ -230,22 +242,33 @@ ArrangementSnapshot snapshotOf(const JsonValue& v) {
 }
 
 void readMaps(const JsonValue& root, Project& p) {
-    p.tempo = listOf<TempoPoint>(root, "tempo", [](const JsonValue& t) {
-        double bpm = t.field("bpm").real("bpm");
-        if (!(bpm > 0)) bad("bpm");
-        return TempoPoint{tickOf(t), bpm};
-    }, Missing::Fails);
-    p.timeSignatures = listOf<TimeSignature>(root, "timeSignatures", [](const JsonValue& t) {
-        return TimeSignature{tickOf(t), t.field("num").integer32("num", 0, 255), t.field("den").integer32("den", 1, 1 << 30)};
-    }, Missing::Fails);
+    p.tempo = listOf<TempoPoint>(
+        root, "tempo",
+        [](const JsonValue& t) {
+            double bpm = t.field("bpm").real("bpm");
+            if (!(bpm > 0)) bad("bpm");
+            return TempoPoint{tickOf(t), bpm};
+        },
+        Missing::Fails);
+    p.timeSignatures = listOf<TimeSignature>(
+        root, "timeSignatures",
+        [](const JsonValue& t) {
+            return TimeSignature{tickOf(t), t.field("num").integer32("num", 0, 255),
+                                 t.field("den").integer32("den", 1, 1 << 30)};
+        },
+        Missing::Fails);
     if (present(root, "keySignatures")) {
         p.keySignatures = listOf<KeySignature>(root, "keySignatures", [](const JsonValue& k) {
             return KeySignature{tickOf(k), k.field("fifths").integer32("fifths", -128, 127)};
         });
     }
-    p.expression = listOf<ExpressionPoint>(root, "expression", [](const JsonValue& e) {
-        return ExpressionPoint{tickOf(e), e.field("value").real("value"), parsed<CurveShape>(e.field("shape"), "shape", parseCurveShape)};
-    }, Missing::Fails);
+    p.expression = listOf<ExpressionPoint>(
+        root, "expression",
+        [](const JsonValue& e) {
+            return ExpressionPoint{tickOf(e), e.field("value").real("value"),
+                                   parsed<CurveShape>(e.field("shape"), "shape", parseCurveShape)};
+        },
+        Missing::Fails);
 }
 
 void readSources(const JsonValue& root, Project& p) {
@@ -281,7 +304,8 @@ void readMarks(const JsonValue& root, Project& p) {
     });
     p.issues = listOf<Issue>(root, "issues", [](const JsonValue& i) {
         Issue issue{text(i.field("code"), "code"), parsed<IssueLevel>(i.field("level"), "level", parseIssueLevel), {}};
-        for (JsonValue id : i.field("noteIds").requireArray("noteIds")) issue.noteIds.push_back(id.integer32("noteIds"));
+        for (JsonValue id : i.field("noteIds").requireArray("noteIds"))
+            issue.noteIds.push_back(id.integer32("noteIds"));
         return issue;
     });
 }
@@ -291,7 +315,8 @@ void readSettings(const JsonValue& root, Project& p) {
     p.fingering = fingeringOf(root);
     if (std::optional<JsonValue> arrangements = present(root, "arrangements")) {
         std::map<std::string, ArrangementSnapshot> map;
-        for (JsonValue entry : arrangements->requireObject("arrangements")) map[std::string(entry.key())] = snapshotOf(entry);
+        for (JsonValue entry : arrangements->requireObject("arrangements"))
+            map[std::string(entry.key())] = snapshotOf(entry);
         p.arrangements = Shared<std::map<std::string, ArrangementSnapshot>>(std::move(map));
     }
     if (std::optional<JsonValue> variants = present(root, "variants")) {

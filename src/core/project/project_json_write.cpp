@@ -34,9 +34,14 @@ void writeOrnament(JsonWriter& w, const Ornament& o) {
             w.field("startUpper", o.startUpper);
             writeOptional(w, "speed", o.speed);
             break;
-        case OrnamentKind::Mordent: w.field("upper", o.upper); break;
-        case OrnamentKind::Tremolo: w.field("strokes", o.strokes); break;
-        case OrnamentKind::Turn: break;
+        case OrnamentKind::Mordent:
+            w.field("upper", o.upper);
+            break;
+        case OrnamentKind::Tremolo:
+            w.field("strokes", o.strokes);
+            break;
+        case OrnamentKind::Turn:
+            break;
     }
     w.endObject();
 }
@@ -72,8 +77,10 @@ void writeAssignment(JsonWriter& w, const std::optional<Assignment>& a) {
     w.beginObject();
     w.field("button", a->button);
     w.key("finger");
-    if (a->finger) w.value(*a->finger);
-    else w.null();
+    if (a->finger)
+        w.value(*a->finger);
+    else
+        w.null();
     w.field("locked", a->locked);
     w.endObject();
 }
@@ -92,8 +99,10 @@ void writeNote(JsonWriter& w, const Note& n) {
         writeOrigin(w, *n.origin);
     }
     w.key("hand");
-    if (n.hand) w.value(toString(*n.hand));
-    else w.null();
+    if (n.hand)
+        w.value(toString(*n.hand));
+    else
+        w.null();
     w.key("assignment");
     writeAssignment(w, n.assignment);
     writeOptional(w, "alter", n.alter);

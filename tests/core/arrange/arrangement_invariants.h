@@ -28,7 +28,8 @@
 namespace plivora::testing {
 
 inline std::string describe(const Note& n) {
-    return "note " + std::to_string(n.id) + " (tick " + std::to_string(n.tick) + ", pitch " + std::to_string(n.pitch) + ")";
+    return "note " + std::to_string(n.id) + " (tick " + std::to_string(n.tick) + ", pitch " + std::to_string(n.pitch) +
+           ")";
 }
 
 inline std::string modeInForce(const Project& p, Hand hand, Tick tick) {
@@ -72,12 +73,15 @@ inline void checkNote(const Project& arranged, const Note& n, std::vector<std::s
     const Assignment& a = *n.assignment;
     if (!a.locked) {
         const ButtonSound* sound = soundOf(keyboard, modeInForce(arranged, *n.hand, n.tick), a.button);
-        if (!keyboard.button(a.button)) out.push_back(describe(n) + ": unknown button " + a.button);
+        if (!keyboard.button(a.button))
+            out.push_back(describe(n) + ": unknown button " + a.button);
         else if (!sound || !(soundMatches(*sound, n.pitch) || coveredByChord(*sound, n.pitch)))
-            out.push_back(describe(n) + ": button " + a.button + " does not sound it in mode " + modeInForce(arranged, *n.hand, n.tick));
+            out.push_back(describe(n) + ": button " + a.button + " does not sound it in mode " +
+                          modeInForce(arranged, *n.hand, n.tick));
     }
     const auto& fingers = keyboard.fingers();
-    if (!a.finger) out.push_back(describe(n) + ": no finger");
+    if (!a.finger)
+        out.push_back(describe(n) + ": no finger");
     else if (std::find(fingers.begin(), fingers.end(), *a.finger) == fingers.end())
         out.push_back(describe(n) + ": finger " + std::to_string(*a.finger) + " is not one of the keyboard's");
 }
@@ -100,15 +104,17 @@ inline void checkLocks(const Project& before, const Project& arranged, std::vect
 }
 
 inline void checkIssues(const Project& arranged, std::vector<std::string>& out) {
-    static const std::map<std::string, IssueLevel> kCodes{{"reduced", IssueLevel::Warning},       {"out-of-range", IssueLevel::Error},
-                                                          {"octave-shift", IssueLevel::Warning},  {"no-chord", IssueLevel::Error},
-                                                          {"no-chord-name", IssueLevel::Error},  {"too-many-notes", IssueLevel::Error}};
+    static const std::map<std::string, IssueLevel> kCodes{
+        {"reduced", IssueLevel::Warning}, {"out-of-range", IssueLevel::Error},  {"octave-shift", IssueLevel::Warning},
+        {"no-chord", IssueLevel::Error},  {"no-chord-name", IssueLevel::Error}, {"too-many-notes", IssueLevel::Error}};
     std::map<int, bool> ids;
     for (const Note& n : arranged.notes) ids[n.id] = true;
     for (const Issue& issue : arranged.issues) {
         auto it = kCodes.find(issue.code);
-        if (it == kCodes.end()) out.push_back("unknown issue code " + issue.code);
-        else if (it->second != issue.level) out.push_back("issue " + issue.code + " has the wrong level");
+        if (it == kCodes.end())
+            out.push_back("unknown issue code " + issue.code);
+        else if (it->second != issue.level)
+            out.push_back("issue " + issue.code + " has the wrong level");
         if (issue.noteIds.empty()) out.push_back("issue " + issue.code + " lists no notes");
         for (int id : issue.noteIds)
             if (!ids.count(id)) out.push_back("issue " + issue.code + " names a missing note " + std::to_string(id));

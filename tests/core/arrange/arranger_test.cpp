@@ -18,12 +18,10 @@ struct Shape {
 };
 
 const std::vector<Shape>& shapes() {
-    static const std::vector<Shape> list{{"one-track song", testing::oneTrackSong},
-                                         {"piano on two staves", testing::pianoTwoStaves},
-                                         {"melody, bass, drums, pads", testing::bandTracks},
-                                         {"single-note chords", testing::singleNoteChordSong},
-                                         {"free-bass lines", testing::freeBassLines},
-                                         {"hostile corners", testing::hostileCorners}};
+    static const std::vector<Shape> list{
+        {"one-track song", testing::oneTrackSong},          {"piano on two staves", testing::pianoTwoStaves},
+        {"melody, bass, drums, pads", testing::bandTracks}, {"single-note chords", testing::singleNoteChordSong},
+        {"free-bass lines", testing::freeBassLines},        {"hostile corners", testing::hostileCorners}};
     return list;
 }
 
@@ -31,7 +29,8 @@ const std::string_view kInstruments[] = {kButtonAccordionB, kButtonAccordionC, k
 
 void expectValid(const Project& before, const Project& after, const std::string& what) {
     auto violations = arrangementViolations(before, after);
-    EXPECT_TRUE(violations.empty()) << what << ": " << violations.size() << " violations, first: " << violations.front();
+    EXPECT_TRUE(violations.empty()) << what << ": " << violations.size()
+                                    << " violations, first: " << violations.front();
 }
 
 TEST(Arrange, EveryShapeOnEveryInstrumentKeepsTheInvariants) {
@@ -42,7 +41,9 @@ TEST(Arrange, EveryShapeOnEveryInstrumentKeepsTheInvariants) {
                     Project p = shape.make(instrument, seed, 12);
                     p.leftSystem = system;
                     Project arranged = arrange(p);
-                    expectValid(p, arranged, std::string(shape.name) + " on " + std::string(instrument) + " with " + std::string(toString(system)));
+                    expectValid(p, arranged,
+                                std::string(shape.name) + " on " + std::string(instrument) + " with " +
+                                    std::string(toString(system)));
                 }
 }
 
@@ -54,8 +55,10 @@ Project withLocks(const Project& arranged) {
         if (!editor[i].assignment) continue;
         Note& n = editor.mut(i);
         n.assignment->locked = true;
-        if (i % 14 == 0) n.assignment->finger = 1 + static_cast<int>(i / 7) % 5;
-        else if (i % 21 == 0) n.assignment->finger.reset();
+        if (i % 14 == 0)
+            n.assignment->finger = 1 + static_cast<int>(i / 7) % 5;
+        else if (i % 21 == 0)
+            n.assignment->finger.reset();
     }
     p.notes = editor.finish();
     return p;

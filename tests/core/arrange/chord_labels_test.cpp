@@ -33,16 +33,16 @@ Project oompah() {
     PieceBuilder b(kButtonAccordionB);
     for (int bar = 0; bar < 2; ++bar) {
         Tick t = bar * kBar;
-        left(b, t, {36});                                    // C
-        left(b, t + kQuarter, {52, 55, 60}, kQuarter / 2);   // C major
-        left(b, t + 2 * kQuarter, {43});                     // G
+        left(b, t, {36});                                   // C
+        left(b, t + kQuarter, {52, 55, 60}, kQuarter / 2);  // C major
+        left(b, t + 2 * kQuarter, {43});                    // G
         left(b, t + 3 * kQuarter, {52, 55, 60}, kQuarter / 2);
     }
-    left(b, 2 * kBar, {57, 60, 64});            // A minor: last bass G, no A recorded
-    left(b, 2 * kBar + kQuarter, {55, 59, 65}); // G7: the root is the last bass
+    left(b, 2 * kBar, {57, 60, 64});                     // A minor: last bass G, no A recorded
+    left(b, 2 * kBar + kQuarter, {55, 59, 65});          // G7: the root is the last bass
     left(b, 2 * kBar + 2 * kQuarter, {57, 60, 66, 48});  // A diminished: C3 is no separate bass
-    left(b, 3 * kBar, {36, 55, 60, 64});        // a separate bass C under C major
-    b.add(3 * kBar, kQuarter, 84);              // the right hand is ignored
+    left(b, 3 * kBar, {36, 55, 60, 64});                 // a separate bass C under C major
+    b.add(3 * kBar, kQuarter, 84);                       // the right hand is ignored
     return b.build();
 }
 

@@ -45,11 +45,15 @@ TEST(ChordRecognition, LooseAndReducedChords) {
     };
     const Case cases[] = {
         // A triad with one foreign class keeps the triad.
-        {classes({0, 2, 4, 7}), 0, ChordKeep{{Role::Major, 0}, classes({0, 4, 7})}, ChordKeep{{Role::Major, 0}, classes({0, 4, 7})}},
-        {classes({0, 4, 6, 9}), 0, ChordKeep{{Role::Minor, 9}, classes({9, 0, 4})}, ChordKeep{{Role::Minor, 9}, classes({9, 0, 4})}},
+        {classes({0, 2, 4, 7}), 0, ChordKeep{{Role::Major, 0}, classes({0, 4, 7})},
+         ChordKeep{{Role::Major, 0}, classes({0, 4, 7})}},
+        {classes({0, 4, 6, 9}), 0, ChordKeep{{Role::Minor, 9}, classes({9, 0, 4})},
+         ChordKeep{{Role::Minor, 9}, classes({9, 0, 4})}},
         // The bass's root is tried first.
-        {classes({2, 6, 9, 0}), 2, ChordKeep{{Role::Major, 2}, classes({2, 6, 9})}, ChordKeep{{Role::Major, 2}, classes({2, 6, 9})}},
-        {classes({0, 2, 4, 6}), 0, ChordKeep{{Role::Seventh, 2}, classes({2, 6, 0})}, ChordKeep{{Role::Seventh, 2}, classes({2, 6, 0})}},
+        {classes({2, 6, 9, 0}), 2, ChordKeep{{Role::Major, 2}, classes({2, 6, 9})},
+         ChordKeep{{Role::Major, 2}, classes({2, 6, 9})}},
+        {classes({0, 2, 4, 6}), 0, ChordKeep{{Role::Seventh, 2}, classes({2, 6, 0})},
+         ChordKeep{{Role::Seventh, 2}, classes({2, 6, 0})}},
         // Two classes: too few for "loose"; "reduced" takes the chord sharing both, the bass's root on ties.
         {classes({0, 7}), 0, std::nullopt, ChordKeep{{Role::Major, 0}, classes({0, 7})}},
         {classes({4, 7}), 4, std::nullopt, ChordKeep{{Role::Minor, 4}, classes({4, 7})}},
@@ -112,12 +116,13 @@ TEST(ChordRecognition, ChordLabelRoles) {
         const char* text;
         std::optional<Role> role;
     };
-    const Case cases[] = {{"M", Role::Major},         {"maj", Role::Major},      {"MAJ.", Role::Major},     {" Maj ", Role::Major},
-                          {"m", Role::Minor},         {"min", Role::Minor},      {"Min.", Role::Minor},     {"7", Role::Seventh},
-                          {"7.", Role::Seventh},      {"d", Role::Diminished},   {"D", Role::Diminished},   {"dim", Role::Diminished},
-                          {"DIM.", Role::Diminished}, {"зм", Role::Diminished},  {"ЗМ", Role::Diminished},  {"°", Role::Diminished},
-                          {"o", Role::Diminished},    {"O", Role::Diminished},   {"", std::nullopt},        {"7..", std::nullopt},
-                          {"Cm", std::nullopt},       {"maj7", std::nullopt},    {"mf", std::nullopt}};
+    const Case cases[] = {
+        {"M", Role::Major},         {"maj", Role::Major},     {"MAJ.", Role::Major},    {" Maj ", Role::Major},
+        {"m", Role::Minor},         {"min", Role::Minor},     {"Min.", Role::Minor},    {"7", Role::Seventh},
+        {"7.", Role::Seventh},      {"d", Role::Diminished},  {"D", Role::Diminished},  {"dim", Role::Diminished},
+        {"DIM.", Role::Diminished}, {"зм", Role::Diminished}, {"ЗМ", Role::Diminished}, {"°", Role::Diminished},
+        {"o", Role::Diminished},    {"O", Role::Diminished},  {"", std::nullopt},       {"7..", std::nullopt},
+        {"Cm", std::nullopt},       {"maj7", std::nullopt},   {"mf", std::nullopt}};
     for (const Case& c : cases) EXPECT_EQ(chordLabelRole(c.text), c.role) << c.text;
 }
 
@@ -134,7 +139,8 @@ TEST(AssignStradella, FitsReducesAndReports) {
     const Keyboard& left = instrument->leftHand;
     {
         // A loose fit: the foreign class is left out and reported.
-        auto notes = testing::workNotes({{0, 960, 57}, {0, 960, 36}, {0, 960, 54}, {0, 960, 52}, {0, 960, 48}}, Hand::L);
+        auto notes =
+            testing::workNotes({{0, 960, 57}, {0, 960, 36}, {0, 960, 54}, {0, 960, 52}, {0, 960, 48}}, Hand::L);
         std::vector<Issue> issues;
         assignStradella(left, "ready", notes, testing::allOf(notes), issues);
         EXPECT_EQ(testing::buttonsOf(left, notes),

@@ -70,7 +70,7 @@ TEST(Editing, EveryNoteOperationLeavesAPlayableArrangement) {
     }
     const Note* added = byId(*results[2].second, nextNoteId(*p));
     ASSERT_NE(added, nullptr);
-    EXPECT_TRUE(added->assignment);  // a new note is arranged at once
+    EXPECT_TRUE(added->assignment);                         // a new note is arranged at once
     EXPECT_FALSE(byId(*results[6].second, l)->assignment);  // a bracketed note is never played
 }
 

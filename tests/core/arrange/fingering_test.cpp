@@ -33,8 +33,9 @@ TEST(Fingering, WeightsFollowTheKeyboardAndThePreferences) {
     EXPECT_EQ(chromatic.home, 3);
     EXPECT_EQ(chromatic.leapToLowerFinger, 40);
     EXPECT_EQ(chromatic.melodicStretch, 4);
-    ResolvedFingering loose{ThumbPreference::Free, AuxRowsPreference::WhenHelpful, RowFingersPreference::Prefer, FifthPreference::Avoid,
-                            RepeatedNotesPreference::Same, RepeatedBassesPreference::Change, WrittenPreference::Auto};
+    ResolvedFingering loose{ThumbPreference::Free,  AuxRowsPreference::WhenHelpful, RowFingersPreference::Prefer,
+                            FifthPreference::Avoid, RepeatedNotesPreference::Same,  RepeatedBassesPreference::Change,
+                            WrittenPreference::Auto};
     FingeringWeights free = fingeringWeights(c->rightHand, loose);
     EXPECT_EQ(free.thumb, 0.4);
     EXPECT_EQ(free.thumbOnRareRow, 3);
@@ -95,8 +96,8 @@ TEST(Fingering, WrittenFingersWhenTheyAreCheapEnough) {
     const Case cases[] = {
         {59, 2, WrittenPreference::File, 2},
         {59, 2, WrittenPreference::Auto, 4},
-        {59, 1, WrittenPreference::File, 1},   // thumb and home: 5.5, against 6 for another finger
-        {58, 1, WrittenPreference::File, 3},   // on row 2 the thumb costs 100 more; home finger 3
+        {59, 1, WrittenPreference::File, 1},  // thumb and home: 5.5, against 6 for another finger
+        {58, 1, WrittenPreference::File, 3},  // on row 2 the thumb costs 100 more; home finger 3
     };
     for (const Case& c : cases) {
         PieceBuilder b(kButtonAccordionB);
@@ -246,10 +247,12 @@ TEST(OptimiseFingering, PruningChangesNoChoice) {
                 }
                 event.presses.push_back(p);
             }
-            std::stable_sort(event.presses.begin(), event.presses.end(), [](const Press& a, const Press& c) { return a.at.y < c.at.y; });
+            std::stable_sort(event.presses.begin(), event.presses.end(),
+                             [](const Press& a, const Press& c) { return a.at.y < c.at.y; });
             events.push_back(event);
         }
-        EXPECT_EQ(optimiseFingering(events, {1, 2, 3, 4, 5}, w), optimiseFingering(events, {1, 2, 3, 4, 5}, w, true)) << round;
+        EXPECT_EQ(optimiseFingering(events, {1, 2, 3, 4, 5}, w), optimiseFingering(events, {1, 2, 3, 4, 5}, w, true))
+            << round;
     }
 }
 

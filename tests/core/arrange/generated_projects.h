@@ -209,7 +209,8 @@ inline Project hostileCorners(std::string_view instrument, std::uint64_t seed, i
         b.add(start + 2 * kQuarter, kQuarter, 72, trackSource(1));
         b.add(start + 2 * kQuarter, kQuarter / 2, 72, trackSource(2));
         for (int k = 0; k < 5; ++k) b.add(start + 3 * kQuarter + k * 7, kQuarter, rng.between(20, 110), trackSource(2));
-        b.chord(start, kBar, {rng.between(24, 40), rng.between(41, 50), rng.between(51, 59), rng.between(30, 58)}, trackSource(2));
+        b.chord(start, kBar, {rng.between(24, 40), rng.between(41, 50), rng.between(51, 59), rng.between(30, 58)},
+                trackSource(2));
     }
     return b.build();
 }

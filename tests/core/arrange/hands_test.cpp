@@ -52,9 +52,9 @@ TEST(AssignHands, HighestSourceTakesTheRightHandAndInnerVoicesFillItsRests) {
 
 TEST(AssignHands, LaterGroupsClaimOnlyUnclaimedBarsInOrderOfAverage) {
     PieceBuilder b(kButtonAccordionB);
-    b.add(0, kQuarter, 90, trackSource(1));       // top, bar 1 only
-    b.add(kBar, kQuarter, 61, trackSource(2));    // average 61
-    b.add(kBar, kQuarter, 70, trackSource(3));    // average 65: claims bar 2 first
+    b.add(0, kQuarter, 90, trackSource(1));     // top, bar 1 only
+    b.add(kBar, kQuarter, 61, trackSource(2));  // average 61
+    b.add(kBar, kQuarter, 70, trackSource(3));  // average 65: claims bar 2 first
     b.add(2 * kBar, kQuarter, 62, trackSource(2));
     EXPECT_EQ(handsOf(b.build()), "RLRR");
 }
@@ -98,8 +98,8 @@ TEST(PrepareNotes, KeepsOnlyLockedAssignmentsOfActiveNotes) {
 }
 
 TEST(OnsetGroups, NotesWithin24TicksOfTheFirstSoundTogether) {
-    auto notes = testing::workNotes({{100, 10, 60}, {0, 10, 64}, {24, 10, 62}, {25, 10, 70}, {40, 10, 50}, {124, 10, 55}, {125, 10, 50}},
-                                    Hand::R);
+    auto notes = testing::workNotes(
+        {{100, 10, 60}, {0, 10, 64}, {24, 10, 62}, {25, 10, 70}, {40, 10, 50}, {124, 10, 55}, {125, 10, 50}}, Hand::R);
     std::vector<NoteGroup> expected{{1, 2}, {3, 4}, {0, 5}, {6}};
     EXPECT_EQ(onsetGroups(notes, Hand::R), expected);
     EXPECT_TRUE(onsetGroups(notes, Hand::L).empty());
@@ -126,7 +126,8 @@ TEST(ApplySourceHands, ChangedSourcesLoseTheirHandsOthersKeepEverything) {
     EXPECT_EQ(same.notes[0].assignment, p.notes[0].assignment);
 
     Project swapped = applySourceHands(p, {{"track:1", SourceHand::L}, {"track:2", SourceHand::Skip}});
-    EXPECT_EQ(swapped.sourceHands, (std::map<std::string, SourceHand>{{"track:1", SourceHand::L}, {"track:2", SourceHand::Skip}}));
+    EXPECT_EQ(swapped.sourceHands,
+              (std::map<std::string, SourceHand>{{"track:1", SourceHand::L}, {"track:2", SourceHand::Skip}}));
     for (const Note& n : swapped.notes) {
         if (n.source.track == 1) {
             EXPECT_EQ(n.hand, Hand::L);

@@ -7,7 +7,8 @@
 namespace plivora {
 namespace {
 
-FingeringEvent event(Tick tick, std::vector<std::pair<int, Tick>> buttonsAndEnds, std::optional<int> locked = std::nullopt) {
+FingeringEvent event(Tick tick, std::vector<std::pair<int, Tick>> buttonsAndEnds,
+                     std::optional<int> locked = std::nullopt) {
     FingeringEvent e{tick, {}};
     for (auto [button, end] : buttonsAndEnds) {
         Press p;
@@ -23,7 +24,8 @@ FingeringEvent event(Tick tick, std::vector<std::pair<int, Tick>> buttonsAndEnds
 TEST(HeldFingers, AFingerStillHoldingAButtonIsNotTakenAgain) {
     const std::vector<int> fingers{1, 2, 3, 4, 5};
     // a whole note held by finger 3 while quarter notes move above it
-    std::vector<FingeringEvent> events{event(0, {{10, 3840}}), event(960, {{11, 1920}}), event(1920, {{12, 2880}}), event(3840, {{13, 4800}})};
+    std::vector<FingeringEvent> events{event(0, {{10, 3840}}), event(960, {{11, 1920}}), event(1920, {{12, 2880}}),
+                                       event(3840, {{13, 4800}})};
     std::vector<std::vector<PressChoice>> choices{{{10, 3}}, {{11, 4}}, {{12, 3}}, {{13, 3}}};
     freeHeldFingers(events, fingers, choices);
     EXPECT_EQ(choices[1][0].finger, 4);

@@ -20,8 +20,8 @@ TEST(BarIndex, AgreesWithTheBarArithmetic) {
         {},
         {{0, 4, 4}},
         {{0, 3, 4}, {2880, 6, 8}, {2880 + 2 * 2880 + 960, 2, 2}},  // a change in the middle of a bar
-        {{0, 5, 8}, {0, 7, 8}, {3360, 4, 4}},                     // two at one tick
-        {{960, 3, 4}},                                            // none at tick 0
+        {{0, 5, 8}, {0, 7, 8}, {3360, 4, 4}},                      // two at one tick
+        {{960, 3, 4}},                                             // none at tick 0
     };
     for (const auto& map : maps) {
         BarIndex bars(kPpq, map);
@@ -59,7 +59,9 @@ TEST(ChooseLeftModes, AutoSwitchesBarsThatOnlyFreeBassPlaysWhole) {
     stradellaBar(b, 2);
     secondsBar(b, 3);
     secondsBar(b, 4);
-    EXPECT_EQ(modesOf(b.build()), (std::vector<LeftModeChange>{{0, "ready"}, {kBar, "selective"}, {2 * kBar, "ready"}, {3 * kBar, "selective"}}));
+    EXPECT_EQ(
+        modesOf(b.build()),
+        (std::vector<LeftModeChange>{{0, "ready"}, {kBar, "selective"}, {2 * kBar, "ready"}, {3 * kBar, "selective"}}));
 }
 
 TEST(ChooseLeftModes, ThickTextureLockedNotesAndOtherSystemsStayAsTheyAre) {
@@ -69,26 +71,40 @@ TEST(ChooseLeftModes, ThickTextureLockedNotesAndOtherSystemsStayAsTheyAre) {
         bool free;  // bar 2 switches to free bass
     };
     const Case cases[] = {
-        {"four simultaneous notes", [](PieceBuilder& b) { for (int p : {45, 46, 47, 48}) left(b, kBar, kQuarter, p); }, false},
+        {"four simultaneous notes",
+         [](PieceBuilder& b) {
+             for (int p : {45, 46, 47, 48}) left(b, kBar, kQuarter, p);
+         },
+         false},
         {"a locked note in the group",
          [](PieceBuilder& b) {
              left(b, kBar, kQuarter, 45).assignment = Assignment{"L-r 2-c 8", std::nullopt, true};
              left(b, kBar, kQuarter, 46);
          },
          false},
-        {"a note the free bass lacks", [](PieceBuilder& b) { for (int p : {20, 21}) left(b, kBar, kQuarter, p); }, false},
-        {"one held note from bar 1 plus two", [](PieceBuilder& b) {
+        {"a note the free bass lacks",
+         [](PieceBuilder& b) {
+             for (int p : {20, 21}) left(b, kBar, kQuarter, p);
+         },
+         false},
+        {"one held note from bar 1 plus two",
+         [](PieceBuilder& b) {
              left(b, 0, 2 * kBar, 40);
              for (int p : {45, 46}) left(b, kBar, kQuarter, p);
-         }, true},
-        {"two held notes from bar 1 plus two", [](PieceBuilder& b) {
+         },
+         true},
+        {"two held notes from bar 1 plus two",
+         [](PieceBuilder& b) {
              for (int p : {40, 43}) left(b, 0, 2 * kBar, p);
              for (int p : {45, 46}) left(b, kBar, kQuarter, p);
-         }, false},
-        {"four notes held into the bar before a single dyad later", [](PieceBuilder& b) {
+         },
+         false},
+        {"four notes held into the bar before a single dyad later",
+         [](PieceBuilder& b) {
              for (int p : {36, 40, 43, 48}) left(b, kBar - kQuarter, kQuarter + 10, p);
              for (int p : {45, 46}) left(b, kBar + 2 * kQuarter, kQuarter, p);
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         PieceBuilder b(kButtonAccordionB);
@@ -136,14 +152,16 @@ TEST(LeftModeEdits, SwitchingABarMakesTheSystemManual) {
     EXPECT_EQ(third.leftSystem, LeftSystem::Manual);
     EXPECT_EQ(third.leftMode.get(), (std::vector<LeftModeChange>{{0, "ready"}, {2 * kBar, "selective"}}));
     Project first = switchBarMode(third, 1);
-    EXPECT_EQ(first.leftMode.get(), (std::vector<LeftModeChange>{{0, "selective"}, {kBar, "ready"}, {2 * kBar, "selective"}}));
+    EXPECT_EQ(first.leftMode.get(),
+              (std::vector<LeftModeChange>{{0, "selective"}, {kBar, "ready"}, {2 * kBar, "selective"}}));
     Project back = switchBarMode(switchBarMode(first, 1), 3);
     EXPECT_EQ(back.leftMode.get(), (std::vector<LeftModeChange>{{0, "ready"}}));
 
     // Changes that do not sit on bar starts count from the next bar start on.
     Project odd = p;
     odd.leftMode = std::vector<LeftModeChange>{{0, "ready"}, {kBar + 10, "selective"}};
-    EXPECT_EQ(switchBarMode(odd, 1).leftMode.get(), (std::vector<LeftModeChange>{{0, "selective"}, {kBar, "ready"}, {2 * kBar, "selective"}}));
+    EXPECT_EQ(switchBarMode(odd, 1).leftMode.get(),
+              (std::vector<LeftModeChange>{{0, "selective"}, {kBar, "ready"}, {2 * kBar, "selective"}}));
 
     // Choosing a system empties the bar-by-bar modes, except for "manual".
     EXPECT_EQ(setLeftSystem(first, LeftSystem::Manual).leftMode.get(), first.leftMode.get());

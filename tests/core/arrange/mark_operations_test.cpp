@@ -72,12 +72,16 @@ TEST(MarkOperations, RespellAndBellows) {
 }
 
 TEST(MarkOperations, SetExpression) {
-    struct Case { std::vector<ExpressionEdit> in; std::vector<ExpressionPoint> out; };
+    struct Case {
+        std::vector<ExpressionEdit> in;
+        std::vector<ExpressionPoint> out;
+    };
     const Case cases[] = {
         {{}, {{0, 0.67, CurveShape::Step}}},
         {{{480.4, 2.0, CurveShape::Linear}}, {{0, 1.0, CurveShape::Step}, {480, 1.0, CurveShape::Linear}}},
         {{{960, 0.5, CurveShape::Step}, {-20, 0.01, CurveShape::Linear}, {959.6, 0.3, CurveShape::Step}},
-         {{0, 0.05, CurveShape::Linear}, {960, 0.5, CurveShape::Step}}},  // sorted first, so 959.6 rounds onto 960 and 960 remains
+         {{0, 0.05, CurveShape::Linear},
+          {960, 0.5, CurveShape::Step}}},  // sorted first, so 959.6 rounds onto 960 and 960 remains
     };
     for (const Case& c : cases) EXPECT_EQ(setExpression(fixture(), c.in)->expression.get(), c.out);
 }
@@ -128,7 +132,10 @@ TEST(MarkOperations, ChordNotesAndVariants) {
 }
 
 TEST(TempoMark, Parsing) {
-    struct Case { std::string text; TempoMark mark; };
+    struct Case {
+        std::string text;
+        TempoMark mark;
+    };
     const Case cases[] = {
         {"Moderato ♩ = 96", {"Moderato", 96}},
         {"Andante (♩=72)", {"Andante", 72}},
@@ -164,12 +171,14 @@ TEST(MarkOperations, DynamicsRebuildTheCurve) {
     auto manual = setExpression(p, {{0, 0.2, CurveShape::Step}, {480, 0.9, CurveShape::Linear}});
     ProjectPtr piano = setDynamicLevel(manual, 0, "p");
     EXPECT_EQ(piano->dynamics.get(), (std::vector<DynamicMark>{{0, "p", std::nullopt}}));
-    EXPECT_EQ(piano->expression.get(), (std::vector<ExpressionPoint>{{0, 0.42, CurveShape::Step}}));  // manual edits replaced
-    EXPECT_EQ(setDynamicLevel(piano, 0, "fff"), piano);  // not a mark a project holds
+    EXPECT_EQ(piano->expression.get(),
+              (std::vector<ExpressionPoint>{{0, 0.42, CurveShape::Step}}));  // manual edits replaced
+    EXPECT_EQ(setDynamicLevel(piano, 0, "fff"), piano);                      // not a mark a project holds
 
     ProjectPtr swell = setHairpin(setDynamicLevel(piano, 1920, "f"), 960, 1920, "cresc");
-    EXPECT_EQ(swell->expression.get(), (std::vector<ExpressionPoint>{{0, 0.42, CurveShape::Step}, {960, 0.42, CurveShape::Step},
-                                                                    {1920, 0.8, CurveShape::Linear}}));
+    EXPECT_EQ(swell->expression.get(),
+              (std::vector<ExpressionPoint>{
+                  {0, 0.42, CurveShape::Step}, {960, 0.42, CurveShape::Step}, {1920, 0.8, CurveShape::Linear}}));
     // a new hairpin replaces the ones it overlaps and keeps the others
     ProjectPtr other = setHairpin(setHairpin(swell, 3840, 4800, "dim"), 1440, 2400, "dim");
     std::vector<std::string> marks;
@@ -181,7 +190,8 @@ TEST(MarkOperations, DynamicsRebuildTheCurve) {
     marks.clear();
     for (const DynamicMark& d : cleared->dynamics.get()) marks.push_back(std::to_string(d.tick) + d.mark);
     EXPECT_EQ(marks, (std::vector<std::string>{"0p", "960cresc"}));
-    EXPECT_EQ(clearDynamics(cleared, 0, 100000)->expression.get(), (std::vector<ExpressionPoint>{{0, 0.67, CurveShape::Step}}));
+    EXPECT_EQ(clearDynamics(cleared, 0, 100000)->expression.get(),
+              (std::vector<ExpressionPoint>{{0, 0.67, CurveShape::Step}}));
 }
 
 }  // namespace

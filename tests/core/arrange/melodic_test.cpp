@@ -18,11 +18,13 @@ struct MelodyRun {
     std::vector<WorkNote> notes;
     std::vector<Issue> issues;
 
-    MelodyRun(std::string_view id, const std::vector<Spec>& specs) : instrument(builtInInstrument(id)), notes(testing::workNotes(specs, Hand::R)) {}
+    MelodyRun(std::string_view id, const std::vector<Spec>& specs)
+        : instrument(builtInInstrument(id)), notes(testing::workNotes(specs, Hand::R)) {}
     const Keyboard& keyboard() const { return instrument->rightHand; }
     void arrange() {
         const Mode* mode = &keyboard().modes().front();
-        assignMelodic(keyboard(), [mode](Tick) { return mode; }, notes, onsetGroups(notes, Hand::R), issues);
+        assignMelodic(
+            keyboard(), [mode](Tick) { return mode; }, notes, onsetGroups(notes, Hand::R), issues);
     }
     std::vector<int> pitches() const {
         std::vector<int> out;
@@ -35,11 +37,14 @@ TEST(AssignMelodic, ThinsGroupsToTheFreeFingersKeepingTheOuterVoices) {
     struct Case {
         const char* what;
         std::vector<Spec> notes;
-        int locked;                 // how many of the first notes are locked
-        std::vector<int> dropped;   // ids
+        int locked;                // how many of the first notes are locked
+        std::vector<int> dropped;  // ids
     };
     const Case cases[] = {
-        {"six notes at once", {{0, 960, 60}, {0, 960, 62}, {0, 960, 64}, {0, 960, 65}, {0, 960, 67}, {0, 960, 69}}, 0, {2}},
+        {"six notes at once",
+         {{0, 960, 60}, {0, 960, 62}, {0, 960, 64}, {0, 960, 65}, {0, 960, 67}, {0, 960, 69}},
+         0,
+         {2}},
         {"two of five fingers still hold",
          {{0, 3840, 53}, {0, 3840, 55}, {960, 960, 60}, {960, 960, 62}, {960, 960, 64}, {960, 960, 65}, {960, 960, 67}},
          0,
@@ -48,7 +53,10 @@ TEST(AssignMelodic, ThinsGroupsToTheFreeFingersKeepingTheOuterVoices) {
          {{0, 3840, 53}, {0, 3840, 54}, {0, 3840, 55}, {0, 3840, 56}, {0, 3840, 57}, {960, 960, 60}, {960, 960, 62}},
          0,
          {6}},
-        {"locked notes take fingers first", {{0, 960, 72}, {0, 960, 74}, {0, 960, 76}, {0, 960, 60}, {0, 960, 62}, {0, 960, 64}}, 3, {5}},
+        {"locked notes take fingers first",
+         {{0, 960, 72}, {0, 960, 74}, {0, 960, 76}, {0, 960, 60}, {0, 960, 62}, {0, 960, 64}},
+         3,
+         {5}},
     };
     for (const Case& c : cases) {
         MelodyRun run(kPianoAccordion, c.notes);
@@ -65,7 +73,8 @@ TEST(AssignMelodic, ThinsGroupsToTheFreeFingersKeepingTheOuterVoices) {
 }
 
 TEST(AssignMelodic, MovesNotesByOctavesIntoTheKeyboard) {
-    MelodyRun run(kButtonAccordionB, {{0, 960, 30}, {960, 960, 110}, {1920, 960, 3}, {1920, 960, 2}, {2880, 960, 40}, {3840, 960, 127}});
+    MelodyRun run(kButtonAccordionB,
+                  {{0, 960, 30}, {960, 960, 110}, {1920, 960, 3}, {1920, 960, 2}, {2880, 960, 40}, {3840, 960, 127}});
     run.arrange();
     EXPECT_EQ(run.pitches(), (std::vector<int>{42, 98, 3, 2, 40, 103}));
     EXPECT_EQ(run.issues, (std::vector<Issue>{{"octave-shift", IssueLevel::Warning, {1}},
@@ -86,7 +95,8 @@ TEST(AssignMelodic, DuplicatesAndUnisons) {
     // more than about 3 units apart: the main row wins unless it is busy.
     MelodyRun b(kButtonAccordionB, {{0, 960, 41}, {960, 1920, 41}, {1200, 960, 41}, {1300, 960, 41}});
     b.arrange();
-    EXPECT_EQ(buttonsOf(b.keyboard(), b.notes), (std::vector<std::string>{"R-r 1-c 0", "R-r 1-c 0", "R-r 4-c 1", "R-r 1-c 0"}));
+    EXPECT_EQ(buttonsOf(b.keyboard(), b.notes),
+              (std::vector<std::string>{"R-r 1-c 0", "R-r 1-c 0", "R-r 4-c 1", "R-r 1-c 0"}));
     EXPECT_TRUE(b.issues.empty());
 
     // One key per pitch: two voices in unison share it. (The fourth note above

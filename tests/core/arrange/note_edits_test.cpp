@@ -22,7 +22,8 @@ ProjectPtr fixture() {
     Note first = note(1, 0, 60, Hand::R, Assignment{"R-r 3-c 7", 3, true});
     first.alter = -1;
     p->notes = NoteList({first, note(2, 480, 64, Hand::R, Assignment{"R-r 1-c 8", 2, false}),
-                         note(3, 480, 48, Hand::L, std::nullopt), note(7, 960, 36, Hand::L, Assignment{"L-r 2-c 11", 3, false})});
+                         note(3, 480, 48, Hand::L, std::nullopt),
+                         note(7, 960, 36, Hand::L, Assignment{"L-r 2-c 11", 3, false})});
     p->slurs = std::vector<Slur>{{1, 2}, {2, 7}};
     return p;
 }

@@ -42,13 +42,17 @@ void expectNotes(const std::vector<PlayedNote>& actual, const std::vector<Expect
 
 std::vector<Expect> evenly(std::vector<int> pitches, long step, long start = 0) {
     std::vector<Expect> out;
-    for (std::size_t i = 0; i < pitches.size(); ++i) out.push_back({start + static_cast<long>(i) * step, step, pitches[i]});
+    for (std::size_t i = 0; i < pitches.size(); ++i)
+        out.push_back({start + static_cast<long>(i) * step, step, pitches[i]});
     return out;
 }
 
 TEST(OrnamentExpansion, EveryVariantOnAQuarterInCMajor) {
     const int C = 72, D = 74, B = 71;
-    struct Case { std::string variant; std::vector<Expect> notes; };
+    struct Case {
+        std::string variant;
+        std::vector<Expect> notes;
+    };
     std::vector<Expect> trillMain;
     const long ticks[] = {0, 107, 213, 320, 427, 533, 640, 747, 853};
     for (int k = 0; k < 9; ++k) trillMain.push_back({ticks[k], 107, k % 2 == 0 ? C : D});
@@ -81,7 +85,8 @@ TEST(OrnamentExpansion, EveryVariantOnAQuarterInCMajor) {
 
 TEST(OrnamentExpansion, ShortTrillsLongTurnsAndNeighbours) {
     auto trill = *ornamentForVariant("trill-upper");
-    expectNotes(expandOrnament(quarterC5(300), trill, 0, 960), {{0, 75, 72}, {75, 75, 74}, {150, 150, 72}}, "short trill");
+    expectNotes(expandOrnament(quarterC5(300), trill, 0, 960), {{0, 75, 72}, {75, 75, 74}, {150, 150, 72}},
+                "short trill");
     expectNotes(expandOrnament(quarterC5(1920), *ornamentForVariant("turn"), 0, 960),
                 {{0, 120, 74}, {120, 120, 72}, {240, 120, 71}, {360, 1560, 72}}, "turn on a half");
     EXPECT_EQ(upperNeighbour(76, 1), 78);  // E5 in G major: F♯
@@ -124,7 +129,8 @@ TEST(OrnamentExpansion, GracesAndWrittenNotes) {
     origin.ornament = *ornamentForVariant("mordent-lower");
     origin.fifths = 0;
     auto all = expandWritten(quarterC5(), origin, 960);
-    expectNotes(all, {{0, 120, 74}, {120, 120, 76}, {240, 120, 72}, {360, 120, 71}, {480, 480, 72}}, "graces then mordent");
+    expectNotes(all, {{0, 120, 74}, {120, 120, 76}, {240, 120, 72}, {360, 120, 71}, {480, 480, 72}},
+                "graces then mordent");
     EXPECT_FALSE(all[0].fingering);  // written graces carry no fingers
     Origin plain;
     expectNotes(expandWritten(quarterC5(), plain, 960), {{0, 960, 72}}, "plain");

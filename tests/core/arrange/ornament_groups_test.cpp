@@ -36,7 +36,10 @@ ProjectPtr withMordent() {
     return p;
 }
 
-struct Played { Tick tick, dur; int pitch; };
+struct Played {
+    Tick tick, dur;
+    int pitch;
+};
 
 std::vector<Played> playedOf(const Project& p) {
     std::vector<Played> out;
@@ -62,7 +65,7 @@ TEST(OrnamentGroups, FoldUnfoldAndChangeRoundTrip) {
     EXPECT_EQ(written.id, 5);  // fresh ids after the largest
     EXPECT_TRUE(written.origin->collapsed.value_or(false));
     EXPECT_FALSE(written.assignment);
-    EXPECT_EQ(written.hand, Hand::R);  // the group's common hand stays
+    EXPECT_EQ(written.hand, Hand::R);                                // the group's common hand stays
     EXPECT_EQ(folded->notes[0].assignment, p->notes[0].assignment);  // other notes untouched
 
     ProjectPtr unfolded = reexpandGroup(folded, group, {false, std::nullopt});
@@ -70,7 +73,8 @@ TEST(OrnamentGroups, FoldUnfoldAndChangeRoundTrip) {
     EXPECT_EQ(unfolded->notes[1].id, 6);
 
     ProjectPtr turned = reexpandGroup(unfolded, group, {false, *ornamentForVariant("turn")});
-    EXPECT_EQ(playedOf(*turned), (std::vector<Played>{{0, 960, 74}, {960, 240, 74}, {1200, 240, 72}, {1440, 240, 71}, {1680, 240, 72}}));
+    EXPECT_EQ(playedOf(*turned),
+              (std::vector<Played>{{0, 960, 74}, {960, 240, 74}, {1200, 240, 72}, {1440, 240, 71}, {1680, 240, 72}}));
     EXPECT_EQ(currentVariant(*turned->notes[1].origin->ornament), "turn");
     EXPECT_EQ(reexpandGroup(p, "no-such-group", {true, std::nullopt}), p);
 }

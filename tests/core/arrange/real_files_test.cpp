@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 // minuet on two staves, made into MIDI files by abc2midi.
 std::vector<fs::path> abcTunes(const fs::path& dir) {
     std::vector<fs::path> sources;
-    for (const char* tune : {"daramud", "araber", "coleraine", "baym_rebin", "boys"}) sources.push_back(testing::kAbcExampleFolder / (std::string(tune) + ".abc"));
+    for (const char* tune : {"daramud", "araber", "coleraine", "baym_rebin", "boys"})
+        sources.push_back(testing::kAbcExampleFolder / (std::string(tune) + ".abc"));
     sources.push_back(fs::path(PLIVORA_TEST_DATA) / "arrange" / "minuet_in_g.abc");
     std::vector<fs::path> made;
     for (const fs::path& source : sources) {
@@ -53,8 +54,9 @@ TEST(RealFiles, EveryArrangedNoteObeysTheInvariants) {
                 OpenedDocument opened = openDocument(request);
                 ASSERT_TRUE(opened.arranged);
                 std::vector<std::string> violations = testing::arrangementViolations(*opened.project, *opened.project);
-                EXPECT_TRUE(violations.empty()) << file.filename() << " on " << instrument->id << ": " << violations.size()
-                                                << " violations, first: " << (violations.empty() ? "" : violations.front());
+                EXPECT_TRUE(violations.empty())
+                    << file.filename() << " on " << instrument->id << ": " << violations.size()
+                    << " violations, first: " << (violations.empty() ? "" : violations.front());
             }
         }
     }

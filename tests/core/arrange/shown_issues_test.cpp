@@ -34,7 +34,8 @@ TEST(ShownIssues, MergesArrangementAndValidationByTick) {
     auto shown = shownIssues(p, built.document, built.issues);
     ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown[0], (ShownIssue{IssueLevel::Warning, "octave-shift", {99}, 0}));
-    EXPECT_EQ(shown[1], (ShownIssue{IssueLevel::Warning, "unknown-register", {}, 0}));  // arrangement issues first at a tick
+    EXPECT_EQ(shown[1],
+              (ShownIssue{IssueLevel::Warning, "unknown-register", {}, 0}));  // arrangement issues first at a tick
     EXPECT_EQ(shown[2], (ShownIssue{IssueLevel::Error, "out-of-range", {3}, 480}));
     EXPECT_EQ(shown[3], (ShownIssue{IssueLevel::Warning, "reduced", {1}, 960}));
     EXPECT_EQ(shown[4], (ShownIssue{IssueLevel::Warning, "missing-finger", {1, 2}, 960}));

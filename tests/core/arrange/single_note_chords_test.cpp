@@ -27,33 +27,64 @@ TEST(SingleNoteChords, Detection) {
         bool on;
     };
     const Case cases[] = {
-        {"bass and chord notes under a label", [](PieceBuilder& b) { b.label(0, "M"); left(b, 0, 36); left(b, kQuarter, 55); }, true},
-        {"no label", [](PieceBuilder& b) { left(b, 0, 36); left(b, kQuarter, 55); }, false},
-        {"a right-hand label only", [](PieceBuilder& b) {
+        {"bass and chord notes under a label",
+         [](PieceBuilder& b) {
+             b.label(0, "M");
+             left(b, 0, 36);
+             left(b, kQuarter, 55);
+         },
+         true},
+        {"no label",
+         [](PieceBuilder& b) {
+             left(b, 0, 36);
+             left(b, kQuarter, 55);
+         },
+         false},
+        {"a right-hand label only",
+         [](PieceBuilder& b) {
              auto labels = b.project().labels.get();
              labels.push_back({0, Hand::R, "M"});
              b.project().labels = labels;
              left(b, 0, 36);
              left(b, kQuarter, 55);
-         }, false},
-        {"a label that names no chord", [](PieceBuilder& b) { b.label(0, "rit."); left(b, 0, 36); left(b, kQuarter, 55); }, false},
-        {"every single note below E3", [](PieceBuilder& b) { b.label(0, "M"); left(b, 0, 36); left(b, kQuarter, 51); }, false},
-        {"one written-out triad in 21 groups (under 5 %)", [](PieceBuilder& b) {
+         },
+         false},
+        {"a label that names no chord",
+         [](PieceBuilder& b) {
+             b.label(0, "rit.");
+             left(b, 0, 36);
+             left(b, kQuarter, 55);
+         },
+         false},
+        {"every single note below E3",
+         [](PieceBuilder& b) {
+             b.label(0, "M");
+             left(b, 0, 36);
+             left(b, kQuarter, 51);
+         },
+         false},
+        {"one written-out triad in 21 groups (under 5 %)",
+         [](PieceBuilder& b) {
              b.label(0, "M");
              for (int k = 0; k < 20; ++k) left(b, k * kQuarter, 55);
              for (int p : {48, 52, 55}) left(b, 20 * kQuarter, p);
-         }, true},
-        {"one triad in 20 groups (5 %)", [](PieceBuilder& b) {
+         },
+         true},
+        {"one triad in 20 groups (5 %)",
+         [](PieceBuilder& b) {
              b.label(0, "M");
              for (int k = 0; k < 19; ++k) left(b, k * kQuarter, 55);
              for (int p : {48, 52, 55}) left(b, 19 * kQuarter, p);
-         }, false},
-        {"ghost and skipped notes do not count", [](PieceBuilder& b) {
+         },
+         false},
+        {"ghost and skipped notes do not count",
+         [](PieceBuilder& b) {
              b.label(0, "M");
              left(b, 0, 36);
              left(b, kQuarter, 55).skipped = true;
              left(b, 2 * kQuarter, 55).ghost = true;
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         PieceBuilder b(kButtonAccordionB);
@@ -70,21 +101,22 @@ struct Reading {
     Project project;
     std::vector<WorkNote> notes;
     BarIndex bars;
-    explicit Reading(Project p) : project(std::move(p)), notes(prepareNotes(project)), bars(project.ppq, project.timeSignatures.get()) {}
+    explicit Reading(Project p)
+        : project(std::move(p)), notes(prepareNotes(project)), bars(project.ppq, project.timeSignatures.get()) {}
     SingleNoteChordReader reader() const { return SingleNoteChordReader(project, notes, bars); }
 };
 
 TEST(SingleNoteChords, WhichNotesAreChords) {
     PieceBuilder b(kButtonAccordionB);
-    left(b, kQuarter, 55);                // 0: G3 and up: chord
-    left(b, 0, 50);                       // 1: below E3: bass
-    left(b, 2 * kQuarter, 53);            // 2: on the (half-bar) beat: bass
-    left(b, 3 * kQuarter, 53);            // 3: off the beat, above the bar's lowest on-beat note (50): chord
-    left(b, kBar, 54);                    // 4: bar 2 on the beat
-    left(b, kBar + kQuarter, 53);         // 5: off the beat, below 54: bass
-    left(b, 2 * kBar + kQuarter, 53);     // 6: bar 3 has no on-beat note: chord
-    left(b, 3 * kBar, 53);                // 7: on the beat, but with a low bass: chord
-    left(b, 3 * kBar + 10, 40);           // 8
+    left(b, kQuarter, 55);                       // 0: G3 and up: chord
+    left(b, 0, 50);                              // 1: below E3: bass
+    left(b, 2 * kQuarter, 53);                   // 2: on the (half-bar) beat: bass
+    left(b, 3 * kQuarter, 53);                   // 3: off the beat, above the bar's lowest on-beat note (50): chord
+    left(b, kBar, 54);                           // 4: bar 2 on the beat
+    left(b, kBar + kQuarter, 53);                // 5: off the beat, below 54: bass
+    left(b, 2 * kBar + kQuarter, 53);            // 6: bar 3 has no on-beat note: chord
+    left(b, 3 * kBar, 53);                       // 7: on the beat, but with a low bass: chord
+    left(b, 3 * kBar + 10, 40);                  // 8
     left(b, 3 * kBar + 2 * kQuarter + 119, 53);  // 9: within 120 ticks of the half bar: on the beat, bass
     Reading r(b.build());
     auto reader = r.reader();
@@ -117,12 +149,12 @@ TEST(SingleNoteChords, QualityFromTheLabels) {
         std::optional<Role> role;
     };
     const Case cases[] = {
-        {0, std::nullopt},                          // nothing yet
-        {kBar, Role::Minor},                        // the first label of the bar
-        {kBar + 2 * kQuarter, Role::Minor},         // the last at or before, in the bar
+        {0, std::nullopt},                   // nothing yet
+        {kBar, Role::Minor},                 // the first label of the bar
+        {kBar + 2 * kQuarter, Role::Minor},  // the last at or before, in the bar
         {kBar + 3 * kQuarter, Role::Seventh},
-        {2 * kBar, Role::Seventh},                  // no label in the bar: the last before
-        {3 * kBar, Role::Diminished},               // the bar's own label, though later
+        {2 * kBar, Role::Seventh},     // no label in the bar: the last before
+        {3 * kBar, Role::Diminished},  // the bar's own label, though later
         {5 * kBar, Role::Diminished},
     };
     for (const Case& c : cases) EXPECT_EQ(reader.quality(c.tick), c.role) << c.tick;
@@ -133,15 +165,16 @@ TEST(SingleNoteChords, AssignsChordButtonsOfTheLabelledQuality) {
     const Keyboard& keyboard = instrument->leftHand;
     PieceBuilder b(kButtonAccordionB);
     b.label(0, "m");
-    left(b, 0, 36);            // bass C
-    left(b, kQuarter, 55);     // G minor
-    left(b, kQuarter, 50);     // with it, a bass D
+    left(b, 0, 36);         // bass C
+    left(b, kQuarter, 55);  // G minor
+    left(b, kQuarter, 50);  // with it, a bass D
     Note& locked = left(b, 2 * kQuarter, 60);
     locked.assignment = Assignment{"L-r 1-c 0", 4, true};
     Reading r(b.build());
     auto reader = r.reader();
     std::vector<Issue> issues;
-    for (const NoteGroup& g : onsetGroups(r.notes, Hand::L)) assignSingleNoteChords(keyboard, "ready", r.notes, g, reader, issues);
+    for (const NoteGroup& g : onsetGroups(r.notes, Hand::L))
+        assignSingleNoteChords(keyboard, "ready", r.notes, g, reader, issues);
     EXPECT_EQ(testing::buttonsOf(keyboard, r.notes)[0], "L-r 2-c 11");
     EXPECT_EQ(testing::buttonsOf(keyboard, r.notes)[1], "L-r 4-c 10");
     EXPECT_EQ(testing::buttonsOf(keyboard, r.notes)[2], "L-r 2-c 9");
@@ -172,14 +205,16 @@ TEST(SingleNoteChords, AssignsChordButtonsOfTheLabelledQuality) {
 TEST(SingleNoteChords, ArrangingReadsOnlySmallGroupsAsSingleNoteChords) {
     PieceBuilder b(kPianoAccordion);
     b.label(0, "7");
-    left(b, 0, 41);                                        // bass F
-    left(b, kQuarter, 60);                                 // C7
-    for (int p : {52, 55, 60}) left(b, 2 * kQuarter, p);   // written out: C major
+    left(b, 0, 41);                                       // bass F
+    left(b, kQuarter, 60);                                // C7
+    for (int p : {52, 55, 60}) left(b, 2 * kQuarter, p);  // written out: C major
     Project p = b.build();
     p.singleNoteChords = true;  // too few notes to detect it
     Project arranged = arrange(p);
     ASSERT_TRUE(arranged.issues.empty());
-    auto sound = [&](std::size_t i) { return soundOf(arranged.instrument->leftHand, "ready", arranged.notes[i].assignment->button); };
+    auto sound = [&](std::size_t i) {
+        return soundOf(arranged.instrument->leftHand, "ready", arranged.notes[i].assignment->button);
+    };
     EXPECT_EQ(sound(0)->role, Role::Bass);
     EXPECT_EQ(sound(1)->role, Role::Seventh);
     EXPECT_EQ(sound(1)->root, 0);

@@ -24,9 +24,9 @@ ProjectPtr arrangedOnB() {
         n.assignment = Assignment{std::move(button), finger, id == 1};
         return n;
     };
-    p->notes = NoteList({note(1, 0, 60, Hand::R, "R-r 3-c 7", 3),      // C4 on the B system
-                         note(2, 0, 36, Hand::L, "L-r 2-c 11", 3),     // bass C
-                         note(3, 3840, 52, Hand::L, "L-r 4-c 11", 2)}); // free bass E3
+    p->notes = NoteList({note(1, 0, 60, Hand::R, "R-r 3-c 7", 3),        // C4 on the B system
+                         note(2, 0, 36, Hand::L, "L-r 2-c 11", 3),       // bass C
+                         note(3, 3840, 52, Hand::L, "L-r 4-c 11", 2)});  // free bass E3
     return p;
 }
 

@@ -54,7 +54,9 @@ inline std::string idOf(const Keyboard& keyboard, int button) {
     return button >= 0 ? keyboard.buttons()[static_cast<std::size_t>(button)].id : std::string("-");
 }
 
-inline int indexOf(const Keyboard& keyboard, std::string_view id) { return static_cast<int>(*keyboard.buttonIndex(id)); }
+inline int indexOf(const Keyboard& keyboard, std::string_view id) {
+    return static_cast<int>(*keyboard.buttonIndex(id));
+}
 
 // The button ids of the notes, in note order ("-" without a button).
 inline std::vector<std::string> buttonsOf(const Keyboard& keyboard, const std::vector<WorkNote>& notes) {

@@ -17,9 +17,14 @@ TEST(Ticks, PitchClassIsNeverNegative) {
 }
 
 TEST(Ticks, LastAtOrBefore) {
-    struct Item { Tick tick; };
+    struct Item {
+        Tick tick;
+    };
     const std::vector<Item> items{{0}, {480}, {480}, {960}};
-    struct Case { Tick value; std::ptrdiff_t expected; };
+    struct Case {
+        Tick value;
+        std::ptrdiff_t expected;
+    };
     const Case cases[] = {{-1, -1}, {0, 0}, {479, 0}, {480, 2}, {959, 2}, {960, 3}, {100000, 3}};
     for (const Case& c : cases) EXPECT_EQ(lastAtOrBefore(items, c.value), c.expected) << c.value;
     EXPECT_EQ(lastAtOrBefore(std::vector<Item>{}, 5), -1);

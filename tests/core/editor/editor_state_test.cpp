@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "base/error.h"
 #include "editor/editor_state.h"
 #include "editor/project_history.h"
@@ -71,7 +70,8 @@ TEST(EditorState, StartsEmptyWithTheBuiltIns) {
     Translator t = englishTranslator();
     EditorState s(t);
     EXPECT_EQ(s.instrumentId, "button-accordion-b");
-    EXPECT_EQ(s.instrumentOrder, (std::vector<std::string>{"button-accordion-b", "button-accordion-c", "piano-accordion"}));
+    EXPECT_EQ(s.instrumentOrder,
+              (std::vector<std::string>{"button-accordion-b", "button-accordion-c", "piano-accordion"}));
     EXPECT_EQ(s.instruments.size(), 3u);
     EXPECT_FALSE(s.project());
     EXPECT_EQ(s.grid(), 240);
@@ -145,8 +145,8 @@ TEST(Translator, LookupFallbacksAndPlaceholders) {
     t.setLanguage("uk");
     EXPECT_EQ(t.text("barBeat", {{"bar", "3"}, {"beat", "2"}}), "Такт 3, доля 2");
     EXPECT_EQ(t.text("error.open"), "Не вдалося");
-    EXPECT_EQ(t.text("saved"), "Project saved");        // English fallback
-    EXPECT_EQ(t.text("no.such.key"), "no.such.key");    // the key itself
+    EXPECT_EQ(t.text("saved"), "Project saved");      // English fallback
+    EXPECT_EQ(t.text("no.such.key"), "no.such.key");  // the key itself
     EXPECT_EQ(t.textOr("issue.odd-code", "odd-code"), "odd-code");
     EXPECT_EQ(fillPlaceholders("{{a}} and {{missing}} {{a}}", {{"a", "x"}}), "x and {{missing}} x");
     EXPECT_EQ(fillPlaceholders("unclosed {{a", {{"a", "x"}}), "unclosed {{a");
@@ -156,8 +156,9 @@ TEST(Translator, LookupFallbacksAndPlaceholders) {
 TEST(Translator, EnglishReferenceIsComplete) {
     Translator t = englishTranslator();
     EXPECT_EQ(t.keys("en").size(), 212u);
-    for (const char* key : {"empty", "musicFontCredits", "license", "opened", "importing", "barBeat", "summary", "error.lilypond.not-installed",
-                            "issue.reduced", "fingering.written.auto", "library.error.failed", "sources.choice.skip"})
+    for (const char* key : {"empty", "musicFontCredits", "license", "opened", "importing", "barBeat", "summary",
+                            "error.lilypond.not-installed", "issue.reduced", "fingering.written.auto",
+                            "library.error.failed", "sources.choice.skip"})
         EXPECT_TRUE(t.has(key)) << key;
     EXPECT_EQ(t.text("summary", {{"notes", "10"}, {"errors", "0"}}), "Notes: 10 · errors: 0");
 }

@@ -14,7 +14,7 @@ class FakePlatform : public Platform {
 public:
     std::map<std::string, Bytes> files;
     std::map<std::string, std::string> failures;  // path -> the system's text
-    std::optional<std::string> openAnswer;         // nothing: the user cancels
+    std::optional<std::string> openAnswer;        // nothing: the user cancels
     std::optional<std::string> saveAnswer;
     std::vector<std::vector<FileFilter>> openDialogs;
     std::vector<std::pair<std::string, FileFilter>> saveDialogs;

@@ -31,9 +31,14 @@ TEST(FileAccess, BaseNames) {
         const char* base;
     };
     const Case cases[] = {
-        {"Song.mid", "Song"},           {"/home/me/Song.mid", "Song"}, {"C:\\music\\Song.MID", "Song"},
-        {"noextension", "noextension"}, {"my.folder/readme", "readme"}, {"two.ext.tar", "two.ext"},
-        {"trailing.", "trailing."},     {"", ""},
+        {"Song.mid", "Song"},
+        {"/home/me/Song.mid", "Song"},
+        {"C:\\music\\Song.MID", "Song"},
+        {"noextension", "noextension"},
+        {"my.folder/readme", "readme"},
+        {"two.ext.tar", "two.ext"},
+        {"trailing.", "trailing."},
+        {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(baseName(c.path), c.base) << c.path;
     EXPECT_EQ(fileNameOf("a/b\\c.mid"), "c.mid");

@@ -135,7 +135,8 @@ TEST(LilyPondRoute, EditorShowsTheRunAndItsOutcome) {
     };
     const Case failures[] = {
         {LilyPondResult::failure("not-installed"), translator.text("error.lilypond.not-installed")},
-        {LilyPondResult::failure("failed: x.ly:1: error"), "LilyPond could not process this file. Check that it compiles in LilyPond."},
+        {LilyPondResult::failure("failed: x.ly:1: error"),
+         "LilyPond could not process this file. Check that it compiles in LilyPond."},
         {LilyPondResult::done("0/1 0/1\tscore\t1\n"), "LilyPond found no notes in this file."},
     };
     for (const Case& c : failures) {

@@ -49,11 +49,13 @@ TEST(OpenFlow, ImportsAScoreAsANewProject) {
     EXPECT_FALSE(automatic.needsHands);
     EXPECT_TRUE(automatic.arranged);
     const Project& a = *automatic.project;
-    EXPECT_EQ(a.sourceHands, (std::map<std::string, SourceHand>{{"track:0", SourceHand::Auto}, {"track:1", SourceHand::Auto}}));
+    EXPECT_EQ(a.sourceHands,
+              (std::map<std::string, SourceHand>{{"track:0", SourceHand::Auto}, {"track:1", SourceHand::Auto}}));
     ASSERT_EQ(a.notes.size(), 2u);
     for (const Note& n : a.notes) EXPECT_EQ(n.hand, n.pitch == 72 ? Hand::R : Hand::L);  // the higher track plays right
     for (const Note& n : a.notes) EXPECT_TRUE(n.assignment);
-    EXPECT_EQ(a.leftMode.get(), (std::vector<LeftModeChange>{{0, "selective"}}));  // the editor's left system: free bass
+    EXPECT_EQ(a.leftMode.get(),
+              (std::vector<LeftModeChange>{{0, "selective"}}));  // the editor's left system: free bass
 
     // A score without a title takes the file's base name.
     MidiTrackBuilder only;

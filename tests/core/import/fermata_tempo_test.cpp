@@ -14,13 +14,16 @@ std::vector<TempoPoint> reference(std::vector<TempoPoint> events, std::vector<Fe
     std::stable_sort(events.begin(), events.end(), [](auto& a, auto& b) { return a.tick < b.tick; });
     std::vector<TempoPoint> list;
     for (auto& e : events) {
-        if (!list.empty() && list.back().tick == e.tick) list.back() = e;
-        else list.push_back(e);
+        if (!list.empty() && list.back().tick == e.tick)
+            list.back() = e;
+        else
+            list.push_back(e);
     }
     std::erase_if(fermatas, [](const Fermata& f) { return f.dur <= 0; });
     if (fermatas.empty()) return list;
     if (list.empty()) list.push_back({0, 120});
-    std::sort(fermatas.begin(), fermatas.end(), [](auto& a, auto& b) { return a.tick != b.tick ? a.tick < b.tick : a.dur > b.dur; });
+    std::sort(fermatas.begin(), fermatas.end(),
+              [](auto& a, auto& b) { return a.tick != b.tick ? a.tick < b.tick : a.dur > b.dur; });
     std::vector<Fermata> once;
     for (auto& f : fermatas)
         if (once.empty() || once.back().tick != f.tick) once.push_back(f);
@@ -36,8 +39,10 @@ std::vector<TempoPoint> reference(std::vector<TempoPoint> events, std::vector<Fe
         std::vector<TempoPoint> next;
         bool hasU = false;
         for (auto& e : list) {
-            if (e.tick < t || e.tick >= u) next.push_back(e);
-            else if (e.tick > t) next.push_back({e.tick, e.bpm / 2});
+            if (e.tick < t || e.tick >= u)
+                next.push_back(e);
+            else if (e.tick > t)
+                next.push_back({e.tick, e.bpm / 2});
             hasU = hasU || e.tick == u;
         }
         next.push_back({t, atT / 2});
@@ -49,7 +54,8 @@ std::vector<TempoPoint> reference(std::vector<TempoPoint> events, std::vector<Fe
 }
 
 TEST(TempoWithFermatas, SlowsTheFermataSpan) {
-    EXPECT_EQ(tempoWithFermatas({{0, 100}}, {{3840, 1920}}), (std::vector<TempoPoint>{{0, 100}, {3840, 50}, {5760, 100}}));
+    EXPECT_EQ(tempoWithFermatas({{0, 100}}, {{3840, 1920}}),
+              (std::vector<TempoPoint>{{0, 100}, {3840, 50}, {5760, 100}}));
     // No tempo: 120 is assumed; no fermatas: the events sorted, the last per tick.
     EXPECT_EQ(tempoWithFermatas({}, {{0, 960}}), (std::vector<TempoPoint>{{0, 60}, {960, 120}}));
     EXPECT_EQ(tempoWithFermatas({{960, 90}, {0, 100}, {960, 80}}, {}), (std::vector<TempoPoint>{{0, 100}, {960, 80}}));
@@ -68,7 +74,8 @@ TEST(TempoWithFermatas, MatchesTheRuleOnOverlappingFermatas) {
         std::vector<Fermata> fermatas;
         int n = static_cast<int>(random() % 6), f = static_cast<int>(random() % 6);
         for (int i = 0; i < n; ++i) events.push_back({static_cast<Tick>(random() % 8) * 480, 40.0 + random() % 100});
-        for (int i = 0; i < f; ++i) fermatas.push_back({static_cast<Tick>(random() % 8) * 480, static_cast<Tick>(random() % 6) * 480});
+        for (int i = 0; i < f; ++i)
+            fermatas.push_back({static_cast<Tick>(random() % 8) * 480, static_cast<Tick>(random() % 6) * 480});
         std::vector<TempoPoint> fast = tempoWithFermatas(events, fermatas), slow = reference(events, fermatas);
         ASSERT_EQ(fast.size(), slow.size()) << round;
         for (std::size_t i = 0; i < fast.size(); ++i) {

@@ -47,10 +47,18 @@ TEST(LilyPondEvents, TextsWithoutNotesFail) {
 TEST(LilyPondEvents, TakesTheFirstScoreWithNotes) {
     ImportedScore s = readLilyPondEvents(events({
         "0/1 0/1|title|Before any score",
-        "0/1 0/1|score|1", "0/1 0/1|title|Empty", "0/1 0/1|bar",
-        "0/1 0/1|score|2", "0/1 0/1|title|  Second  ", "0/1 0/1|composer|", "0/1 0/1|copyright|(c) me",
-        "0/1 0/1|staff|1|1|Violin|", "0/1 0/1|note|1|1|67|1/2|-|0",
-        "0/1 0/1|score|3", "0/1 0/1|staff|1|1||", "0/1 0/1|note|1|1|72|1/4|-|0",
+        "0/1 0/1|score|1",
+        "0/1 0/1|title|Empty",
+        "0/1 0/1|bar",
+        "0/1 0/1|score|2",
+        "0/1 0/1|title|  Second  ",
+        "0/1 0/1|composer|",
+        "0/1 0/1|copyright|(c) me",
+        "0/1 0/1|staff|1|1|Violin|",
+        "0/1 0/1|note|1|1|67|1/2|-|0",
+        "0/1 0/1|score|3",
+        "0/1 0/1|staff|1|1||",
+        "0/1 0/1|note|1|1|72|1/4|-|0",
     }));
     EXPECT_EQ(s.title, "Second");
     EXPECT_EQ(s.composer, std::nullopt) << "an empty credit is absent";
@@ -67,11 +75,17 @@ TEST(LilyPondEvents, TakesTheFirstScoreWithNotes) {
 TEST(LilyPondEvents, PianoStaffIsOnePartOfTwoStaves) {
     ImportedScore s = readLilyPondEvents(events({
         "0/1 0/1|score|1",
-        "0/1 0/1|staff|1|1|Piano|", "0/1 0/1|note|1|1|72|1/4|-|0", "0/1 0/1|text|1|1|C",
-        "0/1 0/1|staff|2|1|Piano|", "0/1 0/1|note|2|2|48|1/4|-|0", "0/1 0/1|text|2|2| Am ",
+        "0/1 0/1|staff|1|1|Piano|",
+        "0/1 0/1|note|1|1|72|1/4|-|0",
+        "0/1 0/1|text|1|1|C",
+        "0/1 0/1|staff|2|1|Piano|",
+        "0/1 0/1|note|2|2|48|1/4|-|0",
+        "0/1 0/1|text|2|2| Am ",
         "0/1 0/1|text|2|2|Am",  // the same label twice counts once
-        "0/1 0/1|staff|3|2||Flute", "1/4 0/1|note|3|3|84|1/4|-|0",
-        "0/1 0/1|staff|4|3||Ghosts", "0/1 0/1|note|4|4|50|1/4|paren|0",
+        "0/1 0/1|staff|3|2||Flute",
+        "1/4 0/1|note|3|3|84|1/4|-|0",
+        "0/1 0/1|staff|4|3||Ghosts",
+        "0/1 0/1|note|4|4|50|1/4|paren|0",
     }));
     ASSERT_EQ(s.sources.size(), 3u);
     EXPECT_EQ(s.sources[0], (Source{"part:1|staff:1", "Piano", std::nullopt, "1", 1}));
@@ -82,24 +96,31 @@ TEST(LilyPondEvents, PianoStaffIsOnePartOfTwoStaves) {
     EXPECT_EQ(s.notes[0].source, (SourceRef{std::nullopt, std::nullopt, "1", 2, 2}));
     EXPECT_EQ(s.notes[1].pitch, 50);
     EXPECT_TRUE(s.notes[1].ghost);
-    EXPECT_EQ(s.notes[1].source, (SourceRef{std::nullopt, std::nullopt, "3", 1, 4})) << "a staff of ghosts only is no source";
+    EXPECT_EQ(s.notes[1].source, (SourceRef{std::nullopt, std::nullopt, "3", 1, 4}))
+        << "a staff of ghosts only is no source";
     ASSERT_TRUE(s.labels);
     EXPECT_EQ(*s.labels, (std::vector<Label>{{0, Hand::R, "C"}, {0, Hand::L, "Am"}}));
 }
 
 TEST(LilyPondEvents, TiesMergeNotesThatMeet) {
     ImportedScore s = readLilyPondEvents(events({
-        "0/1 0/1|score|1", "0/1 0/1|staff|1|1||",
-        "0/1 0/1|note|1|1|60|1/4|-|0", "0/1 0/1|tie|1|1",
+        "0/1 0/1|score|1",
+        "0/1 0/1|staff|1|1||",
+        "0/1 0/1|note|1|1|60|1/4|-|0",
+        "0/1 0/1|tie|1|1",
         "1/4 0/1|note|1|1|60|1/4|-|0",
         // A chord with its own tie on one note only.
-        "1/2 0/1|note|1|1|64|1/4|-|0|tie", "1/2 0/1|note|1|1|67|1/4|-|0",
-        "3/4 0/1|note|1|1|64|1/2|-|0", "3/4 0/1|note|1|1|67|1/4|-|0",
+        "1/2 0/1|note|1|1|64|1/4|-|0|tie",
+        "1/2 0/1|note|1|1|67|1/4|-|0",
+        "3/4 0/1|note|1|1|64|1/2|-|0",
+        "3/4 0/1|note|1|1|67|1/4|-|0",
         // A tie whose next note comes late opens nothing.
-        "3/2 0/1|note|1|1|62|1/4|-|0", "3/2 0/1|tie|1|1",
+        "3/2 0/1|note|1|1|62|1/4|-|0",
+        "3/2 0/1|tie|1|1",
         "13/8 0/1|note|1|1|62|1/4|-|0",
     }));
-    EXPECT_EQ(startsAndPitches(s), (std::vector<std::pair<double, int>>{{0, 60}, {1920, 64}, {1920, 67}, {2880, 67}, {5760, 62}, {6240, 62}}));
+    EXPECT_EQ(startsAndPitches(s), (std::vector<std::pair<double, int>>{
+                                       {0, 60}, {1920, 64}, {1920, 67}, {2880, 67}, {5760, 62}, {6240, 62}}));
     EXPECT_EQ(s.notes[0].dur, 1920);
     EXPECT_EQ(s.notes[1].dur, 960 + 1920);
     EXPECT_EQ(s.notes[2].dur, 960);
@@ -108,8 +129,10 @@ TEST(LilyPondEvents, TiesMergeNotesThatMeet) {
 
 TEST(LilyPondEvents, GraceNotesAreSlashedAndPlayedBeforeTheMainNote) {
     ImportedScore s = readLilyPondEvents(events({
-        "0/1 0/1|score|1", "0/1 0/1|staff|1|1||",
-        "1/4 -1/8|note|1|1|74|1/16|-|0", "1/4 -1/8|finger|1|1|2",
+        "0/1 0/1|score|1",
+        "0/1 0/1|staff|1|1||",
+        "1/4 -1/8|note|1|1|74|1/16|-|0",
+        "1/4 -1/8|finger|1|1|2",
         "1/4 -1/16|note|1|1|76|1/16|-|0",
         "1/4 0/1|note|1|1|72|1/4|-|0",
     }));
@@ -132,42 +155,68 @@ TEST(LilyPondEvents, GraceNotesAreSlashedAndPlayedBeforeTheMainNote) {
 TEST(LilyPondEvents, BarsGiveTheMetre) {
     // A pick-up of a quarter under 4/4, a change to 3/4, and a bar cut short.
     ImportedScore s = readLilyPondEvents(events({
-        "0/1 0/1|score|1", "0/1 0/1|time|4|4", "0/1 0/1|staff|1|1||",
+        "0/1 0/1|score|1",
+        "0/1 0/1|time|4|4",
+        "0/1 0/1|staff|1|1||",
         "0/1 0/1|note|1|1|67|1/4|-|0",
-        "1/4 0/1|bar", "1/4 0/1|note|1|1|72|1/1|-|0",
-        "5/4 0/1|bar", "5/4 0/1|time|3|4", "5/4 0/1|note|1|1|72|3/4|-|0",
-        "2/1 0/1|bar", "2/1 0/1|note|1|1|72|5/8|-|0",
-        "21/8 0/1|bar", "21/8 0/1|note|1|1|72|1/4|-|0",
+        "1/4 0/1|bar",
+        "1/4 0/1|note|1|1|72|1/1|-|0",
+        "5/4 0/1|bar",
+        "5/4 0/1|time|3|4",
+        "5/4 0/1|note|1|1|72|3/4|-|0",
+        "2/1 0/1|bar",
+        "2/1 0/1|note|1|1|72|5/8|-|0",
+        "21/8 0/1|bar",
+        "21/8 0/1|note|1|1|72|1/4|-|0",
         "23/8 0/1|bar",
     }));
-    EXPECT_EQ(s.timeSignatures, (std::vector<TimeSignature>{{0, 1, 4}, {960, 4, 4}, {4800, 3, 4}, {7680, 5, 8}, {10080, 3, 4}}));
+    EXPECT_EQ(s.timeSignatures,
+              (std::vector<TimeSignature>{{0, 1, 4}, {960, 4, 4}, {4800, 3, 4}, {7680, 5, 8}, {10080, 3, 4}}));
 }
 
 TEST(LilyPondEvents, MarksOfAVoice) {
     ImportedScore s = readLilyPondEvents(events({
-        "0/1 0/1|score|1", "0/1 0/1|tempotext|Allegro", "0/1 0/1|tempo|120.0", "0/1 0/1|staff|1|1||",
-        "0/1 0/1|note|1|1|60|1/4|-|2", "0/1 0/1|art|1|1|staccato", "0/1 0/1|finger|1|1|3", "0/1 0/1|dynamic|1|1|p",
+        "0/1 0/1|score|1",
+        "0/1 0/1|tempotext|Allegro",
+        "0/1 0/1|tempo|120.0",
+        "0/1 0/1|staff|1|1||",
+        "0/1 0/1|note|1|1|60|1/4|-|2",
+        "0/1 0/1|art|1|1|staccato",
+        "0/1 0/1|finger|1|1|3",
+        "0/1 0/1|dynamic|1|1|p",
         "0/1 0/1|cresc|1|1|-1",
-        "1/4 0/1|note|1|1|62|1/4|-|2", "1/4 0/1|art|1|1|marcato",
-        "1/2 0/1|note|1|1|64|1/4|-|2", "1/2 0/1|cresc|1|1|1", "1/2 0/1|dynamic|1|1|f",
-        "1/2 0/1|note|1|1|67|1/4|-|2|finger:5|art:staccato", "1/2 0/1|finger|1|1|1", "1/2 0/1|finger|1|1|2",
-        "3/4 0/1|note|1|1|69|1/2|-|2", "3/4 0/1|art|1|1|portato",
-        "5/4 0/1|note|1|1|71|1/4|-|2", "5/4 0/1|art|1|1|fermata",
-        "1/1 0/1|mark|accordion.pull", "1/1 0/1|mark|A", "5/4 0/1|text|1|1|accordion.push",
+        "1/4 0/1|note|1|1|62|1/4|-|2",
+        "1/4 0/1|art|1|1|marcato",
+        "1/2 0/1|note|1|1|64|1/4|-|2",
+        "1/2 0/1|cresc|1|1|1",
+        "1/2 0/1|dynamic|1|1|f",
+        "1/2 0/1|note|1|1|67|1/4|-|2|finger:5|art:staccato",
+        "1/2 0/1|finger|1|1|1",
+        "1/2 0/1|finger|1|1|2",
+        "3/4 0/1|note|1|1|69|1/2|-|2",
+        "3/4 0/1|art|1|1|portato",
+        "5/4 0/1|note|1|1|71|1/4|-|2",
+        "5/4 0/1|art|1|1|fermata",
+        "1/1 0/1|mark|accordion.pull",
+        "1/1 0/1|mark|A",
+        "5/4 0/1|text|1|1|accordion.push",
     }));
     EXPECT_EQ(s.tempoText, "Allegro 120");
     ASSERT_EQ(s.notes.size(), 6u);
     EXPECT_EQ(s.notes[0].articulations, std::vector<Articulation>{Articulation::Staccato});
     EXPECT_EQ(s.notes[0].dur, 960) << "a staccato keeps its length";
     EXPECT_EQ(s.notes[0].fingering, 3);
-    EXPECT_EQ(s.notes[1].articulations, std::vector<Articulation>{Articulation::Accent}) << "marcato is a strong accent";
+    EXPECT_EQ(s.notes[1].articulations, std::vector<Articulation>{Articulation::Accent})
+        << "marcato is a strong accent";
     EXPECT_EQ(s.notes[2].fingering, 1) << "as many fingers as notes: by position";
     EXPECT_EQ(s.notes[3].fingering, 5) << "the note's own finger comes first";
     EXPECT_EQ(s.notes[3].articulations, std::vector<Articulation>{Articulation::Staccato}) << "attached articulation";
-    EXPECT_EQ(s.notes[2].articulations, std::vector<Articulation>{Articulation::Staccato}) << "an attached mark counts for its group";
+    EXPECT_EQ(s.notes[2].articulations, std::vector<Articulation>{Articulation::Staccato})
+        << "an attached mark counts for its group";
     EXPECT_EQ(s.notes[4].dur, 1440) << "portato: three quarters";
     ASSERT_TRUE(s.dynamics);
-    EXPECT_EQ(*s.dynamics, (std::vector<DynamicMark>{{0, "p", std::nullopt}, {0, "cresc", 1920}, {1920, "f", std::nullopt}}));
+    EXPECT_EQ(*s.dynamics,
+              (std::vector<DynamicMark>{{0, "p", std::nullopt}, {0, "cresc", 1920}, {1920, "f", std::nullopt}}));
     EXPECT_FALSE(s.expression.empty());
     EXPECT_EQ(s.tempo, (std::vector<TempoPoint>{{0, 120}, {4800, 60}, {5760, 120}})) << "the fermata slows its note";
     ASSERT_TRUE(s.bellows);
@@ -179,12 +228,17 @@ TEST(LilyPondEvents, MarksOfAVoice) {
 
 TEST(LilyPondEvents, OrnamentsAndSlurs) {
     ImportedScore s = readLilyPondEvents(events({
-        "0/1 0/1|score|1", "0/1 0/1|staff|1|1||",
-        "0/1 0/1|note|1|1|72|1/2|-|0", "0/1 0/1|tremolo|1|1|32",
-        "1/2 0/1|note|1|1|72|1/4|-|0", "1/2 0/1|trill|1|1|-1",
-        "3/4 0/1|note|1|1|60|1/8|-|0", "3/4 0/1|slur|1|1|-1",
+        "0/1 0/1|score|1",
+        "0/1 0/1|staff|1|1||",
+        "0/1 0/1|note|1|1|72|1/2|-|0",
+        "0/1 0/1|tremolo|1|1|32",
+        "1/2 0/1|note|1|1|72|1/4|-|0",
+        "1/2 0/1|trill|1|1|-1",
+        "3/4 0/1|note|1|1|60|1/8|-|0",
+        "3/4 0/1|slur|1|1|-1",
         "7/8 0/1|note|1|1|62|1/16|-|0",
-        "1/1 0/1|note|1|1|64|1/8|-|0", "1/1 0/1|slur|1|1|1",
+        "1/1 0/1|note|1|1|64|1/8|-|0",
+        "1/1 0/1|slur|1|1|1",
     }));
     ASSERT_GE(s.notes.size(), 5u);
     ASSERT_TRUE(s.notes[0].origin && s.notes[0].origin->ornament);
@@ -204,9 +258,15 @@ TEST(LilyPondEvents, OrnamentsAndSlurs) {
 
 TEST(LilyPondEvents, KeysFollowTheFirstNoteOfEachBar) {
     ImportedScore s = readLilyPondEvents(events({
-        "0/1 0/1|score|1", "0/1 0/1|staff|1|1||",
-        "0/1 0/1|note|1|1|60|1/1|-|-1", "1/1 0/1|bar", "1/1 0/1|note|1|1|60|1/1|-|-1",
-        "2/1 0/1|bar", "2/1 0/1|note|1|1|60|1/1|-|3", "3/1 0/1|bar", "3/1 0/1|note|1|1|60|1/1|-|99",
+        "0/1 0/1|score|1",
+        "0/1 0/1|staff|1|1||",
+        "0/1 0/1|note|1|1|60|1/1|-|-1",
+        "1/1 0/1|bar",
+        "1/1 0/1|note|1|1|60|1/1|-|-1",
+        "2/1 0/1|bar",
+        "2/1 0/1|note|1|1|60|1/1|-|3",
+        "3/1 0/1|bar",
+        "3/1 0/1|note|1|1|60|1/1|-|99",
     }));
     ASSERT_TRUE(s.keySignatures);
     EXPECT_EQ(*s.keySignatures, (std::vector<KeySignature>{{0, -1}, {7680, 3}, {11520, 7}}));

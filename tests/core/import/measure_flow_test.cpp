@@ -7,10 +7,26 @@ namespace {
 
 // Flags of a measure, written compactly for the tables below.
 MeasureFlow m() { return {}; }
-MeasureFlow start() { MeasureFlow f; f.repeatStart = true; return f; }
-MeasureFlow end(int times = 2) { MeasureFlow f; f.repeatEnd = times; return f; }
-MeasureFlow ending(std::vector<int> numbers, int repeat = 0) { MeasureFlow f; f.endings = std::move(numbers); f.repeatEnd = repeat; return f; }
-MeasureFlow with(MeasureFlow f, bool MeasureFlow::*flag) { f.*flag = true; return f; }
+MeasureFlow start() {
+    MeasureFlow f;
+    f.repeatStart = true;
+    return f;
+}
+MeasureFlow end(int times = 2) {
+    MeasureFlow f;
+    f.repeatEnd = times;
+    return f;
+}
+MeasureFlow ending(std::vector<int> numbers, int repeat = 0) {
+    MeasureFlow f;
+    f.endings = std::move(numbers);
+    f.repeatEnd = repeat;
+    return f;
+}
+MeasureFlow with(MeasureFlow f, bool MeasureFlow::*flag) {
+    f.*flag = true;
+    return f;
+}
 
 TEST(PlayOrder, RepeatsVoltasAndJumps) {
     struct Case {
@@ -43,7 +59,9 @@ TEST(PlayOrder, RepeatsVoltasAndJumps) {
           with(m(), &MeasureFlow::coda)},
          {0, 1, 2, 3, 4, 1, 2, 5}},
         {"a dal segno without a segno does nothing", {m(), with(m(), &MeasureFlow::dalSegno), m()}, {0, 1, 2}},
-        {"to coda before a jump does nothing", {with(m(), &MeasureFlow::toCoda), m(), with(m(), &MeasureFlow::coda)}, {0, 1, 2}},
+        {"to coda before a jump does nothing",
+         {with(m(), &MeasureFlow::toCoda), m(), with(m(), &MeasureFlow::coda)},
+         {0, 1, 2}},
         {"fine before a jump does nothing", {with(m(), &MeasureFlow::fine), m()}, {0, 1}},
     };
     for (const Case& c : cases) EXPECT_EQ(playOrder(c.measures), c.order) << c.name;
@@ -59,7 +77,8 @@ TEST(PlayOrder, EveryLoopEnds) {
     EXPECT_TRUE(playOrder(skipped).empty());
 
     // A D.C. on a measure that jumps again after the jump is not taken twice.
-    EXPECT_EQ(playOrder({m(), with(with(m(), &MeasureFlow::daCapo), &MeasureFlow::dalSegno)}), (std::vector<std::size_t>{0, 1, 0, 1}));
+    EXPECT_EQ(playOrder({m(), with(with(m(), &MeasureFlow::daCapo), &MeasureFlow::dalSegno)}),
+              (std::vector<std::size_t>{0, 1, 0, 1}));
     EXPECT_TRUE(playOrder({}).empty());
 }
 
@@ -81,18 +100,16 @@ TEST(FitTimeSignature, FromTheMeasureLength) {
         Metre fitted;
     };
     const Case cases[] = {
-        {{4, 4}, 3840, {4, 4}},
-        {{4, 4}, 960, {1, 4}},      // a pick-up of one quarter
-        {{4, 4}, 2400, {5, 8}},     // two and a half quarters
-        {{3, 4}, 2880, {3, 4}},
-        {{6, 8}, 1440, {3, 8}},
-        {{4, 4}, 3840 + 240, {17, 16}},
-        {{4, 4}, 100, {4, 4}},      // nothing fits
-        {{4, 4}, 960 * 300, {4, 4}},  // too many beats to write
+        {{4, 4}, 3840, {4, 4}},         {{4, 4}, 960, {1, 4}},  // a pick-up of one quarter
+        {{4, 4}, 2400, {5, 8}},                                 // two and a half quarters
+        {{3, 4}, 2880, {3, 4}},         {{6, 8}, 1440, {3, 8}},
+        {{4, 4}, 3840 + 240, {17, 16}}, {{4, 4}, 100, {4, 4}},  // nothing fits
+        {{4, 4}, 960 * 300, {4, 4}},                            // too many beats to write
         {{3, 2}, 3840, {2, 2}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(fitTimeSignature(c.written, c.length), c.fitted) << c.written.num << "/" << c.written.den << " " << c.length;
+        EXPECT_EQ(fitTimeSignature(c.written, c.length), c.fitted)
+            << c.written.num << "/" << c.written.den << " " << c.length;
 }
 
 TEST(CollapseKeys, OnlyChanges) {

@@ -20,7 +20,8 @@ struct Simple {
     int track, channel, pitch;
     friend bool operator==(const Simple&, const Simple&) = default;
     friend std::ostream& operator<<(std::ostream& os, const Simple& n) {
-        return os << "{" << n.tick << ", " << n.dur << ", track " << n.track << ", channel " << n.channel << ", pitch " << n.pitch << "}";
+        return os << "{" << n.tick << ", " << n.dur << ", track " << n.track << ", channel " << n.channel << ", pitch "
+                  << n.pitch << "}";
     }
 };
 
@@ -46,13 +47,13 @@ TEST(MidiReader, PairsNotesFirstInFirstOutWithRunningStatus) {
         .event(10, {60, 90})        // a second C while the first sounds
         .tempo(0, 500000)           // meta events keep the running status
         .event(20, {64, 80})
-        .event(10, {60, 0})         // velocity 0: ends the first C (tick 0)
-        .event(10, {0x80, 60, 0})   // ends the second C (tick 10)
+        .event(10, {60, 0})        // velocity 0: ends the first C (tick 0)
+        .event(10, {0x80, 60, 0})  // ends the second C (tick 10)
         .event(5, {0x80, 64, 0})
-        .event(0, {0xC0, 5})        // one data byte, ignored
-        .event(0, {0xB0, 7, 100})   // controller, ignored
-        .noteOn(10, 0, 67)          // never switched off: ends at the last event
-        .noteOff(0, 0, 71)          // off with nothing open does nothing
+        .event(0, {0xC0, 5})       // one data byte, ignored
+        .event(0, {0xB0, 7, 100})  // controller, ignored
+        .noteOn(10, 0, 67)         // never switched off: ends at the last event
+        .noteOff(0, 0, 71)         // off with nothing open does nothing
         .endOfTrack(15);
     MidiFile midi = readMidi(midiFile(0, 96, {t}));
     EXPECT_EQ(midi.ppq, 96);
@@ -70,9 +71,14 @@ TEST(MidiReader, PairsNotesFirstInFirstOutWithRunningStatus) {
 
 TEST(MidiReader, NotesOfOneTickAndPitchKeepTheOrderInWhichTheyEnded) {
     MidiTrackBuilder first, second;
-    first.noteOn(0, 0, 60).noteOn(0, 1, 60).noteOn(0, 2, 55)  // one tick, two channels of one pitch
-        .noteOff(10, 1, 60).noteOff(10, 0, 60)                // channel 1 ends first
-        .noteOn(0, 3, 62).noteOn(0, 4, 62).noteOff(5, 4, 62)  // the last two never end together
+    first.noteOn(0, 0, 60)
+        .noteOn(0, 1, 60)
+        .noteOn(0, 2, 55)  // one tick, two channels of one pitch
+        .noteOff(10, 1, 60)
+        .noteOff(10, 0, 60)  // channel 1 ends first
+        .noteOn(0, 3, 62)
+        .noteOn(0, 4, 62)
+        .noteOff(5, 4, 62)  // the last two never end together
         .endOfTrack(5);
     second.noteOn(0, 5, 60).noteOff(40, 5, 60).endOfTrack();
     MidiFile midi = readMidi(midiFile(1, 96, {first, second}));
@@ -92,7 +98,13 @@ TEST(MidiReader, FormatOneTracksPercussionAndMaps) {
     MidiTrackBuilder drums;
     drums.name("Drums").noteOn(0, 9, 36).noteOff(240, 9, 36).endOfTrack();
     MidiTrackBuilder piano;
-    piano.name("Piano").noteOn(0, 2, 48).noteOn(0, 9, 38).noteOff(480, 2, 48).noteOff(0, 9, 38).tempo(480, 500000).endOfTrack();
+    piano.name("Piano")
+        .noteOn(0, 2, 48)
+        .noteOn(0, 9, 38)
+        .noteOff(480, 2, 48)
+        .noteOff(0, 9, 38)
+        .tempo(480, 500000)
+        .endOfTrack();
     MidiFile midi = readMidi(midiFile(1, 480, {conductor, drums, piano}));
 
     EXPECT_EQ(midi.title, "Drums");  // the first non-empty track name
@@ -176,7 +188,8 @@ TEST(MidiReader, RejectsWhatIsNotAMidiFile) {
         {"tempo 0", midiFile(0, 96, {zeroTempo}), "not-midi: not a MIDI file"},
         {"cut short", truncated, "truncated: unexpected end of file"},
         {"chunk past the end", lyingChunk, "truncated: unexpected end of file"},
-        {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 16), "truncated: unexpected end of file"},
+        {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 16),
+         "truncated: unexpected end of file"},
         {"good", good, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(errorCode(c.bytes), c.error) << c.name;

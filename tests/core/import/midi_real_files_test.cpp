@@ -60,8 +60,10 @@ Dump mftext(const fs::path& file) {
     std::stable_sort(dump.tempo.begin(), dump.tempo.end(), [](auto& a, auto& b) { return a.tick < b.tick; });
     std::vector<TempoPoint> last;
     for (const TempoPoint& t : dump.tempo) {
-        if (!last.empty() && last.back().tick == t.tick) last.back() = t;
-        else last.push_back(t);
+        if (!last.empty() && last.back().tick == t.tick)
+            last.back() = t;
+        else
+            last.push_back(t);
     }
     dump.tempo = last;
     return dump;

@@ -34,9 +34,9 @@ std::vector<fs::path> demoScores() {
     return files;
 }
 
-#define REQUIRE_DEMOS(files)                                                                                   \
-    if ((files).empty())                                                                                       \
-    GTEST_SKIP() << "no MuseScore 3 demo scores in /usr/share/mscore3*/demos: install the Debian package "    \
+#define REQUIRE_DEMOS(files)                                                                               \
+    if ((files).empty())                                                                                   \
+    GTEST_SKIP() << "no MuseScore 3 demo scores in /usr/share/mscore3*/demos: install the Debian package " \
                     "musescore3-common (tools/install-deps.sh does)"
 
 std::optional<fs::path> demo(const std::vector<fs::path>& files, const std::string& name) {

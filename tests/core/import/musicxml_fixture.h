@@ -8,7 +8,8 @@
 namespace plivora::testing {
 
 // A pitched note: "C#4" style pitch (letter, optional # or b, octave).
-inline std::string xmlNote(const std::string& pitch, int duration, const std::string& inside = "", const std::string& notations = "") {
+inline std::string xmlNote(const std::string& pitch, int duration, const std::string& inside = "",
+                           const std::string& notations = "") {
     std::string step(1, pitch[0]);
     int alter = pitch[1] == '#' ? 1 : pitch[1] == 'b' ? -1 : 0;
     std::string octave = pitch.substr(alter == 0 ? 1 : 2);
@@ -33,13 +34,17 @@ inline std::string xmlMeasure(const std::string& content, const std::string& num
     return "<measure number=\"" + number + "\">" + content + "</measure>";
 }
 
-inline std::string xmlPart(const std::string& id, const std::string& measures) { return "<part id=\"" + id + "\">" + measures + "</part>"; }
+inline std::string xmlPart(const std::string& id, const std::string& measures) {
+    return "<part id=\"" + id + "\">" + measures + "</part>";
+}
 
 // A partwise score; the part list names every part given in `names` ("P1").
-inline std::string xmlScore(const std::string& parts, const std::string& header = "",
-                            const std::string& partList = "<score-part id=\"P1\"><part-name>Accordion</part-name></score-part>") {
+inline std::string xmlScore(
+    const std::string& parts, const std::string& header = "",
+    const std::string& partList = "<score-part id=\"P1\"><part-name>Accordion</part-name></score-part>") {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" \"http://www.musicxml.org/dtds/partwise.dtd\">\n"
+           "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+           "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
            "<score-partwise version=\"4.0\">" +
            header + "<part-list>" + partList + "</part-list>" + parts + "</score-partwise>";
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "import/note_entries.h"
 #include "import/notated_words.h"
+#include "import/note_entries.h"
 
 namespace plivora {
 namespace {
@@ -67,12 +67,13 @@ TEST(AttachGraces, OnTheBeatWithOneSharedOrigin) {
 }
 
 TEST(FinishNotes, LegatoAndArticulations) {
-    std::vector<NoteEntry> entries{entry(0, 240, 60), entry(480, 240, 62), entry(960, 480, 64), entry(0, 100, 48, "2:1")};
-    entries[0].legato = true;                 // reaches the next note of its voice
+    std::vector<NoteEntry> entries{entry(0, 240, 60), entry(480, 240, 62), entry(960, 480, 64),
+                                   entry(0, 100, 48, "2:1")};
+    entries[0].legato = true;  // reaches the next note of its voice
     entries[1].legato = true;
-    entries[1].articulation = 0.5;            // staccato wins over the slur
-    entries[2].legato = true;                 // last in its voice: unchanged
-    entries[3].legato = true;                 // alone in its voice
+    entries[1].articulation = 0.5;  // staccato wins over the slur
+    entries[2].legato = true;       // last in its voice: unchanged
+    entries[3].legato = true;       // alone in its voice
     std::vector<ImportedNote> notes = finishNotes(entries);
     EXPECT_EQ(played(notes), (std::vector<Played>{{0, 480, 60}, {480, 240, 62}, {960, 480, 64}, {0, 100, 48}}));
     EXPECT_EQ(notes[1].articulations, std::vector<Articulation>{Articulation::Staccato});
@@ -85,8 +86,8 @@ TEST(FinishNotes, LegatoAndArticulations) {
     };
     const Case cases[] = {
         {0.25, false, false, 960, {Articulation::Staccato}},
-        {0.75, false, false, 720, {}},   // detached legato cuts to three quarters
-        {0.75, true, false, 960, {}},    // but not a note tied on
+        {0.75, false, false, 720, {}},  // detached legato cuts to three quarters
+        {0.75, true, false, 960, {}},   // but not a note tied on
         {1.0, false, true, 960, {Articulation::Accent}},
         {0.5, false, true, 960, {Articulation::Staccato, Articulation::Accent}},
         {std::nullopt, false, false, 960, {}},
@@ -189,7 +190,8 @@ TEST(FinishNotes, CapsTheNotes) {
 }
 
 TEST(NotatedWords, ChordSymbols) {
-    for (const char* name : {"C", "Am7", "F#dim", "m", "7", "зм", "H", "Cmaj", "Bbm7", "E♭", "G♯m", "Dsus4", "Csus", "C+", "C°", " Am "})
+    for (const char* name :
+         {"C", "Am7", "F#dim", "m", "7", "зм", "H", "Cmaj", "Bbm7", "E♭", "G♯m", "Dsus4", "Csus", "C+", "C°", " Am "})
         EXPECT_TRUE(chordSymbol(name)) << name;
     for (const char* text : {"C/E", "Cmaj9", "C maj", "dolce", "", "  ", "cresc.", "Allegro", "Bb#", "Cm7b5"})
         EXPECT_FALSE(chordSymbol(text)) << text;

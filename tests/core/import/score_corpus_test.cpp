@@ -50,8 +50,9 @@ TEST(ScoreCorpus, EveryFileImportsOrFailsWithATypedError) {
             failures += "  " + file.filename().string() + ": " + e.code() + ": " + e.detail() + "\n";
         }
     }
-    std::cout << "[ corpus   ] " << imported << " of " << files.size() << " scores imported from " << corpus().lexically_normal().string()
-              << "\n" << failures;
+    std::cout << "[ corpus   ] " << imported << " of " << files.size() << " scores imported from "
+              << corpus().lexically_normal().string() << "\n"
+              << failures;
     RecordProperty("imported", imported);
     RecordProperty("files", static_cast<int>(files.size()));
 }
@@ -60,7 +61,9 @@ struct Played {
     double tick, dur;
     int pitch;
     friend bool operator==(const Played&, const Played&) = default;
-    friend std::ostream& operator<<(std::ostream& o, const Played& n) { return o << "{" << n.tick << ", " << n.dur << ", " << n.pitch << "}"; }
+    friend std::ostream& operator<<(std::ostream& o, const Played& n) {
+        return o << "{" << n.tick << ", " << n.dur << ", " << n.pitch << "}";
+    }
 };
 
 std::optional<ImportedScore> suiteFile(const std::string& name) {
@@ -71,7 +74,8 @@ std::optional<ImportedScore> suiteFile(const std::string& name) {
 
 std::vector<Played> played(const ImportedScore& s, std::size_t count = SIZE_MAX) {
     std::vector<Played> out;
-    for (std::size_t i = 0; i < s.notes.size() && i < count; ++i) out.push_back({s.notes[i].tick, s.notes[i].dur, s.notes[i].pitch});
+    for (std::size_t i = 0; i < s.notes.size() && i < count; ++i)
+        out.push_back({s.notes[i].tick, s.notes[i].dur, s.notes[i].pitch});
     return out;
 }
 
@@ -99,7 +103,8 @@ TEST(ScoreCorpus, TestSuiteScoresReadAsAMusicianReadsThem) {
     }
     // Grace notes played on the beat, each group sharing one written note.
     if (auto s = suiteFile("24a-GraceNotes.xml")) {
-        EXPECT_EQ(played(*s, 5), (std::vector<Played>{{0, 480, 74}, {480, 480, 72}, {960, 120, 76}, {1080, 120, 74}, {1200, 720, 72}}));
+        EXPECT_EQ(played(*s, 5), (std::vector<Played>{
+                                     {0, 480, 74}, {480, 480, 72}, {960, 120, 76}, {1080, 120, 74}, {1200, 720, 72}}));
         EXPECT_EQ(s->notes[2].origin, s->notes[4].origin);
         EXPECT_EQ(s->notes[2].origin->written, (WrittenNote{960, 960, 72}));
     }

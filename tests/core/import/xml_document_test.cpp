@@ -19,8 +19,8 @@ std::string errorOf(const std::string& text) {
 }
 
 TEST(XmlDocument, MalformedTextIsNotValidXml) {
-    for (const char* text : {"", "   ", "<a>", "<a></b>", "<a><b></a></b>", "<a", "no markup", "<!-- only a comment -->",
-                             "<a x=\"1></a>", "<?xml version=\"1.0\"?>"})
+    for (const char* text : {"", "   ", "<a>", "<a></b>", "<a><b></a></b>", "<a", "no markup",
+                             "<!-- only a comment -->", "<a x=\"1></a>", "<?xml version=\"1.0\"?>"})
         EXPECT_EQ(errorOf(text), "not-musicxml: not a valid XML file") << text;
     EXPECT_EQ(errorOf("<a/>"), "");
 }
@@ -103,7 +103,9 @@ TEST(DecodeXmlText, Utf16WithByteOrderMark) {
     // A lone surrogate and an odd last byte become U+FFFD.
     Bytes broken = utf16(u"<a>", false);
     broken.insert(broken.end(), {0x00, 0xD8, 0x41, 0x00, 0x41});
-    EXPECT_EQ(decodeXmlText(broken), "<a>\xEF\xBF\xBD" "A\xEF\xBF\xBD");
+    EXPECT_EQ(decodeXmlText(broken),
+              "<a>\xEF\xBF\xBD"
+              "A\xEF\xBF\xBD");
     // UTF-8 keeps its byte-order mark out and repairs bad bytes.
     EXPECT_EQ(decodeXmlText(toBytes("\xEF\xBB\xBF<a>\xFF</a>")), "<a>\xEF\xBF\xBD</a>");
 }

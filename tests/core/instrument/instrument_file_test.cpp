@@ -20,18 +20,27 @@ TEST(InstrumentFile, FieldOrderAndNumberForms) {
     auto b = builtInInstrument(kButtonAccordionB);
     std::string text = writeInstrument(*b);
     EXPECT_EQ(text.find('\n'), std::string::npos);
-    EXPECT_EQ(text.rfind("{\"id\":\"button-accordion-b\",\"name\":{\"uk\":\"Кнопковий акордеон, гриф B\",\"en\":\"Button accordion, B-griff\"},\"family\":\"button\",", 0), 0u);
+    EXPECT_EQ(text.rfind("{\"id\":\"button-accordion-b\",\"name\":{\"uk\":\"Кнопковий акордеон, гриф "
+                         "B\",\"en\":\"Button accordion, B-griff\"},\"family\":\"button\",",
+                         0),
+              0u);
     // shortest exact numbers: a half stays 0.5, a whole number has no fraction
-    EXPECT_NE(text.find("{\"id\":\"R-r 2-c 0\",\"row\":2,\"col\":0,\"x\":3,\"y\":-0.5,\"shape\":\"round\"}"), std::string::npos);
-    EXPECT_NE(text.find("{\"id\":\"L-r 2-c 3\",\"row\":2,\"col\":3,\"x\":1,\"y\":2.5,\"shape\":\"round\",\"marker\":true}"), std::string::npos);
-    EXPECT_NE(text.find("\"L-r 1-c 11\":{\"pitches\":[40,52],\"match\":\"pitchClass\",\"role\":\"counterbass\",\"root\":4}"), std::string::npos);
+    EXPECT_NE(text.find("{\"id\":\"R-r 2-c 0\",\"row\":2,\"col\":0,\"x\":3,\"y\":-0.5,\"shape\":\"round\"}"),
+              std::string::npos);
+    EXPECT_NE(
+        text.find("{\"id\":\"L-r 2-c 3\",\"row\":2,\"col\":3,\"x\":1,\"y\":2.5,\"shape\":\"round\",\"marker\":true}"),
+        std::string::npos);
+    EXPECT_NE(
+        text.find("\"L-r 1-c 11\":{\"pitches\":[40,52],\"match\":\"pitchClass\",\"role\":\"counterbass\",\"root\":4}"),
+        std::string::npos);
     EXPECT_NE(text.find("\"R-r 1-c 0\":{\"pitches\":[41],\"match\":\"exact\",\"role\":\"note\"}"), std::string::npos);
     EXPECT_NE(text.find("{\"offset\":0,\"detune\":2}"), std::string::npos);
     EXPECT_NE(text.find("\"rowFingers\":{\"1\":4,\"2\":3,\"3\":2}"), std::string::npos);
     EXPECT_TRUE(text.ends_with(",\"sound\":{\"velocity\":100}}"));
 
     Json j = parseJson(text);
-    EXPECT_EQ(keysOf(j), (std::vector<std::string>{"id", "name", "family", "rightHand", "leftHand", "registers", "sound"}));
+    EXPECT_EQ(keysOf(j),
+              (std::vector<std::string>{"id", "name", "family", "rightHand", "leftHand", "registers", "sound"}));
     EXPECT_EQ(keysOf(j["rightHand"]), (std::vector<std::string>{"kind", "fingers", "rowFingers", "buttons", "modes"}));
     EXPECT_EQ(keysOf(j["leftHand"]["modes"][1]), (std::vector<std::string>{"id", "name", "map", "auxiliaryRows"}));
     auto piano = parseJson(writeInstrument(*builtInInstrument(kPianoAccordion)));
@@ -102,8 +111,16 @@ TEST(ResolveInstrument, RemapsAnOlderFreeBassLayout) {
 TEST(ResolveInstrument, RejectsDamagedText) {
     auto b = builtInInstrument(kButtonAccordionB);
     Json good = parseJson(writeInstrument(*b));
-    auto without = [&](const char* key) { Json j = good; j.erase(key); return dumpJson(j); };
-    auto with = [&](const std::function<void(Json&)>& change) { Json j = good; change(j); return dumpJson(j); };
+    auto without = [&](const char* key) {
+        Json j = good;
+        j.erase(key);
+        return dumpJson(j);
+    };
+    auto with = [&](const std::function<void(Json&)>& change) {
+        Json j = good;
+        change(j);
+        return dumpJson(j);
+    };
     const std::string cases[] = {
         "",
         "{",
@@ -117,9 +134,16 @@ TEST(ResolveInstrument, RejectsDamagedText) {
         with([](Json& j) { j["rightHand"]["buttons"][0]["x"] = "left"; }),
         with([](Json& j) { j["leftHand"]["modes"][0]["map"]["L-r 1-c 0"]["pitches"] = Json::array({500}); }),
         with([](Json& j) { j["leftHand"]["modes"][0]["map"]["L-r 1-c 0"]["role"] = "tuba"; }),
-        with([](Json& j) { j["rightHand"]["rowFingers"] = Json{{"one", 4}}; }),
-        with([](Json& j) { j["registers"]["right"] = Json::array({Json{{"id", "x"}}}); }),
-        with([](Json& j) { j["rightHand"]["buttons"] = Json::array(); for (int i = 0; i < 5000; ++i) j["rightHand"]["buttons"].push_back(j["leftHand"]["buttons"][0]); }),
+        with([](Json& j) {
+            j["rightHand"]["rowFingers"] = Json{{"one", 4}};
+        }),
+        with([](Json& j) {
+            j["registers"]["right"] = Json::array({Json{{"id", "x"}}});
+        }),
+        with([](Json& j) {
+            j["rightHand"]["buttons"] = Json::array();
+            for (int i = 0; i < 5000; ++i) j["rightHand"]["buttons"].push_back(j["leftHand"]["buttons"][0]);
+        }),
     };
     for (const std::string& text : cases) {
         try {

@@ -51,10 +51,14 @@ TEST(BuiltInInstruments, CatalogueOrderAndShape) {
 TEST(ChromaticKeyboard, RowRangesAndDuplicates) {
     Instruments in;
     // {system instrument, row, lowest, highest}
-    struct Row { const Instrument* instrument; int row, low, high; };
-    const Row rows[] = {{in.b.get(), 1, 41, 101}, {in.b.get(), 2, 40, 103}, {in.b.get(), 3, 42, 102}, {in.b.get(), 4, 41, 101},
-                        {in.b.get(), 5, 40, 100}, {in.c.get(), 1, 42, 102}, {in.c.get(), 2, 40, 103}, {in.c.get(), 3, 41, 101},
-                        {in.c.get(), 4, 42, 102}, {in.c.get(), 5, 43, 103}};
+    struct Row {
+        const Instrument* instrument;
+        int row, low, high;
+    };
+    const Row rows[] = {{in.b.get(), 1, 41, 101}, {in.b.get(), 2, 40, 103}, {in.b.get(), 3, 42, 102},
+                        {in.b.get(), 4, 41, 101}, {in.b.get(), 5, 40, 100}, {in.c.get(), 1, 42, 102},
+                        {in.c.get(), 2, 40, 103}, {in.c.get(), 3, 41, 101}, {in.c.get(), 4, 42, 102},
+                        {in.c.get(), 5, 43, 103}};
     for (const Row& r : rows) {
         int low = 1000, high = -1;
         for (const Button& button : r.instrument->rightHand.buttons()) {
@@ -71,8 +75,10 @@ TEST(ChromaticKeyboard, RowRangesAndDuplicates) {
         for (int p = 0; p < 128; ++p) {
             auto n = buttonsSounding(instrument->rightHand, "main", p).size();
             EXPECT_LE(n, 2u);
-            if (p < 40 || p > 103) EXPECT_EQ(n, 0u) << p;
-            else EXPECT_GE(n, 1u) << p;
+            if (p < 40 || p > 103)
+                EXPECT_EQ(n, 0u) << p;
+            else
+                EXPECT_GE(n, 1u) << p;
             doubled += n == 2;
         }
         EXPECT_EQ(doubled, 42) << instrument->id;
@@ -101,7 +107,9 @@ TEST(PianoKeyboard, KeysAndGeometry) {
     Instruments in;
     const Keyboard& kb = in.piano->rightHand;
     ASSERT_EQ(kb.buttons().size(), 41u);
-    EXPECT_EQ(std::count_if(kb.buttons().begin(), kb.buttons().end(), [](const Button& b) { return b.shape == Shape::White; }), 24);
+    EXPECT_EQ(std::count_if(kb.buttons().begin(), kb.buttons().end(),
+                            [](const Button& b) { return b.shape == Shape::White; }),
+              24);
     EXPECT_EQ(kb.buttons()[0].id, "R-k 53");
     EXPECT_EQ(kb.buttons()[0].y, 0);
     EXPECT_EQ(kb.buttons()[1].y, 0.5);
@@ -118,7 +126,12 @@ TEST(PianoKeyboard, KeysAndGeometry) {
 TEST(StradellaKeyboard, ColumnOfCOnButtonAccordion) {
     Instruments in;
     const Keyboard& kb = in.b->leftHand;
-    struct Expect { std::string id; std::vector<int> pitches; Role role; int root; };
+    struct Expect {
+        std::string id;
+        std::vector<int> pitches;
+        Role role;
+        int root;
+    };
     const Expect expected[] = {
         {"L-r 1-c 11", {40, 52}, Role::Counterbass, 4}, {"L-r 2-c 11", {36, 48}, Role::Bass, 0},
         {"L-r 3-c 11", {55, 60, 64}, Role::Major, 0},   {"L-r 4-c 11", {55, 60, 63}, Role::Minor, 0},
@@ -195,8 +208,12 @@ TEST(ButtonSound, MatchesAndFingers) {
     ButtonSound note{{60}, Match::Exact, Role::Note, std::nullopt};
     ButtonSound bass{{36, 48}, Match::PitchClass, Role::Bass, 0};
     ButtonSound chord{{55, 60, 64}, Match::PitchClass, Role::Major, 0};
-    struct Case { const ButtonSound* sound; int pitch; bool matches; };
-    const Case cases[] = {{&note, 60, true}, {&note, 72, false}, {&bass, 24, true}, {&bass, 84, true},
+    struct Case {
+        const ButtonSound* sound;
+        int pitch;
+        bool matches;
+    };
+    const Case cases[] = {{&note, 60, true},  {&note, 72, false}, {&bass, 24, true},  {&bass, 84, true},
                           {&bass, 37, false}, {&chord, 79, true}, {&chord, 40, true}, {&chord, 62, false}};
     for (const Case& c : cases) EXPECT_EQ(soundMatches(*c.sound, c.pitch), c.matches) << c.pitch;
 

@@ -7,7 +7,12 @@ namespace plivora {
 namespace {
 
 TEST(NoteNames, PitchNamesInEveryStyle) {
-    struct Case { int pitch; OctaveNumbering octaves; NoteNames names; std::string expected; };
+    struct Case {
+        int pitch;
+        OctaveNumbering octaves;
+        NoteNames names;
+        std::string expected;
+    };
     const Case cases[] = {
         {70, OctaveNumbering::Ordinal, NoteNames::German, "B5"},
         {70, OctaveNumbering::Scientific, NoteNames::Letters, "A♯4"},
@@ -41,12 +46,12 @@ TEST(NoteNames, ButtonLabels) {
     auto label = [&](const Keyboard& kb, const char* mode, const char* id, NoteNames names) {
         return buttonLabel(soundOf(kb, mode, id), OctaveNumbering::Ordinal, names, ChordStyle::Standard);
     };
-    EXPECT_EQ(label(left, "ready", "L-r 1-c 11", NoteNames::Letters), "e");        // counterbass E
+    EXPECT_EQ(label(left, "ready", "L-r 1-c 11", NoteNames::Letters), "e");  // counterbass E
     EXPECT_EQ(label(left, "ready", "L-r 1-c 11", NoteNames::SolfegeUk), "мі");
-    EXPECT_EQ(label(left, "ready", "L-r 1-c 9", NoteNames::SolfegeUk), "фа♯");     // counterbass of D
+    EXPECT_EQ(label(left, "ready", "L-r 1-c 9", NoteNames::SolfegeUk), "фа♯");  // counterbass of D
     EXPECT_EQ(label(left, "ready", "L-r 2-c 11", NoteNames::Letters), "C");
     EXPECT_EQ(label(left, "ready", "L-r 4-c 11", NoteNames::Letters), "m");
-    EXPECT_EQ(label(left, "selective", "L-r 3-c 19", NoteNames::Letters), "");     // silent
+    EXPECT_EQ(label(left, "selective", "L-r 3-c 19", NoteNames::Letters), "");      // silent
     EXPECT_EQ(label(b->rightHand, "main", "R-r 2-c 0", NoteNames::Letters), "E3");  // pitch 40
     EXPECT_EQ(buttonLabel(nullptr, OctaveNumbering::Ordinal, NoteNames::Letters, ChordStyle::Standard), "");
 }

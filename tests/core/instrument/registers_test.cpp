@@ -32,7 +32,11 @@ TEST(Registers, BuiltInSets) {
 TEST(Registers, NearestRegister) {
     auto b = builtInInstrument(kButtonAccordionB);
     auto piano = builtInInstrument(kPianoAccordion);
-    struct Case { const std::vector<Register>* list; ReedSummary summary; std::string expected; };
+    struct Case {
+        const std::vector<Register>* list;
+        ReedSummary summary;
+        std::string expected;
+    };
     const Case cases[] = {
         {&registersOf(*b).left, {true, 0, false}, "deep"},
         {&registersOf(*b).right, {false, 2, false}, "celeste"},
@@ -69,10 +73,14 @@ TEST(DisplayName, LookupOrder) {
     LocalizedName full{{"uk", "Повний"}, {"en", "Full"}};
     LocalizedName custom{{"uk", "Свій"}, {"en", "My own"}};
     LocalizedName ukOnly{{"uk", "Лише"}};
-    struct Case { const LocalizedName* name; std::string lang; std::string expected; };
+    struct Case {
+        const LocalizedName* name;
+        std::string lang;
+        std::string expected;
+    };
     const Case cases[] = {
-        {&full, "de", "Voll"},     {&full, "en", "Full"},       {&full, "uk", "Повний"},  {&full, "pt-BR", "Cheio"},
-        {&custom, "de", "My own"}, {&custom, "uk", "Свій"},     {&ukOnly, "fr", "Лише"},  {&full, "xx", "Full"},
+        {&full, "de", "Voll"},     {&full, "en", "Full"},   {&full, "uk", "Повний"}, {&full, "pt-BR", "Cheio"},
+        {&custom, "de", "My own"}, {&custom, "uk", "Свій"}, {&ukOnly, "fr", "Лише"}, {&full, "xx", "Full"},
     };
     for (const Case& c : cases) EXPECT_EQ(displayName(*c.name, c.lang), c.expected) << c.lang;
     EXPECT_EQ(displayName(LocalizedName{}, "en"), "");

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "base/error.h"
 #include "io/file_io.h"
@@ -75,7 +75,8 @@ TEST_F(FileIo, AFailedWriteLeavesTheTargetAsItWas) {
     fs::create_directory(path("folder"));
 
     EXPECT_EQ(errorOf([&] { writeFileAtomically(path("folder"), toBytes("x")); }), "write-failed: Is a directory");
-    EXPECT_EQ(errorOf([&] { writeFileAtomically(path("missing/x.accproj"), toBytes("x")); }), "write-failed: No such file or directory");
+    EXPECT_EQ(errorOf([&] { writeFileAtomically(path("missing/x.accproj"), toBytes("x")); }),
+              "write-failed: No such file or directory");
     if (::geteuid() != 0) {  // root may write anywhere
         fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::remove);
         EXPECT_EQ(errorOf([&] { writeFileAtomically(target, toBytes("lost")); }), "write-failed: Permission denied");

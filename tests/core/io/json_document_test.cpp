@@ -8,7 +8,8 @@ namespace plivora {
 namespace {
 
 TEST(JsonDocument, ReadsValuesMembersAndEscapes) {
-    std::string text = R"( {"a": [1, -2.5, 1e3, true, false, null, "x\"\\\/\b\f\n\r\t\u00e9\ud834\udd1e"], "b": {}, "c": [], "a2": 9007199254740993, "big": 1e400, "dup": 1, "dup": 2} )";
+    std::string text =
+        R"( {"a": [1, -2.5, 1e3, true, false, null, "x\"\\\/\b\f\n\r\t\u00e9\ud834\udd1e"], "b": {}, "c": [], "a2": 9007199254740993, "big": 1e400, "dup": 1, "dup": 2} )";
     JsonDocument doc(text);
     JsonValue root = doc.root();
     ASSERT_TRUE(root.isObject());
@@ -28,7 +29,7 @@ TEST(JsonDocument, ReadsValuesMembersAndEscapes) {
     EXPECT_TRUE(root.field("c").isArray());
     EXPECT_EQ(root.field("a2").integer("n", 0, INT64_MAX), 9007199254740993);
     EXPECT_THROW(root.field("big").real("n"), JsonShapeError);  // infinite
-    EXPECT_EQ(root.field("dup").integer("n"), 2);              // the last one wins
+    EXPECT_EQ(root.field("dup").integer("n"), 2);               // the last one wins
     EXPECT_FALSE(root.find("zzz").has_value());
     EXPECT_THROW(root.field("zzz"), JsonShapeError);
     EXPECT_THROW(items[1].integer("n"), JsonShapeError);
@@ -44,9 +45,34 @@ TEST(JsonDocument, ReadsValuesMembersAndEscapes) {
 
 TEST(JsonDocument, RejectsWhatIsNotStrictJson) {
     const std::string cases[] = {
-        "", " ", "{", "[1,]", "{\"a\":1,}", "[01]", "[1.]", "[.5]", "[1e]", "[-]", "[+1]", "tru", "nul", "[1] 2", "{a:1}",
-        "{\"a\" 1}", "[\"\x01\"]", "[\"\\x\"]", "[\"\\u12\"]", "[\"\\ud800\"]", "[\"\\udc00\"]", "[\"\\ud800\\u0041\"]",
-        "[\"\xC3\"]", "[\"\xED\xA0\x80\"]", "['a']", "[NaN]", "[Infinity]", "\"unterminated",
+        "",
+        " ",
+        "{",
+        "[1,]",
+        "{\"a\":1,}",
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[1e]",
+        "[-]",
+        "[+1]",
+        "tru",
+        "nul",
+        "[1] 2",
+        "{a:1}",
+        "{\"a\" 1}",
+        "[\"\x01\"]",
+        "[\"\\x\"]",
+        "[\"\\u12\"]",
+        "[\"\\ud800\"]",
+        "[\"\\udc00\"]",
+        "[\"\\ud800\\u0041\"]",
+        "[\"\xC3\"]",
+        "[\"\xED\xA0\x80\"]",
+        "['a']",
+        "[NaN]",
+        "[Infinity]",
+        "\"unterminated",
         std::string(JsonDocument::kMaxJsonDepth + 2, '[') + std::string(JsonDocument::kMaxJsonDepth + 2, ']'),
     };
     for (const std::string& text : cases) EXPECT_THROW(JsonDocument{text}, JsonShapeError) << text.substr(0, 20);
@@ -67,7 +93,9 @@ TEST(JsonWriter, WritesWhatDumpJsonWrites) {
     w.field("huge", 1.5e300);
     w.field("sum", 0.67 + 0.15);
     w.field("text", "quote \" backslash \\ tab \t newline \n bell \x07 del \x7f é");
-    w.field("broken", "a\xFF" "b\xE2\x82");
+    w.field("broken",
+            "a\xFF"
+            "b\xE2\x82");
     w.key("list");
     w.beginArray();
     w.value(true);
@@ -89,13 +117,17 @@ TEST(JsonWriter, WritesWhatDumpJsonWrites) {
     j["huge"] = 1.5e300;
     j["sum"] = 0.67 + 0.15;
     j["text"] = "quote \" backslash \\ tab \t newline \n bell \x07 del \x7f é";
-    j["broken"] = "a\xFF" "b\xE2\x82";
+    j["broken"] =
+        "a\xFF"
+        "b\xE2\x82";
     j["list"] = Json::array({true, nullptr, Json::object(), Json::array()});
     EXPECT_EQ(out, dumpJson(j));
     // What it writes reads back to the same values.
     JsonDocument doc(out);
     EXPECT_DOUBLE_EQ(doc.root().field("third").real("third"), 1.0 / 3);
-    EXPECT_EQ(doc.root().field("broken").string("broken"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(doc.root().field("broken").string("broken"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
 }
 
 }  // namespace

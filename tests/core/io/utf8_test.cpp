@@ -17,7 +17,9 @@ TEST(Utf8, DecodingNeverFails) {
         {"\xEF\xBB\xBFwith BOM", "with BOM"},
         {"\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF"},  // only the leading one goes
         {"Пісня é 𝄞", "Пісня é 𝄞"},
-        {"a\xFF" "b", "a" + R + "b"},
+        {"a\xFF"
+         "b",
+         "a" + R + "b"},
         {"\xC0\xAF", R + R},                  // overlong
         {"\xED\xA0\x80", R + R + R},          // a surrogate
         {"\xF4\x90\x80\x80", R + R + R + R},  // beyond U+10FFFF

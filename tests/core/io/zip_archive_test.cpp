@@ -102,7 +102,8 @@ TEST(ZipArchive, WritesNamedEntriesInOrderAndReadsThemBack) {
 }
 
 TEST(ZipArchive, ReadsStoredDeflateAndZip64Archives) {
-    std::vector<RawZipEntry> entries{{"a.txt", bytesOf("stored text"), 0}, {"b.txt", bytesOf(std::string(5000, 'b')), 8}};
+    std::vector<RawZipEntry> entries{{"a.txt", bytesOf("stored text"), 0},
+                                     {"b.txt", bytesOf(std::string(5000, 'b')), 8}};
     for (bool zip64 : {false, true}) {
         RawZipOptions options;
         options.zip64 = zip64;
@@ -143,9 +144,12 @@ TEST(ZipArchive, RejectsDamagedAndHostileArchives) {
         {"bzip2", rawZip({{"p.json", text, 12}}), "p.json", "compression method is not supported"},
         {"wrong crc", rawZip({{"p.json", text, 8, 0x12345678u}}), "p.json", "entry is damaged"},
         {"damaged stream", flipped, "p.json", "entry is damaged"},
-        {"declared longer", rawZip({{"p.json", text, 0, std::nullopt, text.size() + 10}}), "p.json", "entry is damaged"},
-        {"stream longer than declared", rawZip({{"p.json", text, 8, std::nullopt, 4}}), "p.json", "entry is longer than its header says"},
-        {"stream shorter than declared", rawZip({{"p.json", text, 8, std::nullopt, 400}}), "p.json", "entry is shorter than its header says"},
+        {"declared longer", rawZip({{"p.json", text, 0, std::nullopt, text.size() + 10}}), "p.json",
+         "entry is damaged"},
+        {"stream longer than declared", rawZip({{"p.json", text, 8, std::nullopt, 4}}), "p.json",
+         "entry is longer than its header says"},
+        {"stream shorter than declared", rawZip({{"p.json", text, 8, std::nullopt, 400}}), "p.json",
+         "entry is shorter than its header says"},
         {"huge declared size", rawZip({{"p.json", text, 8, std::nullopt, 1ull << 31}}), "p.json", "entry is too large"},
         {"overlapping entries", rawZip({{"a", text}, {"b", text}}, overlapping), "a", "archive entries overlap"},
         {"too many entries", rawZip(many), "e0", "archive has too many entries"},

@@ -28,22 +28,28 @@ TEST(KeySpelling, FifthsInForce) {
 }
 
 TEST(KeySpelling, DetectKey) {
-    struct Case { std::vector<WeightedPitches> items; int fifths; };
+    struct Case {
+        std::vector<WeightedPitches> items;
+        int fifths;
+    };
     const Case cases[] = {
         {{}, 0},
         {{{{60, 64}, 0}}, 0},
         {scale({60}), 0},
         {scale({60, 62, 64, 65, 67, 69, 71}), 0},
         {scale({69, 71, 72, 74, 76, 77, 79, 81, 76, 69}), 0},  // A natural minor
-        {scale({66, 68, 70, 71, 73, 75, 77}), 6},               // F♯ major
-        {scale({61, 63, 65, 66, 68, 70, 72}), -5},              // D♭ major
-        {scale({-1, -13, 11}), 5},                               // negative pitches count by class
+        {scale({66, 68, 70, 71, 73, 75, 77}), 6},              // F♯ major
+        {scale({61, 63, 65, 66, 68, 70, 72}), -5},             // D♭ major
+        {scale({-1, -13, 11}), 5},                             // negative pitches count by class
     };
     for (const Case& c : cases) EXPECT_EQ(detectKey(c.items), c.fifths);
 }
 
 TEST(KeySpelling, SpellInKey) {
-    struct Case { int pitch, fifths; Spelling expected; };
+    struct Case {
+        int pitch, fifths;
+        Spelling expected;
+    };
     const Case cases[] = {
         {61, 0, {0, 1, 28}},    // C♯4
         {61, -1, {1, -1, 29}},  // D♭4
@@ -67,7 +73,9 @@ TEST(KeySpelling, SpellWithChosenAlteration) {
 }
 
 TEST(KeySpelling, PitchAtStep) {
-    struct Case { int step, fifths, pitch; };
+    struct Case {
+        int step, fifths, pitch;
+    };
     const Case cases[] = {{28, 0, 60}, {31, 1, 66}, {34, -1, 70}, {-1, 0, 11}, {-7, 0, 0}, {27, 7, 60}};
     for (const Case& c : cases) EXPECT_EQ(pitchAtStep(c.step, c.fifths), c.pitch) << c.step;
     // spelling and position agree in every key
@@ -79,7 +87,10 @@ TEST(KeySpelling, PitchAtStep) {
 }
 
 TEST(KeySpelling, RespellingCycles) {
-    struct Case { int pitch; std::vector<int> cycle; };
+    struct Case {
+        int pitch;
+        std::vector<int> cycle;
+    };
     const Case cases[] = {{61, {-1, 1, 2}}, {60, {-2, 0, 1}}, {62, {-2, 0, 2}}};
     for (const Case& c : cases) {
         for (std::size_t i = 0; i < c.cycle.size(); ++i)

@@ -15,7 +15,8 @@ struct Fixture {
         project.timeSignatures = std::vector<TimeSignature>{{0, 4, 4}};
         project.expression = std::vector<ExpressionPoint>{{0, 0.67, CurveShape::Step}};
     }
-    Note& add(Hand hand, Tick tick, Tick dur, int pitch, std::optional<std::string> button, std::optional<int> finger = 2) {
+    Note& add(Hand hand, Tick tick, Tick dur, int pitch, std::optional<std::string> button,
+              std::optional<int> finger = 2) {
         Note n;
         n.id = static_cast<int>(notes.size()) + 1;
         n.tick = tick;
@@ -73,7 +74,9 @@ TEST(PlayerDocument, WrittenPitchesWhenChordsAreSingleNotes) {
 }
 
 TEST(PlayerDocument, RepressedButtonsAreReleasedFirst) {
-    struct Case { Tick firstDur, secondTick, expected; };
+    struct Case {
+        Tick firstDur, secondTick, expected;
+    };
     const Case cases[] = {{960, 480, 450}, {100, 20, 1}, {400, 480, 400}};
     for (const Case& c : cases) {
         Fixture f;
@@ -89,7 +92,7 @@ TEST(PlayerDocument, SlursHintsAndUnassignedNotes) {
     Fixture f;
     f.add(Hand::R, 0, 480, 62, "R-r 2-c 7");
     f.add(Hand::R, 480, 480, 64, "R-r 1-c 8");
-    f.add(Hand::R, 480, 480, 67, "R-r 1-c 8");  // same press as note 2
+    f.add(Hand::R, 480, 480, 67, "R-r 1-c 8");    // same press as note 2
     f.add(Hand::R, 960, 4000, 70, std::nullopt);  // unassigned: not an event, no length
     Note& ghost = f.add(Hand::L, 0, 480, 43, std::nullopt);
     ghost.ghost = true;
@@ -123,24 +126,24 @@ TEST(PlayerDocument, ValidationFindsEachFault) {
     Fixture f;
     f.project.leftMode = std::vector<LeftModeChange>{{0, "ready"}, {1920, "selective"}, {3840, "bogus"}};
     f.project.registers = RegisterChanges{{{0, "oboe"}, {960, "theremin"}}, {}};
-    f.add(Hand::R, 0, 960, 60, "R-r 3-c 7", std::nullopt);      // 1: missing finger (warning)
-    f.add(Hand::R, 0, 960, 62, "R-r 2-c 7", 1);                  // 2
-    f.add(Hand::R, 0, 960, 64, "R-r 1-c 8", 9);                  // 3: bad finger
-    f.add(Hand::R, 0, 960, 65, "R-r 2-c 8", 1);                  // 4: finger 1 holds two buttons
-    f.add(Hand::R, 0, 960, 67, "R-r 1-c 9", 4);                  // 5
-    f.add(Hand::R, 0, 960, 69, "R-r 2-c 10", 5);                 // 6: six buttons at once
-    f.add(Hand::R, 960, 480, 60, "R-r 9-c 9", 1);                // 7: no such button
-    f.add(Hand::L, 1920, 480, 36, "L-r 3-c 19", 2);              // 8: silent in free bass
-    f.add(Hand::L, 1920, 480, 84, "L-r 3-c 0", 3);               // 9
+    f.add(Hand::R, 0, 960, 60, "R-r 3-c 7", std::nullopt);  // 1: missing finger (warning)
+    f.add(Hand::R, 0, 960, 62, "R-r 2-c 7", 1);             // 2
+    f.add(Hand::R, 0, 960, 64, "R-r 1-c 8", 9);             // 3: bad finger
+    f.add(Hand::R, 0, 960, 65, "R-r 2-c 8", 1);             // 4: finger 1 holds two buttons
+    f.add(Hand::R, 0, 960, 67, "R-r 1-c 9", 4);             // 5
+    f.add(Hand::R, 0, 960, 69, "R-r 2-c 10", 5);            // 6: six buttons at once
+    f.add(Hand::R, 960, 480, 60, "R-r 9-c 9", 1);           // 7: no such button
+    f.add(Hand::L, 1920, 480, 36, "L-r 3-c 19", 2);         // 8: silent in free bass
+    f.add(Hand::L, 1920, 480, 84, "L-r 3-c 0", 3);          // 9
     f.project.notes = NoteList(f.notes);
     auto built = buildPlayerDocument(f.project);
     // the player file stores what the button sounds; a changed sound is caught too
     PlayerDocument doc = built.document;
     doc.score.events[8].pitches = {51};
     std::vector<std::string> found = codes(validatePlayerDocument(doc));
-    const std::vector<std::string> expected = {"unknown-mode", "unknown-register",  "missing-finger@1", "bad-finger@3",
-                                               "finger-conflict@4", "too-many-buttons@6", "unknown-button@7",
-                                               "silent-button@8", "pitch-mismatch@9"};
+    const std::vector<std::string> expected = {"unknown-mode",     "unknown-register",  "missing-finger@1",
+                                               "bad-finger@3",     "finger-conflict@4", "too-many-buttons@6",
+                                               "unknown-button@7", "silent-button@8",   "pitch-mismatch@9"};
     EXPECT_EQ(found, expected);
 
     doc.score.events[1].tick = -5;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "arrange/arranger.h"
 #include "../arrange/generated_projects.h"
+#include "arrange/arranger.h"
 #include "player/variants.h"
 
 namespace plivora {
@@ -53,7 +53,8 @@ TEST(Variants, AnInstrumentWithErrorsFails) {
         p->notes = p->notes.pushed(n);
         saved.assignments[n.id] = {Hand::R, Assignment{button, std::nullopt, true}};
     }
-    p->arrangements = Shared<std::map<std::string, ArrangementSnapshot>>(std::map<std::string, ArrangementSnapshot>{{"button-accordion-c", saved}});
+    p->arrangements = Shared<std::map<std::string, ArrangementSnapshot>>(
+        std::map<std::string, ArrangementSnapshot>{{"button-accordion-c", saved}});
     PreparedVariants prepared = prepareVariants(arrange(ProjectPtr(p)), catalogue());
     EXPECT_EQ(prepared.failed, (std::vector<std::string>{"button-accordion-c"}));
     ASSERT_EQ(prepared.variants.size(), 1u);

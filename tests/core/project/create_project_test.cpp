@@ -41,7 +41,7 @@ TEST(CreateProject, FillsDefaultsAndNumbersNotes) {
 
     ASSERT_EQ(p.notes.size(), 3u);
     EXPECT_EQ(p.notes[0].id, 1);
-    EXPECT_EQ(p.notes[0].dur, 1);  // a length of 0 becomes 1
+    EXPECT_EQ(p.notes[0].dur, 1);         // a length of 0 becomes 1
     EXPECT_EQ(p.notes[0].hand, Hand::L);  // a ghost below middle C
     EXPECT_TRUE(p.notes[0].ghost);
     EXPECT_EQ(p.notes[1].hand, Hand::R);
@@ -93,7 +93,8 @@ TEST(CreateProject, CopiesMapsMarksAndScalesTicks) {
     EXPECT_EQ(p.meta.tempoMark, "Allegro 120");
     EXPECT_EQ(p.tempo.get(), (std::vector<TempoPoint>{{0, 90}, {960, 100}}));
     EXPECT_EQ(p.keySignatures, (std::vector<KeySignature>{{0, 2}}));
-    EXPECT_EQ(p.expression.get(), (std::vector<ExpressionPoint>{{0, 0.5, CurveShape::Step}}));  // no marks: the import's curve
+    EXPECT_EQ(p.expression.get(),
+              (std::vector<ExpressionPoint>{{0, 0.5, CurveShape::Step}}));  // no marks: the import's curve
     EXPECT_EQ(p.bellows.get(), (std::vector<BellowsMark>{{480, BellowsDirection::Pull}}));
     EXPECT_EQ(p.labels.get(), (std::vector<Label>{{960, Hand::L, "M"}}));
     EXPECT_EQ(p.notes[0].tick, 480);
@@ -104,9 +105,11 @@ TEST(CreateProject, CopiesMapsMarksAndScalesTicks) {
     // Marks win over the import's own curve, and are scaled with their ends.
     score.dynamics = std::vector<DynamicMark>{{0, "p", std::nullopt}, {480, "cresc", 960}, {960, "f", std::nullopt}};
     Project marked = createProject(score, builtInInstrument(kPianoAccordion));
-    EXPECT_EQ(marked.dynamics.get(), (std::vector<DynamicMark>{{0, "p", std::nullopt}, {960, "cresc", 1920}, {1920, "f", std::nullopt}}));
+    EXPECT_EQ(marked.dynamics.get(),
+              (std::vector<DynamicMark>{{0, "p", std::nullopt}, {960, "cresc", 1920}, {1920, "f", std::nullopt}}));
     EXPECT_EQ(marked.expression.get(),
-              (std::vector<ExpressionPoint>{{0, 0.42, CurveShape::Step}, {960, 0.42, CurveShape::Step}, {1920, 0.8, CurveShape::Linear}}));
+              (std::vector<ExpressionPoint>{
+                  {0, 0.42, CurveShape::Step}, {960, 0.42, CurveShape::Step}, {1920, 0.8, CurveShape::Linear}}));
 }
 
 TEST(CreateProject, MapsRegistrationsToTheNearestRegister) {
@@ -135,15 +138,15 @@ TEST(PairSlurs, NestsWithinAVoiceAndOpensOncePerChord) {
     SourceRef v2{{}, {}, "P1", 1, 2};
     SourceRef staff2{{}, {}, "P1", 2, 1};
     std::vector<ImportedNote> notes{
-        note(0, 1, 60, v1), note(0, 1, 64, v1),      // 1, 2: a chord that starts one slur
-        note(10, 1, 62, v2),                          // 3: starts a slur in voice 2
-        note(20, 1, 65, v1),                          // 4: starts a nested slur
-        note(30, 1, 67, v1),                          // 5: ends the nested one and starts another
-        note(40, 1, 60, v1), note(40, 1, 72, v1),    // 6, 7: a chord ending one slur only
-        note(50, 1, 50, staff2),                      // 8: ends in another staff: nothing open there
-        note(60, 1, 62, v2),                          // 9: ends voice 2's slur
-        note(70, 1, 64, v1),                          // 10: ends the outer slur
-        note(80, 1, 64, v1),                          // 11: nothing open any more
+        note(0, 1, 60, v1),      note(0, 1, 64, v1),   // 1, 2: a chord that starts one slur
+        note(10, 1, 62, v2),                           // 3: starts a slur in voice 2
+        note(20, 1, 65, v1),                           // 4: starts a nested slur
+        note(30, 1, 67, v1),                           // 5: ends the nested one and starts another
+        note(40, 1, 60, v1),     note(40, 1, 72, v1),  // 6, 7: a chord ending one slur only
+        note(50, 1, 50, staff2),                       // 8: ends in another staff: nothing open there
+        note(60, 1, 62, v2),                           // 9: ends voice 2's slur
+        note(70, 1, 64, v1),                           // 10: ends the outer slur
+        note(80, 1, 64, v1),                           // 11: nothing open any more
     };
     for (int i : {0, 1, 2, 3, 4}) notes[i].slurStart = true;
     for (int i : {4, 5, 6, 7, 8, 9, 10}) notes[i].slurEnd = true;

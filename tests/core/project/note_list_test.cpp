@@ -62,7 +62,7 @@ TEST(NoteList, InsertEraseAndRemove) {
     EXPECT_EQ(inserted[11].id, 11);
     EXPECT_EQ(inserted.back().id, 200);
     EXPECT_TRUE(inserted.sharesStorageAt(list, 199) == false);  // indexes shifted
-    EXPECT_EQ(&inserted[200], &list[199]);                       // but the last chunk is shared
+    EXPECT_EQ(&inserted[200], &list[199]);                      // but the last chunk is shared
 
     // many insertions into one chunk split it and keep order
     NoteList grown = list;

@@ -32,15 +32,20 @@ Project richProject() {
     p.tempo = std::vector<TempoPoint>{{0, 120}, {1920, 97.5}};
     p.timeSignatures = std::vector<TimeSignature>{{0, 3, 4}, {2880, 6, 8}};
     p.keySignatures = std::vector<KeySignature>{{0, -2}};
-    p.expression = std::vector<ExpressionPoint>{{0, 0.42, CurveShape::Step}, {960, 0.8200000000000001, CurveShape::Linear}};
+    p.expression =
+        std::vector<ExpressionPoint>{{0, 0.42, CurveShape::Step}, {960, 0.8200000000000001, CurveShape::Linear}};
     p.leftMode = std::vector<LeftModeChange>{{0, "ready"}, {1920, "selective"}};
     p.leftSystem = LeftSystem::Manual;
     p.sources = std::vector<Source>{{"track:0", "Piano", 0, {}, {}}, {"part:P1|staff:2", "Voice", {}, "P1", 2}};
     p.sourceHands = {{"track:0", SourceHand::R}, {"part:P1|staff:2", SourceHand::Skip}};
     p.registers = RegisterChanges{{{0, "clarinet"}, {960, "master"}}, {{0, "full"}}};
 
-    auto origin = std::make_shared<const Origin>(Origin{"960:72:track:0", 1, {960, 960, 72}, Graces{{74, 76}, true},
-                                                        Ornament{OrnamentKind::Trill, true, 16.0, false, 0}, false});
+    auto origin = std::make_shared<const Origin>(Origin{"960:72:track:0",
+                                                        1,
+                                                        {960, 960, 72},
+                                                        Graces{{74, 76}, true},
+                                                        Ornament{OrnamentKind::Trill, true, 16.0, false, 0},
+                                                        false});
     std::vector<Note> notes;
     Note a;
     a.id = 1;
@@ -87,13 +92,15 @@ Project richProject() {
     p.dynamics = std::vector<DynamicMark>{{0, "p", std::nullopt}, {480, "cresc", 960}};
     p.issues = std::vector<Issue>{{"out-of-range", IssueLevel::Error, {7}}, {"shifted", IssueLevel::Warning, {}}};
     p.singleNoteChords = true;
-    p.fingering = FingeringPreferences{ThumbPreference::Free, {}, RowFingersPreference::Off, {}, {}, RepeatedBassesPreference::Change, {}};
+    p.fingering = FingeringPreferences{
+        ThumbPreference::Free, {}, RowFingersPreference::Off, {}, {}, RepeatedBassesPreference::Change, {}};
     ArrangementSnapshot snapshot;
     snapshot.leftSystem = LeftSystem::Free;
     snapshot.leftMode = {{0, "free"}};
     snapshot.registers = RegisterChanges{{{0, "violin"}}, {}};
     snapshot.assignments = {{1, {Hand::R, {"R-k 60", 1, false}}}, {12, {Hand::L, {"L-r 1-c 0", {}, true}}}};
-    p.arrangements = Shared<std::map<std::string, ArrangementSnapshot>>(std::map<std::string, ArrangementSnapshot>{{"piano-accordion", snapshot}});
+    p.arrangements = Shared<std::map<std::string, ArrangementSnapshot>>(
+        std::map<std::string, ArrangementSnapshot>{{"piano-accordion", snapshot}});
     p.variants = std::vector<std::string>{"piano-accordion"};
     p.chordNotes = ChordNotes::Single;
     return p;
@@ -123,38 +130,49 @@ TEST(ProjectFile, HoldsThreeCompactEntriesInOrder) {
     ZipArchive archive(bytes);
     EXPECT_EQ(archive.names(), (std::vector<std::string>{"manifest.json", "instrument.json", "project.json"}));
     EXPECT_EQ(asText(archive.read("manifest.json")),
-              "{\"format\":\"accproj\",\"formatVersion\":1,\"meta\":{\"title\":{\"uk\":\"Пісня \\\"перша\\\"\",\"en\":\"Пісня "
-              "\\\"перша\\\"\"},\"subtitle\":\"sub\",\"composer\":\"Composer\",\"copyright\":\"©\",\"tempoMark\":\"Allegro 120\"}}");
+              "{\"format\":\"accproj\",\"formatVersion\":1,\"meta\":{\"title\":{\"uk\":\"Пісня "
+              "\\\"перша\\\"\",\"en\":\"Пісня "
+              "\\\"перша\\\"\"},\"subtitle\":\"sub\",\"composer\":\"Composer\",\"copyright\":\"©\",\"tempoMark\":"
+              "\"Allegro 120\"}}");
     EXPECT_EQ(asText(archive.read("instrument.json")), writeInstrument(*p.instrument));
 
     std::string text(asText(archive.read("project.json")));
     Json j = parseJson(text);
     // Written as nlohmann would write it: compact, shortest numbers.
     EXPECT_EQ(dumpJson(j), text);
-    EXPECT_EQ(keysOf(j), (std::vector<std::string>{"format", "formatVersion", "meta", "ppq", "tempo", "timeSignatures", "keySignatures",
-                                                   "expression", "leftMode", "leftSystem", "sources", "sourceHands", "registers", "notes",
-                                                   "bellows", "labels", "slurs", "dynamics", "issues", "singleNoteChords", "fingering",
-                                                   "arrangements", "variants", "chordNotes"}));
+    EXPECT_EQ(keysOf(j), (std::vector<std::string>{"format",    "formatVersion",  "meta",          "ppq",
+                                                   "tempo",     "timeSignatures", "keySignatures", "expression",
+                                                   "leftMode",  "leftSystem",     "sources",       "sourceHands",
+                                                   "registers", "notes",          "bellows",       "labels",
+                                                   "slurs",     "dynamics",       "issues",        "singleNoteChords",
+                                                   "fingering", "arrangements",   "variants",      "chordNotes"}));
     EXPECT_EQ(j["tempo"][1].dump(), "{\"tick\":1920,\"bpm\":97.5}");
     EXPECT_EQ(j["notes"][0].dump(),
-              "{\"id\":1,\"tick\":0,\"dur\":480,\"pitch\":60,\"source\":{\"track\":0,\"channel\":0},\"fingering\":2,\"hand\":\"R\","
-              "\"assignment\":{\"button\":\"R-r 1-c 3\",\"finger\":2,\"locked\":true},\"alter\":-1,\"articulations\":[\"staccato\",\"accent\"]}");
+              "{\"id\":1,\"tick\":0,\"dur\":480,\"pitch\":60,\"source\":{\"track\":0,\"channel\":0},\"fingering\":2,"
+              "\"hand\":\"R\","
+              "\"assignment\":{\"button\":\"R-r 1-c "
+              "3\",\"finger\":2,\"locked\":true},\"alter\":-1,\"articulations\":[\"staccato\",\"accent\"]}");
     EXPECT_EQ(j["notes"][2].dump(),
-              "{\"id\":7,\"tick\":1080,\"dur\":120,\"pitch\":72,\"source\":{\"part\":\"P1\",\"staff\":2,\"voice\":1},\"origin\":{\"group\":"
-              "\"960:72:track:0\",\"fifths\":1,\"written\":{\"tick\":960,\"dur\":960,\"pitch\":72},\"graces\":{\"kind\":\"grace\","
-              "\"pitches\":[74,76],\"slash\":true},\"ornament\":{\"kind\":\"trill\",\"startUpper\":true,\"speed\":16},\"collapsed\":false},"
+              "{\"id\":7,\"tick\":1080,\"dur\":120,\"pitch\":72,\"source\":{\"part\":\"P1\",\"staff\":2,\"voice\":1},"
+              "\"origin\":{\"group\":"
+              "\"960:72:track:0\",\"fifths\":1,\"written\":{\"tick\":960,\"dur\":960,\"pitch\":72},\"graces\":{"
+              "\"kind\":\"grace\","
+              "\"pitches\":[74,76],\"slash\":true},\"ornament\":{\"kind\":\"trill\",\"startUpper\":true,\"speed\":16},"
+              "\"collapsed\":false},"
               "\"hand\":null,\"assignment\":null}");
     EXPECT_EQ(j["notes"][3]["source"].dump(), "{}");
     EXPECT_EQ(j["notes"][3]["ghost"], true);
     EXPECT_EQ(j["dynamics"].dump(), "[{\"tick\":0,\"mark\":\"p\"},{\"tick\":480,\"end\":960,\"mark\":\"cresc\"}]");
     EXPECT_EQ(j["fingering"].dump(), "{\"thumb\":\"free\",\"rowFingers\":\"off\",\"repeatedBasses\":\"change\"}");
-    EXPECT_EQ(keysOf(j["arrangements"]["piano-accordion"]), (std::vector<std::string>{"leftSystem", "leftMode", "registers", "assignments"}));
+    EXPECT_EQ(keysOf(j["arrangements"]["piano-accordion"]),
+              (std::vector<std::string>{"leftSystem", "leftMode", "registers", "assignments"}));
     EXPECT_EQ(j["arrangements"]["piano-accordion"]["assignments"]["12"].dump(),
               "{\"hand\":\"L\",\"assignment\":{\"button\":\"L-r 1-c 0\",\"finger\":null,\"locked\":true}}");
 }
 
 // An archive of the three entries with some of them replaced.
-Bytes archiveWith(const std::map<std::string, std::string>& replaced, const std::vector<std::string>& names = {"manifest.json", "instrument.json", "project.json"}) {
+Bytes archiveWith(const std::map<std::string, std::string>& replaced,
+                  const std::vector<std::string>& names = {"manifest.json", "instrument.json", "project.json"}) {
     Project p = richProject();
     Bytes original = writeProject(p);
     ZipArchive archive(original);
@@ -200,9 +218,11 @@ TEST(ProjectFile, ReportsEveryKindOfBadFile) {
         {"cut short", Bytes(good.begin(), good.end() - 30), notZip},
         {"no instrument", archiveWith({}, {"manifest.json", "project.json"}), missing},
         {"no manifest", archiveWith({}, {"instrument.json", "project.json"}), missing},
-        {"a player file", archiveWith({{"manifest.json", R"({"format":"accplay","formatVersion":1})"}}), "not-project: not an .accproj file"},
+        {"a player file", archiveWith({{"manifest.json", R"({"format":"accplay","formatVersion":1})"}}),
+         "not-project: not an .accproj file"},
         {"no format", archiveWith({{"manifest.json", R"({"formatVersion":1})"}}), "not-project: not an .accproj file"},
-        {"newer", archiveWith({{"manifest.json", R"({"format":"accproj","formatVersion":2})"}}), "too-new: project was made by a newer editor"},
+        {"newer", archiveWith({{"manifest.json", R"({"format":"accproj","formatVersion":2})"}}),
+         "too-new: project was made by a newer editor"},
         {"no version", archiveWith({{"manifest.json", R"({"format":"accproj"})"}}), ""},
         {"manifest not JSON", archiveWith({{"manifest.json", "{format"}}), invalid},
         {"truncated project.json", archiveWith({{"project.json", data.substr(0, data.size() / 2)}}), invalid},
