@@ -5,7 +5,7 @@
 #include <malloc.h>
 
 #include "arrange/arranger.h"
-#include "arrange/editing.h"
+#include "edit/editing.h"
 #include "editor/project_history.h"
 #include "generated_piece.h"
 

@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "import/lilypond_events.h"
+#include "import/lilypond/lilypond_events.h"
 
 namespace plivora {
 namespace {

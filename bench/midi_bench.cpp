@@ -3,7 +3,7 @@
 #include <random>
 
 #include "import/import_file.h"
-#include "import/midi_reader.h"
+#include "import/midi/midi_reader.h"
 #include "support/midi_builder.h"
 
 namespace plivora {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "import/import_file.h"
-#include "import/musescore_reader.h"
-#include "import/musicxml_reader.h"
-#include "import/xml_document.h"
+#include "import/musescore/musescore_reader.h"
+#include "import/musicxml/musicxml_reader.h"
+#include "io/xml_document.h"
 
 namespace plivora {
 namespace {

@@ -11,14 +11,14 @@
 #include <string>
 
 #include "base/error.h"
-#include "import/midi_reader.h"
-#include "import/musescore_reader.h"
-#include "import/musicxml_reader.h"
-#include "import/xml_document.h"
+#include "import/midi/midi_reader.h"
+#include "import/musescore/musescore_reader.h"
+#include "import/musicxml/musicxml_reader.h"
 #include "instrument/instrument.h"
 #include "instrument/instrument_file.h"
 #include "io/bytes.h"
 #include "io/utf8.h"
+#include "io/xml_document.h"
 #include "io/zip_archive.h"
 #include "project/project_file.h"
 

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "import/lilypond_events.h"
+#include "import/lilypond/lilypond_events.h"
 #include "instrument/instrument.h"
 #include "io/bytes.h"
-#include "project/create_project.h"
+#include "open/create_project.h"
 
 namespace plivora::fuzz {
 

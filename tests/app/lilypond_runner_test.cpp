@@ -22,7 +22,7 @@
 #include "editor/lilypond_route.h"
 #include "editor/open_workflow.h"
 #include "import/import_error.h"
-#include "import/lilypond_events.h"
+#include "import/lilypond/lilypond_events.h"
 #include "io/file_io.h"
 #include "project/project_file.h"
 
@@ -63,7 +63,7 @@ protected:
 
     ImportedScore import(const std::string& name) {
         LilyPondResult result = run(name);
-        EXPECT_EQ(result.status, LilyPondResult::Status::Done) << result.error;
+        EXPECT_EQ(result.status, LilyPondResult::Status::Done) << result.detail;
         return readLilyPondEvents(result.events);
     }
 
@@ -207,11 +207,10 @@ TEST_F(LilyPondRunnerTest, IncludesResolveFromTheFilesFolder) {
 TEST_F(LilyPondRunnerTest, FailuresSayWhy) {
     LilyPondResult syntax = run("syntax_error.ly");
     EXPECT_EQ(syntax.status, LilyPondResult::Status::Failed);
-    EXPECT_EQ(syntax.error.rfind("failed: ", 0), 0u) << syntax.error;
-    EXPECT_NE(syntax.error.find("syntax error"), std::string::npos) << "LilyPond's own words: " << syntax.error;
+    EXPECT_NE(syntax.detail.find("syntax error"), std::string::npos) << "LilyPond's own words: " << syntax.detail;
 
     LilyPondResult words = run("no_notes.ly");
-    ASSERT_EQ(words.status, LilyPondResult::Status::Done) << words.error;
+    ASSERT_EQ(words.status, LilyPondResult::Status::Done) << words.detail;
     try {
         readLilyPondEvents(words.events);
         ADD_FAILURE();
@@ -221,7 +220,7 @@ TEST_F(LilyPondRunnerTest, FailuresSayWhy) {
 
     LilyPondResult missing = run("no_such_file.ly");
     EXPECT_EQ(missing.status, LilyPondResult::Status::Failed);
-    EXPECT_EQ(missing.error.rfind("failed: ", 0), 0u);
+    EXPECT_FALSE(missing.detail.empty());
 }
 
 // Events that are not UTF-8 to the last byte fail with LilyPond's words, as
@@ -240,7 +239,7 @@ TEST_F(LilyPondRunnerTest, EventsThatAreNotUtf8Fail) {
         r.search.lilypondVariable = script.toStdString();
         LilyPondResult result = runLilyPond(r);
         EXPECT_EQ(result.status, LilyPondResult::Status::Failed) << events;
-        EXPECT_EQ(result.error, "failed: bad bytes") << events;
+        EXPECT_EQ(result.detail, "bad bytes") << events;
         file.remove();
         EXPECT_TRUE(leftovers().isEmpty());
     }
@@ -251,7 +250,7 @@ TEST_F(LilyPondRunnerTest, ARunPastItsTimeLimitIsStopped) {
     clock.start();
     LilyPondResult result = run("endless.ly", std::chrono::milliseconds(1500));
     EXPECT_EQ(result.status, LilyPondResult::Status::Failed);
-    EXPECT_EQ(result.error, "failed: LilyPond did not finish within the time limit (1.5 s)");
+    EXPECT_EQ(result.detail, "LilyPond did not finish within the time limit (1.5 s)");
     EXPECT_LT(clock.elapsed(), 15000);
     // Nothing of the run is left running: no process names this test's folder.
     QProcess pgrep;
@@ -286,7 +285,7 @@ TEST_F(LilyPondRunnerTest, TheTimeLimitIsASetting) {
     clock.start();
     while (!answer && clock.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->error, "failed: LilyPond did not finish within the time limit (1 s)");
+    EXPECT_EQ(answer->detail, "LilyPond did not finish within the time limit (1 s)");
     EXPECT_TRUE(leftovers().isEmpty());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
@@ -327,8 +326,7 @@ TEST(LilyPondSearch, FindsTheExecutableInOrder) {
     run.path = fixture("repeat_volta.ly");
     run.search = search;
     LilyPondResult result = runLilyPond(run);
-    EXPECT_EQ(result.status, LilyPondResult::Status::Failed);
-    EXPECT_EQ(result.error, "not-installed");
+    EXPECT_EQ(result.status, LilyPondResult::Status::NotInstalled);
 }
 
 TEST_F(LilyPondRunnerTest, TheWindowShowsTheRunAndCanStopIt) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "editor/open_flow.h"
 #include "instrument/instrument.h"
+#include "open/open_flow.h"
 
 namespace plivora::cli {
 

@@ -16,7 +16,7 @@
 #include <sys/prctl.h>
 #endif
 
-#include "import/lilypond_event_text.h"
+#include "import/lilypond/lilypond_event_text.h"
 #include "io/utf8.h"
 
 namespace plivora::app {
@@ -50,7 +50,7 @@ void keepErrors(QProcess& process, QByteArray& errors) {
     if (errors.size() < kMaxErrorBytes) errors += more.left(kMaxErrorBytes - errors.size());
 }
 
-LilyPondResult failed(const QString& why) { return LilyPondResult::failure("failed: " + why.trimmed().toStdString()); }
+LilyPondResult failed(const QString& why) { return LilyPondResult::failed(why.trimmed().toStdString()); }
 
 bool isBlank(const QByteArray& text) {
     for (char c : text)
@@ -132,7 +132,7 @@ std::string lilypondSettingsText() {
 
 LilyPondResult runLilyPond(const LilyPondRun& run) {
     std::optional<std::string> lilypond = findLilyPond(run.search);
-    if (!lilypond) return LilyPondResult::failure("not-installed");
+    if (!lilypond) return LilyPondResult::notInstalled();
     if (run.cancel && run.cancel->load()) return LilyPondResult::cancelled();
 
     // A fresh folder of an unpredictable name that only this user may enter;

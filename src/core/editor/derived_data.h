@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "arrange/shown_issues.h"
 #include "player/player_document.h"
+#include "player/shown_issues.h"
 #include "project/project.h"
 
 namespace plivora {

@@ -63,19 +63,6 @@ std::string defaultSaveName(std::string_view fileName, SaveKind kind) {
     return name + "." + filterFor(kind).extensions.front();
 }
 
-std::string fileNameOf(std::string_view path) {
-    std::size_t slash = path.find_last_of("/\\");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string baseName(std::string_view path) {
-    std::string name = fileNameOf(path);
-    std::size_t dot = name.find_last_of('.');
-    // A final "." followed by at least one character other than ".".
-    if (dot == std::string::npos || dot + 1 == name.size()) return name;
-    return name.substr(0, dot);
-}
-
 void openFile(Platform& platform, const std::vector<FileFilter>& filters, std::function<void(OpenOutcome)> done) {
     auto finish = std::make_shared<std::function<void(OpenOutcome)>>(std::move(done));
     platform.showOpenDialog(filters, [&platform, finish](std::optional<std::string> path) {

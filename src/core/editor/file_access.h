@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_names.h"
 #include "editor/platform.h"
 
 namespace plivora {
@@ -23,11 +24,6 @@ const FileFilter& filterFor(SaveKind kind);
 // The name the save dialog offers: the editor's file name, or a word for the
 // kind of file when there is none, with the filter's extension.
 std::string defaultSaveName(std::string_view fileName, SaveKind kind);
-
-// The text after the last "/" or "\".
-std::string fileNameOf(std::string_view path);
-// The file name without its last extension ("song.v2.mid" gives "song.v2").
-std::string baseName(std::string_view path);
 
 struct OpenedFile {
     std::string name;  // with its extension, without folders

@@ -3,7 +3,7 @@
 #include "base/error.h"
 #include "editor/file_access.h"
 #include "editor/lilypond_route.h"
-#include "editor/open_flow.h"
+#include "open/open_flow.h"
 
 namespace plivora {
 

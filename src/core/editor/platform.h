@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "import/lilypond/lilypond_source.h"
 #include "io/bytes.h"
 
 namespace plivora {
@@ -26,20 +27,6 @@ struct FileResult {
 
     static FileResult success(Bytes bytes = {}) { return {true, std::move(bytes), {}}; }
     static FileResult failure(std::string error) { return {false, {}, std::move(error)}; }
-};
-
-// The answer of a LilyPond run: the events text, or the runner's error text
-// ("not-installed", or "failed: " and what went wrong), or nothing at all
-// when the user stopped it.
-struct LilyPondResult {
-    enum class Status { Done, Failed, Cancelled };
-    Status status = Status::Failed;
-    std::string events;
-    std::string error;
-
-    static LilyPondResult done(std::string events) { return {Status::Done, std::move(events), {}}; }
-    static LilyPondResult failure(std::string error) { return {Status::Failed, {}, std::move(error)}; }
-    static LilyPondResult cancelled() { return {Status::Cancelled, {}, {}}; }
 };
 
 // Everything the editor needs from the operating system for files. Every

@@ -3,20 +3,12 @@
 #include <algorithm>
 
 #include "import/import_error.h"
-#include "import/midi_reader.h"
-#include "import/musescore_reader.h"
-#include "import/musicxml_reader.h"
-#include "import/xml_document.h"
+#include "import/midi/midi_reader.h"
+#include "import/musescore/musescore_reader.h"
+#include "import/musicxml/musicxml_reader.h"
+#include "io/xml_document.h"
 
 namespace plivora {
-
-std::string extensionOf(std::string_view name) {
-    std::size_t dot = name.find_last_of('.');
-    std::string ext(dot == std::string_view::npos ? name : name.substr(dot + 1));
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return ext;
-}
 
 ImportedScore importFile(std::string_view name, ByteView bytes) {
     std::string ext = extensionOf(name);

@@ -3,14 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_names.h"
 #include "import/imported_score.h"
 #include "io/bytes.h"
 
 namespace plivora {
-
-// The extension of a file name: the text after its last ".", in lower case
-// (the whole name when it has no dot).
-std::string extensionOf(std::string_view name);
 
 // Reads a score, choosing the reader by the name's extension. Throws
 // ImportError; never returns a partial score.

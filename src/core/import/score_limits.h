@@ -5,7 +5,7 @@
 
 #include "base/ticks.h"
 #include "import/import_error.h"
-#include "project/create_project.h"
+#include "project/project.h"
 
 namespace plivora {
 
@@ -13,8 +13,6 @@ namespace plivora {
 // far below every one of them; hostile files meet them early and fail with
 // ImportError("too-large") instead of exhausting time or memory.
 
-// Elements nested deeper than this only come from generated hostile files.
-inline constexpr int kMaxXmlDepth = 256;
 // Measures of the longest part or staff as written.
 inline constexpr std::size_t kMaxScoreMeasures = 100'000;
 // Measure children read over all parts once repeats are played out: a short

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "arrange/editing.h"
+#include "edit/editing.h"
 
 namespace plivora {
 

@@ -179,6 +179,11 @@ struct Project {
 
 using ProjectPtr = std::shared_ptr<const Project>;
 
+// More notes than any piece an accordion plays. The cap keeps every project
+// the editor makes within what the project file can hold and read back
+// (kMaxZipEntrySize, JsonDocument::kMaxJsonValues).
+inline constexpr std::size_t kMaxProjectNotes = 100'000;
+
 // The mode in force at the tick: the last change at or before it, else the
 // left hand's first mode, else "".
 std::string leftModeAt(const Project& project, Tick tick);

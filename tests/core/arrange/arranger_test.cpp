@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "arrange/arranger.h"
-#include "arrange/hand_operations.h"
 #include "core/arrange/arrangement_invariants.h"
 #include "core/arrange/generated_projects.h"
+#include "edit/hand_operations.h"
 
 namespace plivora {
 namespace {

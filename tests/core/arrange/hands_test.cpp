@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "arrange/arranger.h"
-#include "arrange/hand_operations.h"
 #include "arrange/hands.h"
 #include "core/arrange/generated_projects.h"
 #include "core/arrange/work_notes.h"
+#include "edit/hand_operations.h"
 
 namespace plivora {
 namespace {

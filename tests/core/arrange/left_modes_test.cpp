@@ -2,9 +2,9 @@
 
 #include "arrange/arranger.h"
 #include "arrange/bar_index.h"
-#include "arrange/hand_operations.h"
 #include "arrange/left_modes.h"
 #include "core/arrange/generated_projects.h"
+#include "edit/hand_operations.h"
 #include "instrument/generators.h"
 #include "project/bars.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "arrangement_invariants.h"
-#include "editor/open_flow.h"
+#include "core/arrange/arrangement_invariants.h"
 #include "io/file_io.h"
+#include "open/open_flow.h"
 #include "support/real_music.h"
 
 namespace plivora {

@@ -20,7 +20,7 @@ public:
     std::vector<std::pair<std::string, FileFilter>> saveDialogs;
     std::vector<std::string> reads, writes;
     // LilyPond: the answer every run gives, and the paths it was asked for.
-    LilyPondResult lilypondAnswer = LilyPondResult::failure("not-installed");
+    LilyPondResult lilypondAnswer = LilyPondResult::notInstalled();
     std::vector<std::string> lilypondRuns;
     int cancels = 0;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/lilypond_route.h"
-#include "editor/open_flow.h"
 #include "editor/open_workflow.h"
 #include "fake_platform.h"
+#include "open/open_flow.h"
 #include "support/english_translator.h"
 
 namespace plivora {
@@ -26,9 +26,9 @@ TEST(LilyPondRoute, RunnerTextsBecomeLilyPondErrors) {
         std::string code, detail;
     };
     const Case cases[] = {
-        {LilyPondResult::failure("not-installed"), "not-installed", ""},
-        {LilyPondResult::failure("failed: x.ly:2:11: error: syntax error"), "failed", "x.ly:2:11: error: syntax error"},
-        {LilyPondResult::failure("failed: "), "failed", "LilyPond could not process the file"},
+        {LilyPondResult::notInstalled(), "not-installed", ""},
+        {LilyPondResult::failed("x.ly:2:11: error: syntax error"), "failed", "x.ly:2:11: error: syntax error"},
+        {LilyPondResult::failed(""), "failed", "LilyPond could not process the file"},
         {LilyPondResult::done(""), "no-notes", "LilyPond produced no notes"},
         {LilyPondResult::cancelled(), "failed", "the LilyPond run was stopped"},
     };
@@ -67,7 +67,7 @@ TEST(LilyPondRoute, EditorRunsLilyPondThroughThePlatform) {
     EXPECT_EQ(doc.name, "Song");
     EXPECT_EQ(doc.project->sources.size(), 2u);
 
-    platform.lilypondAnswer = LilyPondResult::failure("not-installed");
+    platform.lilypondAnswer = LilyPondResult::notInstalled();
     importLilyPond(platform, "/music/Other.ly", [&](LilyPondImport r) { answers.push_back(std::move(r)); });
     platform.runPending();
     ASSERT_EQ(answers.back().status, FileStatus::Failed);
@@ -98,7 +98,7 @@ TEST(LilyPondRoute, CommandLineRunsTheSameRouteAndWaits) {
     EXPECT_EQ(doc.project->meta.title, LocalizedName::both("Song"));
     EXPECT_EQ(doc.project->notes.size(), 2u);
 
-    request.runLilyPond = [](const std::string&) { return LilyPondResult::failure("failed: boom"); };
+    request.runLilyPond = [](const std::string&) { return LilyPondResult::failed("boom"); };
     try {
         openDocument(request);
         ADD_FAILURE();
@@ -134,8 +134,8 @@ TEST(LilyPondRoute, EditorShowsTheRunAndItsOutcome) {
         std::string message;
     };
     const Case failures[] = {
-        {LilyPondResult::failure("not-installed"), translator.text("error.lilypond.not-installed")},
-        {LilyPondResult::failure("failed: x.ly:1: error"),
+        {LilyPondResult::notInstalled(), translator.text("error.lilypond.not-installed")},
+        {LilyPondResult::failed("x.ly:1: error"),
          "LilyPond could not process this file. Check that it compiles in LilyPond."},
         {LilyPondResult::done("0/1 0/1\tscore\t1\n"), "LilyPond found no notes in this file."},
     };

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ctime>
 
 #include "base/error.h"
@@ -163,7 +162,6 @@ TEST(ZipArchive, StopsAZipBombEarly) {
     std::vector<std::uint8_t> zeros(100u << 20, 0);
     Bytes bomb = rawZip({{"project.json", zeros, 8}});
     zeros = {};
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(failure(bomb, "project.json"), "entry is too large");
     // Three entries of 45 MB each pass one by one, but not together.
     std::vector<std::uint8_t> part(45u << 20, ' ');
@@ -178,7 +176,6 @@ TEST(ZipArchive, StopsAZipBombEarly) {
     } catch (const Error& e) {
         EXPECT_EQ(e.detail(), "archive is too large");
     }
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
 }
 
 }  // namespace

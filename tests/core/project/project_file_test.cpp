@@ -6,7 +6,7 @@
 #include "instrument/instrument_file.h"
 #include "io/json.h"
 #include "io/zip_archive.h"
-#include "project/create_project.h"
+#include "open/create_project.h"
 #include "project/project_file.h"
 #include "project/project_json.h"
 #include "support/zip_fixture.h"

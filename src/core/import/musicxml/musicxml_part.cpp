@@ -1,0 +1,397 @@
+#include "import/musicxml/musicxml_part.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "import/notated/notated_words.h"
+#include "import/score_limits.h"
+
+namespace plivora::musicxml {
+
+namespace {
+
+int semitoneOfStep(std::string_view step) {
+    static constexpr std::pair<char, int> kSteps[] = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
+                                                      {'G', 7}, {'A', 9}, {'B', 11}};
+    for (auto [letter, semitone] : kSteps)
+        if (step.size() == 1 && step[0] == letter) return semitone;
+    return 0;
+}
+
+double beatUnitQuarters(std::string_view unit) {
+    if (unit == "whole") return 4;
+    if (unit == "half") return 2;
+    if (unit == "eighth") return 0.5;
+    if (unit == "16th") return 0.25;
+    return 1;
+}
+
+// The parts of one "note" element that the reader looks at.
+struct NoteParts {
+    bool chord = false;
+    XmlNode grace, pitch, duration, voice, staff, notehead;
+    std::vector<XmlNode> notations, ties;
+};
+
+NoteParts partsOf(XmlNode note) {
+    NoteParts p;
+    for (XmlNode c = note.first_child(); c; c = c.next_sibling()) {
+        std::string_view name = c.name();
+        if (name == "chord")
+            p.chord = true;
+        else if (name == "grace")
+            p.grace = c;
+        else if (name == "pitch")
+            p.pitch = c;
+        else if (name == "duration")
+            p.duration = c;
+        else if (name == "voice")
+            p.voice = c;
+        else if (name == "staff")
+            p.staff = c;
+        else if (name == "notehead")
+            p.notehead = c;
+        else if (name == "notations")
+            p.notations.push_back(c);
+        else if (name == "tie")
+            p.ties.push_back(c);
+    }
+    return p;
+}
+
+// Every child named `name` of the note's notations, in order.
+template <class Visit>
+void eachNotation(const NoteParts& p, const char* name, Visit visit) {
+    for (XmlNode n : p.notations)
+        for (XmlNode c : n.children(name)) visit(c);
+}
+
+std::optional<Ornament> ornamentOf(const NoteParts& p) {
+    for (XmlNode n : p.notations) {
+        for (XmlNode group : n.children("ornaments")) {
+            for (XmlNode c = group.first_child(); c; c = c.next_sibling()) {
+                std::string_view name = c.name();
+                Ornament o;
+                if (name == "trill-mark") {
+                    o.kind = OrnamentKind::Trill;
+                    o.startUpper = true;
+                } else if (name == "mordent" || name == "inverted-mordent") {
+                    o.kind = OrnamentKind::Mordent;
+                    o.upper = name == "inverted-mordent";
+                } else if (name == "turn" || name == "inverted-turn" || name == "delayed-turn") {
+                    o.kind = OrnamentKind::Turn;
+                } else if (name == "tremolo" &&
+                           (attributeText(c, "type").empty() || attributeText(c, "type") == "single")) {
+                    std::optional<double> strokes = numberText(c);
+                    o.kind = OrnamentKind::Tremolo;
+                    o.strokes = strokes && *strokes > 0 ? static_cast<int>(std::min(*strokes, 8.0)) : 3;
+                    if (o.strokes == 0) o.strokes = 3;
+                } else {
+                    continue;
+                }
+                return o;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int applyAttributes(XmlNode attributes, PartState& state) {
+    if (std::optional<double> d = numberAt(attributes, "divisions"); d && *d > 0) state.divisions = *d;
+    if (std::optional<int> f = smallInteger(numberAt(attributes, "key", "fifths"), 127)) state.fifths = *f;
+    XmlNode time = child(attributes, "time");
+    std::optional<double> beats = numberAt(time, "beats");
+    if (beats && *beats >= 1 && *beats <= 255) {
+        std::optional<double> beatType = numberAt(time, "beat-type");
+        state.time = {static_cast<int>(*beats),
+                      beatType && *beatType >= 1 && *beatType <= (1 << 30) ? static_cast<int>(*beatType) : 4};
+    }
+    if (XmlNode transpose = child(attributes, "transpose")) {
+        int chromatic = smallInteger(numberAt(transpose, "chromatic"), 1000).value_or(0);
+        int octaves = smallInteger(numberAt(transpose, "octave-change"), 100).value_or(0);
+        state.transpose = chromatic + 12 * octaves;
+        // The interval on the line of fifths; without its diatonic steps, the
+        // nearest key to the chromatic one.
+        std::optional<int> diatonic = smallInteger(numberAt(transpose, "diatonic"), 1000);
+        state.keyShift = diatonic ? 7 * chromatic - 12 * *diatonic : ((7 * chromatic % 12 + 12 + 6) % 12) - 6;
+    }
+    std::optional<double> staves = numberAt(attributes, "staves");
+    return staves && *staves >= 1 ? static_cast<int>(std::min<double>(*staves, kMaxStaffNumber)) : 0;
+}
+
+Tick ticksOf(double duration, const PartState& state) { return boundedTicks(duration * kPpq / state.divisions); }
+
+Tick durationOf(XmlNode element, const PartState& state) {
+    std::optional<double> d = numberAt(element, "duration");
+    return d ? ticksOf(*d, state) : 0;
+}
+
+std::string harmonyText(XmlNode harmony) {
+    XmlNode kind = child(harmony, "kind");
+    XmlNode root = child(harmony, "root");
+    bool kindText = hasAttribute(kind, "text");
+    if (kindText && !root) return attributeText(kind, "text");
+    std::string text = textAt(root, "root-step").value_or("");
+    if (text.empty()) return "";
+    std::optional<double> alter = numberAt(root, "root-alter");
+    if (alter && *alter > 0) text += "#";
+    if (alter && *alter < 0) text += "b";
+    if (kindText) return text + attributeText(kind, "text");
+    static constexpr std::pair<std::string_view, std::string_view> kKinds[] = {
+        {"major", ""},           {"minor", "m"},
+        {"dominant", "7"},       {"dominant-seventh", "7"},
+        {"diminished", "dim"},   {"diminished-seventh", "dim7"},
+        {"augmented", "aug"},    {"major-seventh", "maj7"},
+        {"minor-seventh", "m7"}, {"major-sixth", "6"},
+        {"minor-sixth", "m6"}};
+    std::string name = kind ? trimmedText(kind).value_or("") : "major";
+    for (auto [k, suffix] : kKinds)
+        if (name == k) return text + std::string(suffix);
+    return text;
+}
+
+void PartReader::move(Position& at, Tick by) { at.offset = std::clamp<Tick>(at.offset + by, 0, kMaxMeasureTicks); }
+
+void PartReader::readMeasure(XmlNode measure, Tick start, PartState state) {
+    Position at{start, 0, start};
+    for (XmlNode c = measure.first_child(); c; c = c.next_sibling()) {
+        std::string_view name = c.name();
+        if (name == "note") {
+            readNote(c, at, state);
+        } else if (name == "attributes") {
+            applyAttributes(c, state);
+        } else if (name == "backup") {
+            move(at, -durationOf(c, state));
+        } else if (name == "forward") {
+            move(at, durationOf(c, state));
+        } else if (name == "direction") {
+            readDirection(c, at, state);
+        } else if (name == "harmony") {
+            readHarmony(c, at, state);
+        } else if (name == "sound") {
+            if (std::optional<double> bpm = usableBpm(attributeNumber(c, "tempo")))
+                marks_.tempo.push_back({at.now(), *bpm});
+        }
+    }
+}
+
+void PartReader::readDirection(XmlNode direction, const Position& at, const PartState& state) {
+    Tick offset = numberAt(direction, "offset") ? ticksOf(*numberAt(direction, "offset"), state) : 0;
+    const Tick tick = std::max<Tick>(0, at.now() + offset);
+
+    bool soundTempo = false, hasTempoAttribute = false;
+    for (XmlNode sound : direction.children("sound")) {
+        hasTempoAttribute = hasTempoAttribute || hasAttribute(sound, "tempo");
+        if (std::optional<double> bpm = usableBpm(attributeNumber(sound, "tempo"))) {
+            marks_.tempo.push_back({tick, *bpm});
+            soundTempo = true;
+        }
+    }
+    std::optional<double> perMinute;
+    std::vector<XmlNode> words;
+    for (XmlNode type : direction.children("direction-type")) {
+        for (XmlNode c = type.first_child(); c; c = c.next_sibling()) {
+            std::string_view name = c.name();
+            if (name == "dynamics") {
+                for (XmlNode d = c.first_child(); d; d = d.next_sibling())
+                    if (d.type() == pugi::node_element)
+                        if (std::optional<DynamicEvent> e = dynamicEventFor(d.name(), static_cast<double>(tick)))
+                            marks_.dynamics.push_back(*e);
+            } else if (name == "wedge") {
+                std::string type = attributeText(c, "type");
+                marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(tick), type == "crescendo"    ? 1
+                                                                                         : type == "diminuendo" ? -1
+                                                                                                                : 0));
+            } else if (name == "metronome") {
+                std::optional<double> count = numberAt(c, "per-minute");
+                if (count && !perMinute) perMinute = count;
+                if (!count || soundTempo) continue;
+                double quarters = beatUnitQuarters(textAt(c, "beat-unit").value_or("quarter"));
+                if (child(c, "beat-unit-dot")) quarters *= 1.5;
+                if (std::optional<double> bpm = usableBpm(*count * quarters)) marks_.tempo.push_back({tick, *bpm});
+            } else if (name == "other-direction") {
+                std::string smufl = attributeText(c, "smufl");
+                if (std::optional<BellowsDirection> dir = bellowsWord(smufl.empty() ? ownText(c) : smufl))
+                    marks_.bellows.push_back({tick, *dir});
+            } else if (name == "words") {
+                words.push_back(c);
+            }
+        }
+    }
+
+    std::string wordsText;
+    for (XmlNode w : words) {
+        std::string text = cleanText(ownText(w));
+        if (text.empty() || chordSymbol(text)) continue;
+        wordsText += (wordsText.empty() ? "" : " ") + text;
+    }
+    if (tick == 0 && !marks_.tempoText && !wordsText.empty() && (perMinute || hasTempoAttribute)) {
+        marks_.tempoText =
+            perMinute ? wordsText + " " +
+                            std::to_string(static_cast<long long>(roundHalfUp(std::clamp(*perMinute, -1e15, 1e15))))
+                      : wordsText;
+        return;
+    }
+
+    std::optional<double> staff = numberAt(direction, "staff");
+    Hand hand = staff && *staff > 1 ? Hand::L : Hand::R;
+    for (XmlNode w : words) {
+        std::string text = cleanText(ownText(w));
+        if (std::optional<std::string> chord = chordSymbol(text))
+            marks_.labels.push_back({tick, hand, *chord});
+        else if (std::optional<BellowsDirection> dir = bellowsWord(text))
+            marks_.bellows.push_back({tick, *dir});
+    }
+    for (XmlNode type : direction.children("direction-type")) {
+        for (XmlNode r : type.children("accordion-registration")) {
+            Registration reg{tick, hand, static_cast<bool>(child(r, "accordion-low")), 0,
+                             static_cast<bool>(child(r, "accordion-high"))};
+            if (XmlNode middle = child(r, "accordion-middle")) {
+                std::optional<double> ranks = numberText(middle);
+                reg.middle = ranks && *ranks >= 1 ? static_cast<int>(std::min(*ranks, 3.0)) : 1;
+            }
+            marks_.registrations.push_back(reg);
+        }
+    }
+}
+
+void PartReader::readHarmony(XmlNode harmony, const Position& at, const PartState& state) {
+    std::optional<double> offset = numberAt(harmony, "offset");
+    Tick tick = std::max<Tick>(0, at.now() + (offset ? ticksOf(*offset, state) : 0));
+    std::optional<double> staff = numberAt(harmony, "staff");
+    std::optional<std::string> text = scoreText(harmonyText(harmony));
+    if (text && text->size() <= kMaxLabelBytes)
+        marks_.labels.push_back({tick, staff && *staff > 1 ? Hand::L : Hand::R, *text});
+}
+
+void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
+    const NoteParts p = partsOf(note);
+    const Tick d = p.duration ? ticksOf(numberText(p.duration).value_or(0), state) : 0;
+    const Tick start = p.chord ? at.chordStart : at.now();
+    if (!p.chord) at.chordStart = start;
+    if (!p.chord && !p.grace) move(at, d);
+    bool fermata = false;
+    eachNotation(p, "fermata", [&](XmlNode) { fermata = true; });
+    if (fermata && !p.grace) marks_.fermatas.push_back({start, d});
+    if (!p.pitch) return;
+
+    std::optional<int> octave = smallInteger(numberAt(p.pitch, "octave"), 100);
+    std::optional<int> alter = smallInteger(numberAt(p.pitch, "alter"), 100);
+    const int pitch = (octave.value_or(4) + 1) * 12 + semitoneOfStep(textAt(p.pitch, "step").value_or("C")) +
+                      alter.value_or(0) + state.transpose;
+    if (pitch < 0 || pitch > 127) return;  // no sound a MIDI number names
+
+    std::optional<double> staffNumber = numberText(p.staff);
+    const int staff =
+        staffNumber && *staffNumber >= 1 && *staffNumber <= kMaxStaffNumber ? static_cast<int>(*staffNumber) : 1;
+    // Only ever compared: a voice name longer than any real one is cut.
+    const std::string voice = p.voice ? trimmedText(p.voice).value_or("1").substr(0, kMaxNameBytes) : "1";
+    const std::string voiceKey = std::to_string(staff) + ":" + voice;
+    std::optional<double> voiceNumber = parseNumber(voice);
+    SourceRef source;
+    source.part = partId_;
+    source.staff = staff;
+    source.voice = voiceNumber && *voiceNumber >= 1 && *voiceNumber <= 1e6 ? static_cast<int>(*voiceNumber) : 1;
+
+    std::optional<int> fingering;
+    bool fingerFound = false;
+    eachNotation(p, "technical", [&](XmlNode technical) {
+        for (XmlNode f : technical.children("fingering")) {
+            if (!fingerFound) fingering = fingerDigit(ownText(f));
+            fingerFound = true;
+        }
+        for (XmlNode o : technical.children("other-technical")) {
+            std::string smufl = attributeText(o, "smufl");
+            if (std::optional<BellowsDirection> dir = bellowsWord(smufl.empty() ? ownText(o) : smufl))
+                marks_.bellows.push_back({start, *dir});
+        }
+    });
+
+    if (p.notehead && attributeText(p.notehead, "parentheses") == "yes") {
+        ghosts_.push_back(ghostNote(static_cast<double>(start), static_cast<double>(d), pitch, source));
+        checkNoteCount();
+        return;
+    }
+    if (p.grace) {
+        graces_[voiceKey].push_back({pitch, attributeText(p.grace, "slash") == "yes", fingering});
+        ++waitingGraces_;
+        checkNoteCount();
+        return;
+    }
+
+    bool slurStart = false, slurEnd = false;
+    eachNotation(p, "slur", [&](XmlNode s) {
+        std::string type = attributeText(s, "type");
+        slurStart = slurStart || type == "start";
+        slurEnd = slurEnd || type == "stop";
+    });
+    std::set<std::string>& open = openSlurs_[voiceKey];
+    const bool legato = (!open.empty() || slurStart) && !slurEnd;
+    eachNotation(p, "slur", [&](XmlNode s) {
+        std::string number = attributeText(s, "number");
+        if (number.empty()) number = "1";
+        std::string type = attributeText(s, "type");
+        if (type == "start")
+            open.insert(number);
+        else if (type == "stop")
+            open.erase(number);
+    });
+
+    bool tieStart = false, tieStop = false;
+    auto tieType = [&](XmlNode t) {
+        std::string type = attributeText(t, "type");
+        tieStart = tieStart || type == "start";
+        tieStop = tieStop || type == "stop";
+    };
+    for (XmlNode t : p.ties) tieType(t);
+    eachNotation(p, "tied", tieType);
+    const auto tieKey = std::make_pair(voiceKey, pitch);
+    if (tieStop) {
+        if (auto it = openTies_.find(tieKey); it != openTies_.end()) {
+            NoteEntry& tied = entries_[it->second];
+            tied.note.dur = std::max(1.0, static_cast<double>(start + std::max<Tick>(1, d)) - tied.note.tick);
+            tied.legato = legato;
+            if (!tieStart) openTies_.erase(it);
+            return;
+        }
+    }
+
+    NoteEntry e;
+    e.note.tick = static_cast<double>(start);
+    e.note.dur = static_cast<double>(std::max<Tick>(1, d));
+    e.note.pitch = pitch;
+    e.note.source = std::move(source);
+    e.note.fingering = fingering;
+    if (state.transpose == 0 && alter.value_or(0) >= -2 && alter.value_or(0) <= 2) e.note.alter = alter.value_or(0);
+    e.key = voiceKey;
+    e.tied = tieStart;
+    eachNotation(p, "articulations", [&](XmlNode group) {
+        for (XmlNode a = group.first_child(); a; a = a.next_sibling()) {
+            if (a.type() != pugi::node_element) continue;
+            if (std::optional<double> factor = articulationFactor(a.name()))
+                e.articulation = std::min(e.articulation.value_or(*factor), *factor);
+            if (isAccentName(a.name())) e.accent = true;
+        }
+    });
+    e.slurStart = slurStart;
+    e.slurEnd = slurEnd;
+    e.legato = legato;
+    eachNotation(p, "arpeggiate", [&](XmlNode) { e.arpeggio = true; });
+    e.ornament = ornamentOf(p);
+    e.fifths = state.concertFifths();
+
+    if (auto waiting = graces_.find(voiceKey); waiting != graces_.end()) {
+        attachGraces(e, waiting->second, entries_);
+        waitingGraces_ -= waiting->second.size();
+        graces_.erase(waiting);
+    }
+    if (tieStart) openTies_[tieKey] = entries_.size();
+    entries_.push_back(std::move(e));
+    checkNoteCount();
+}
+
+void PartReader::checkNoteCount() const { checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_); }
+
+}  // namespace plivora::musicxml
