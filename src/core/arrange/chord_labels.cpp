@@ -8,6 +8,7 @@
 
 #include "arrange/bar_index.h"
 #include "arrange/chord_recognition.h"
+#include "arrange/single_note_chords.h"
 
 namespace plivora {
 
@@ -118,7 +119,13 @@ Project deriveChordLabels(const Project& project) {
     }
 
     Project out = project;
-    if (!labels.empty()) out.labels = std::move(labels);
+    if (!labels.empty()) {
+        // The import was arranged without these labels; keep reading the left
+        // hand that way, or the first unrelated edit would start reading its
+        // higher basses as single-note chords.
+        if (!out.singleNoteChords) out.singleNoteChords = singleNoteChordsOn(project);
+        out.labels = std::move(labels);
+    }
     if (!ghosts.empty()) {
         std::vector<Note> all = project.notes.toVector();
         all.insert(all.end(), std::make_move_iterator(ghosts.begin()), std::make_move_iterator(ghosts.end()));
@@ -133,7 +140,9 @@ Project deriveChordLabels(const Project& project) {
 ProjectPtr deriveChordLabels(const ProjectPtr& project) {
     Project derived = deriveChordLabels(*project);
     // Unchanged: hand back the very same value.
-    if (derived.labels.sharesWith(project->labels) && derived.notes == project->notes) return project;
+    if (derived.labels.sharesWith(project->labels) && derived.notes == project->notes &&
+        derived.singleNoteChords == project->singleNoteChords)
+        return project;
     return std::make_shared<const Project>(std::move(derived));
 }
 

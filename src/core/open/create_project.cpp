@@ -22,6 +22,14 @@ private:
     double factor_;
 };
 
+// The tempo and metre maps start at tick 0; a score whose first mark comes
+// later plays the defaults until then.
+template <class T>
+std::vector<T> startingAtZero(std::vector<T> list, T atZero) {
+    if (list.empty() || list.front().tick > 0) list.insert(list.begin(), atZero);
+    return list;
+}
+
 template <class T>
 std::vector<T> scaled(const std::vector<T>& list, const Scale& scale) {
     std::vector<T> out = list;
@@ -118,9 +126,8 @@ Project createProject(const ImportedScore& imported, const InstrumentPtr& instru
     p.meta = metaOf(imported, title);
     p.instrument = instrument;
     p.ppq = kPpq;
-    p.tempo = imported.tempo.empty() ? std::vector<TempoPoint>{{0, 120}} : scaled(imported.tempo, scale);
-    p.timeSignatures = imported.timeSignatures.empty() ? std::vector<TimeSignature>{{0, 4, 4}}
-                                                       : scaled(imported.timeSignatures, scale);
+    p.tempo = startingAtZero(scaled(imported.tempo, scale), TempoPoint{0, 120});
+    p.timeSignatures = startingAtZero(scaled(imported.timeSignatures, scale), TimeSignature{0, 4, 4});
     if (imported.keySignatures && !imported.keySignatures->empty())
         p.keySignatures = scaled(*imported.keySignatures, scale);
     p.expression = expressionOf(imported, scale);

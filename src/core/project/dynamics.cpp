@@ -46,11 +46,15 @@ int orderAtTick(const DynamicEvent& e) {
     return e.dir == 0 ? 0 : 2;
 }
 
+// The volume curve, ascending by tick. A spike or fp adds its fall a little
+// later; a point written before that fall (another mark soon after, or one of
+// another part at the same tick) replaces it and everything after it, so the
+// curve stays sorted and the last point written at a tick wins.
 class Curve {
 public:
     void add(double tick, double value, CurveShape shape) {
         Tick t = roundTick(tick);
-        if (!points_.empty() && points_.back().tick == t) points_.pop_back();
+        while (!points_.empty() && points_.back().tick >= t) points_.pop_back();
         points_.push_back({t, std::clamp(value, kMinCurveValue, 1.0), shape});
     }
     bool lastIsLinearAt(double tick) const {

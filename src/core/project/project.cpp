@@ -120,6 +120,12 @@ const Register& registerInForce(const Project& project, Hand hand, Tick tick) {
     return list.front();
 }
 
+std::optional<int> writtenFifths(int fifths) {
+    if (fifths >= -7 && fifths <= 7) return fifths;
+    if (fifths >= -14 && fifths <= 14) return fifths > 0 ? fifths - 12 : fifths + 12;
+    return std::nullopt;
+}
+
 std::optional<std::size_t> indexOfNote(const Project& project, int id) {
     std::size_t i = 0;
     for (const Note& note : project.notes) {

@@ -194,6 +194,11 @@ int nextNoteId(const Project& project);
 // The register of the hand in force at the tick.
 const Register& registerInForce(const Project& project, Hand hand, Tick tick);
 
+// A key as a project holds it: at most seven sharps or flats. A key of eight to
+// fourteen of either is its enharmonic twin twelve fifths away (eight sharps
+// are four flats); beyond that the number names no key, and gives nothing.
+std::optional<int> writtenFifths(int fifths);
+
 // The position of the note with this id, if the project has it.
 std::optional<std::size_t> indexOfNote(const Project& project, int id);
 

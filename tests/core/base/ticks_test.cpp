@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
+
 #include <vector>
 
 #include "base/shared.h"
@@ -49,6 +52,11 @@ TEST(Shared, CopiesShareUntilWritten) {
     e1.mut().push_back(1);
     EXPECT_TRUE(e2.empty());
     EXPECT_EQ(Shared<std::vector<int>>(std::vector<int>{1}), e1);
+    // Readers only ever see the value as const, whoever owns it.
+    using Held = Shared<std::vector<int>>;
+    static_assert(std::is_same_v<decltype(std::declval<const Held&>().begin()), std::vector<int>::const_iterator>);
+    static_assert(std::is_same_v<decltype(std::declval<const Held&>()[0]), const int&>);
+    static_assert(std::is_same_v<decltype(std::declval<const Held&>().operator->()), const std::vector<int>*>);
 }
 
 }  // namespace

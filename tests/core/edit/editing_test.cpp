@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "arrange/arranger.h"
+#include "arrange/chord_labels.h"
 #include "core/arrange/arrangement_invariants.h"
 #include "core/arrange/generated_projects.h"
 #include "edit/editing.h"
@@ -164,6 +165,28 @@ TEST(Editing, ChordLabelOverSingleNoteChords) {
     ProjectPtr right = setLabel(arranged, 0, Hand::R, std::string("rit."));
     EXPECT_EQ(right->notes, arranged->notes);
     EXPECT_EQ(setLabel(right, 0, Hand::R, std::nullopt)->labels->size(), 1u);
+}
+
+// A bass line that climbs to G3 and A3 under written-out chords: chord labels
+// derived at import must not make the next, unrelated edit read those basses
+// as single-note chords.
+TEST(Editing, DerivedLabelsKeepTheLeftHandAsImported) {
+    testing::PieceBuilder b(kButtonAccordionB);
+    const int line[] = {48, 52, 55, 57, 55, 52, 48, 43};
+    for (int bar = 0; bar < 6; ++bar)
+        for (int beat = 0; beat < 8; ++beat) b.add(bar * testing::kBar + beat * 240, 240, line[beat]).hand = Hand::L;
+    for (int pitch : {48, 52, 55}) b.add(6 * testing::kBar, testing::kQuarter, pitch).hand = Hand::L;
+    const int melody = b.add(0, 960, 72).id;
+    Project piece = b.build();
+    ProjectPtr imported = deriveChordLabels(arrange(std::make_shared<const Project>(piece)));
+    ASSERT_FALSE(imported->labels.empty()) << "the written-out chord is labelled";
+    EXPECT_EQ(imported->singleNoteChords, false) << "the import read the left hand without labels";
+
+    ProjectPtr edited = setFinger(imported, {melody}, 3);
+    ASSERT_NE(edited, imported);
+    for (std::size_t i = 0; i < imported->notes.size(); ++i)
+        if (imported->notes[i].hand == Hand::L)
+            EXPECT_EQ(edited->notes[i].assignment, imported->notes[i].assignment) << "note " << imported->notes[i].id;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "import/import_error.h"
 #include "open/open_flow.h"
+#include "player/player_document.h"
 #include "project/project_file.h"
 #include "support/midi_builder.h"
 
@@ -99,6 +100,23 @@ TEST(OpenFlow, FailuresAreTypedErrors) {
             EXPECT_EQ(e.code(), c.code) << c.name;
         }
     }
+}
+
+// Files whose first tempo, metre or key comes late, or whose keys lie beyond
+// seven sharps or flats, still make projects the player file accepts.
+TEST(OpenFlow, MapsStartAtTickZeroAndKeysStayWritable) {
+    MidiTrackBuilder t;
+    t.tempo(48, 500000).timeSignature(0, 3, 2).keySignature(0, 99).keySignature(48, 8).keySignature(48, -11);
+    t.noteOn(0, 0, 72).noteOff(96, 0, 72).noteOn(0, 0, 74).noteOff(96, 0, 74).endOfTrack();
+    OpenedDocument doc = openDocument(request("Late.mid", midiFile(0, 96, {t}), HandsChoice::Automatic));
+    const Project& p = *doc.project;
+    EXPECT_EQ(p.tempo.get(), (std::vector<TempoPoint>{{0, 120}, {480, 120}}));
+    EXPECT_EQ(p.timeSignatures.get(), (std::vector<TimeSignature>{{0, 4, 4}, {480, 3, 4}}));
+    ASSERT_TRUE(p.keySignatures);
+    EXPECT_EQ(*p.keySignatures, (std::vector<KeySignature>{{960, -4}, {1440, 1}}))
+        << "99 names no key; 8 and -11 are twins";
+    BuiltPlayerDocument built = buildPlayerDocument(p);
+    for (const PlayerIssue& issue : built.issues) EXPECT_NE(issue.code, "missing-start");
 }
 
 }  // namespace

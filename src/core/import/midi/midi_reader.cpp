@@ -384,12 +384,11 @@ ImportedScore midiToScore(const MidiFile& midi) {
 
     for (const TempoPoint& t : midi.tempo) score.tempo.push_back({convert(t.tick), t.bpm});
     for (const TimeSignature& t : midi.timeSignatures) score.timeSignatures.push_back({convert(t.tick), t.num, t.den});
-    bool keyed = std::any_of(midi.keySignatures.begin(), midi.keySignatures.end(),
-                             [](const KeySignature& k) { return k.fifths != 0; });
-    if (keyed) {
-        score.keySignatures.emplace();
-        for (const KeySignature& k : midi.keySignatures) score.keySignatures->push_back({convert(k.tick), k.fifths});
-    }
+    std::vector<KeySignature> keys;
+    for (const KeySignature& k : midi.keySignatures)
+        if (std::optional<int> fifths = writtenFifths(k.fifths)) keys.push_back({convert(k.tick), *fifths});
+    if (std::any_of(keys.begin(), keys.end(), [](const KeySignature& k) { return k.fifths != 0; }))
+        score.keySignatures = std::move(keys);
     // A file finer than 960 per quarter can bring two entries onto one tick.
     keepLastPerTick(score.tempo);
     keepLastPerTick(score.timeSignatures);

@@ -84,8 +84,9 @@ Metre fitTimeSignature(Metre written, Tick length) {
 std::vector<KeySignature> collapseKeys(const std::vector<KeySignature>& keys) {
     std::vector<KeySignature> out;
     for (const KeySignature& k : keys) {
-        if (!out.empty() && out.back().fifths == k.fifths) continue;
-        out.push_back({out.empty() ? 0 : k.tick, k.fifths});
+        std::optional<int> fifths = writtenFifths(k.fifths);
+        if (!fifths || (!out.empty() && out.back().fifths == *fifths)) continue;
+        out.push_back({out.empty() ? 0 : k.tick, *fifths});
     }
     return out;
 }

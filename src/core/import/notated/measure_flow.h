@@ -45,7 +45,8 @@ struct Metre {
 Metre fitTimeSignature(Metre written, Tick length);
 
 // Keys from {measure start, fifths}: an entry only where the key changes, the
-// first at tick 0.
+// first at tick 0. Keys beyond seven sharps or flats become their enharmonic
+// twin, or are dropped when they name no key (writtenFifths).
 std::vector<KeySignature> collapseKeys(const std::vector<KeySignature>& keys);
 
 }  // namespace plivora
