@@ -5,72 +5,11 @@
 #include "arrange/arranger.h"
 #include "arrange/single_note_chords.h"
 #include "base/text.h"
-#include "edit/ornament_groups.h"
-#include "edit/switch_instrument.h"
+#include "edit/edit_result.h"
 
 namespace plivora {
 
-namespace {
-
-// Re-arranges a changed project; an unchanged one stays as it is.
-ProjectPtr arranged(const ProjectPtr& before, const ProjectPtr& after) {
-    return after == before ? before : arrange(after);
-}
-
-}  // namespace
-
-ProjectPtr moveNotes(const ProjectPtr& p, const std::vector<int>& ids, Tick tickChange, int pitchChange) {
-    return arranged(p, moveNotesUnarranged(p, ids, tickChange, pitchChange));
-}
-
-ProjectPtr changeLength(const ProjectPtr& p, const std::vector<int>& ids, Tick lengthChange) {
-    return arranged(p, changeLengthUnarranged(p, ids, lengthChange));
-}
-
-AddedNote addNote(const ProjectPtr& p, double tick, int pitch, Hand hand, double dur) {
-    AddedNote added = addNoteUnarranged(p, tick, pitch, hand, dur);
-    added.project = arrange(added.project);
-    return added;
-}
-
-ProjectPtr deleteNotes(const ProjectPtr& p, const std::vector<int>& ids) {
-    return arranged(p, deleteNotesUnarranged(p, ids));
-}
-
-ProjectPtr assignButton(const ProjectPtr& p, const std::vector<int>& ids, Hand hand, const std::string& buttonId) {
-    // Assigning re-arranges even when the notes already had this button.
-    return arrange(assignButtonUnarranged(p, ids, hand, buttonId));
-}
-
-ProjectPtr setFinger(const ProjectPtr& p, const std::vector<int>& ids, int finger) {
-    return arranged(p, setFingerUnarranged(p, ids, finger));
-}
-
-ProjectPtr releaseNotes(const ProjectPtr& p, const std::vector<int>& ids) {
-    return arranged(p, releaseUnarranged(p, ids));
-}
-
-ProjectPtr setBracket(const ProjectPtr& p, const std::vector<int>& ids, bool on) {
-    return arranged(p, bracketUnarranged(p, ids, on));
-}
-
-ProjectPtr setFingeringPreferences(const ProjectPtr& p, const FingeringPreferences& preferences) {
-    return arrange(setFingeringUnarranged(p, preferences));
-}
-
-ProjectPtr switchInstrument(const ProjectPtr& p, const InstrumentPtr& instrument) {
-    return arranged(p, switchInstrumentUnarranged(p, instrument));
-}
-
-ProjectPtr rearrange(const ProjectPtr& p) { return arrange(p); }
-
-ProjectPtr foldOrnament(const ProjectPtr& p, const std::string& group, bool collapsed) {
-    return arranged(p, reexpandGroup(p, group, {collapsed, std::nullopt}));
-}
-
-ProjectPtr changeOrnament(const ProjectPtr& p, const std::string& group, const Ornament& ornament) {
-    return arranged(p, reexpandGroup(p, group, {false, ornament}));
-}
+ProjectPtr rearrange(const ProjectPtr& p) { return finishEdit(p, arrange(p), Rearrange::No); }
 
 ProjectPtr setLabel(const ProjectPtr& p, Tick tick, Hand hand, const std::optional<std::string>& text) {
     Project next = *p;
@@ -82,7 +21,7 @@ ProjectPtr setLabel(const ProjectPtr& p, Tick tick, Hand hand, const std::option
     if (!trimmed.empty()) labels.push_back({tick, hand, trimmed});
     std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.tick < b.tick; });
 
-    if (hand != Hand::L || !singleNoteChordsOn(*p)) return std::make_shared<const Project>(std::move(next));
+    if (hand != Hand::L || !singleNoteChordsOn(*p)) return finishEdit(p, std::move(next), Rearrange::No);
 
     NoteList::Editor notes(next.notes);
     for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -92,7 +31,7 @@ ProjectPtr setLabel(const ProjectPtr& p, Tick tick, Hand hand, const std::option
     }
     next.notes = notes.finish();
     next.singleNoteChords = true;
-    return arrange(std::make_shared<const Project>(std::move(next)));
+    return finishEdit(p, std::move(next), Rearrange::Yes);
 }
 
 }  // namespace plivora

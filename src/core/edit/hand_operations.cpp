@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "arrange/arranger.h"
 #include "arrange/bar_index.h"
+#include "edit/edit_result.h"
 
 namespace plivora {
 
@@ -18,7 +18,7 @@ Project changeNotes(const Project& project, const std::vector<int>& ids, Change 
     for (std::size_t i = 0; i < editor.size(); ++i)
         if (wanted.count(editor[i].id)) change(editor.mut(i));
     out.notes = editor.finish();
-    return arrange(out);
+    return out;
 }
 
 SourceHand choiceOf(const std::map<std::string, SourceHand>& choices, const std::string& key) {
@@ -40,12 +40,10 @@ std::vector<Tick> barsWhereModeMayChange(const Project& project, const BarIndex&
     return out;
 }
 
-}  // namespace
-
 Project setHand(const Project& project, const std::vector<int>& ids, Hand hand) {
     return changeNotes(project, ids, [hand](Note& note) {
         note.hand = hand;
-        note.skipped = false;
+        if (note.skipped) note.skipped = false;
         note.assignment.reset();
     });
 }
@@ -59,10 +57,11 @@ Project setSkipped(const Project& project, const std::vector<int>& ids, bool ski
 }
 
 Project setLeftSystem(const Project& project, LeftSystem system) {
+    if (project.leftSystem.value_or(LeftSystem::Auto) == system) return project;  // absent means auto
     Project out = project;
     out.leftSystem = system;
     if (system != LeftSystem::Manual) out.leftMode = std::vector<LeftModeChange>{};
-    return arrange(out);
+    return out;
 }
 
 Project switchBarMode(const Project& project, Tick bar) {
@@ -81,6 +80,7 @@ Project switchBarMode(const Project& project, Tick bar) {
         std::string mode = leftModeAt(project, start);
         if (b == bar) {
             auto other = std::find_if(modes.begin(), modes.end(), [&](const Mode& m) { return m.id != mode; });
+            if (other == modes.end()) return project;  // every mode is this one: nothing to switch to
             mode = other->id;
         }
         if (changes.empty() || changes.back().mode != mode) changes.push_back({start, std::move(mode)});
@@ -88,7 +88,7 @@ Project switchBarMode(const Project& project, Tick bar) {
     Project out = project;
     out.leftSystem = LeftSystem::Manual;
     out.leftMode = std::move(changes);
-    return arrange(out);
+    return out;
 }
 
 Project applySourceHands(const Project& project, const std::map<std::string, SourceHand>& choices) {
@@ -107,30 +107,25 @@ Project applySourceHands(const Project& project, const std::map<std::string, Sou
     }
     out.notes = editor.finish();
     out.sourceHands = choices;
-    return arrange(out);
+    return out;
 }
-
-namespace {
-
-ProjectPtr shared(Project project) { return std::make_shared<const Project>(std::move(project)); }
 
 }  // namespace
 
 ProjectPtr setHand(const ProjectPtr& project, const std::vector<int>& ids, Hand hand) {
-    return shared(setHand(*project, ids, hand));
+    return finishEdit(project, setHand(*project, ids, hand), Rearrange::Yes);
 }
 ProjectPtr setSkipped(const ProjectPtr& project, const std::vector<int>& ids, bool skipped) {
-    return shared(setSkipped(*project, ids, skipped));
+    return finishEdit(project, setSkipped(*project, ids, skipped), Rearrange::Yes);
 }
 ProjectPtr setLeftSystem(const ProjectPtr& project, LeftSystem system) {
-    return shared(setLeftSystem(*project, system));
+    return finishEdit(project, setLeftSystem(*project, system), Rearrange::Yes);
 }
 ProjectPtr switchBarMode(const ProjectPtr& project, Tick bar) {
-    if (project->instrument->leftHand.modes().size() < 2) return project;
-    return shared(switchBarMode(*project, bar));
+    return finishEdit(project, switchBarMode(*project, bar), Rearrange::Yes);
 }
 ProjectPtr applySourceHands(const ProjectPtr& project, const std::map<std::string, SourceHand>& choices) {
-    return shared(applySourceHands(*project, choices));
+    return finishEdit(project, applySourceHands(*project, choices), Rearrange::Yes);
 }
 
 }  // namespace plivora

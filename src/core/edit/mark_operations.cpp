@@ -6,13 +6,14 @@
 #include <unordered_map>
 
 #include "base/text.h"
+#include "edit/edit_result.h"
 #include "project/dynamics.h"
 
 namespace plivora {
 
 namespace {
 
-ProjectPtr changed(Project p) { return std::make_shared<const Project>(std::move(p)); }
+ProjectPtr changed(const ProjectPtr& before, Project p) { return finishEdit(before, std::move(p), Rearrange::No); }
 
 template <class T>
 void sortByTick(std::vector<T>& list) {
@@ -62,7 +63,7 @@ ProjectPtr toggleArticulation(const ProjectPtr& project, const std::vector<int>&
             note.articulations = withMark(note.articulations, mark);
     }
     p.notes = notes.finish();
-    return changed(std::move(p));
+    return changed(project, std::move(p));
 }
 
 ProjectPtr toggleSlur(const ProjectPtr& project, const std::vector<int>& ids) {
@@ -84,7 +85,7 @@ ProjectPtr toggleSlur(const ProjectPtr& project, const std::vector<int>& ids) {
         slurs.erase(existing);
     else
         slurs.push_back(slur);
-    return changed(std::move(p));
+    return changed(project, std::move(p));
 }
 
 ProjectPtr respell(const ProjectPtr& project, const std::map<int, int>& alterations) {
@@ -100,7 +101,7 @@ ProjectPtr respell(const ProjectPtr& project, const std::map<int, int>& alterati
     }
     if (!any) return project;
     p.notes = notes.finish();
-    return changed(std::move(p));
+    return changed(project, std::move(p));
 }
 
 ProjectPtr setBellows(const ProjectPtr& project, Tick tick, std::optional<BellowsDirection> dir) {
@@ -110,7 +111,7 @@ ProjectPtr setBellows(const ProjectPtr& project, Tick tick, std::optional<Bellow
                 marks.end());
     if (dir) marks.push_back({tick, *dir});
     sortByTick(marks);
-    return changed(std::move(p));
+    return changed(project, std::move(p));
 }
 
 ProjectPtr setExpression(const ProjectPtr& project, const std::vector<ExpressionEdit>& points) {
@@ -134,7 +135,7 @@ ProjectPtr setExpression(const ProjectPtr& project, const std::vector<Expression
         curve.insert(curve.begin(), {0, curve.front().value, CurveShape::Step});
     Project p = *project;
     p.expression = std::move(curve);
-    return changed(std::move(p));
+    return changed(project, std::move(p));
 }
 
 ProjectPtr setRegisterFromBar(const ProjectPtr& project, Hand hand, Tick tick,
@@ -150,7 +151,7 @@ ProjectPtr setRegisterFromBar(const ProjectPtr& project, Hand hand, Tick tick,
     for (const RegisterChange& c : list)
         if (kept.empty() || kept.back().registerId != c.registerId) kept.push_back(c);
     list = std::move(kept);
-    return changed(std::move(p));
+    return changed(project, std::move(p));
 }
 
 namespace {
@@ -202,7 +203,7 @@ ProjectPtr applyScoreInfo(const ProjectPtr& project, const ScoreInfo& info) {
     for (const TempoPoint& t : project->tempo.get())
         if (t.tick > 0) tempo.push_back(t);
     p.tempo = std::move(tempo);
-    return changed(std::move(p));
+    return changed(project, std::move(p));
 }
 
 namespace {
@@ -215,7 +216,7 @@ ProjectPtr withDynamics(const ProjectPtr& project, std::vector<DynamicMark> mark
     if (curve.empty()) curve.push_back({0, 0.67, CurveShape::Step});
     p.dynamics = std::move(marks);
     p.expression = std::move(curve);
-    return changed(std::move(p));
+    return changed(project, std::move(p));
 }
 
 }  // namespace
@@ -242,6 +243,7 @@ ProjectPtr clearDynamics(const ProjectPtr& project, Tick from, Tick to) {
     std::vector<DynamicMark> marks;
     for (const DynamicMark& d : project->dynamics.get())
         if (d.tick < from || d.tick >= to) marks.push_back(d);
+    if (marks.size() == project->dynamics.size()) return project;
     return withDynamics(project, std::move(marks));
 }
 
@@ -249,7 +251,7 @@ ProjectPtr setChordNotes(const ProjectPtr& project, std::optional<ChordNotes> ch
     if (project->chordNotes == chordNotes) return project;
     Project p = *project;
     p.chordNotes = chordNotes;
-    return changed(std::move(p));
+    return changed(project, std::move(p));
 }
 
 ProjectPtr togglePlayerVariant(const ProjectPtr& project, const std::string& instrumentId) {
@@ -264,7 +266,7 @@ ProjectPtr togglePlayerVariant(const ProjectPtr& project, const std::string& ins
         p.variants.reset();
     else
         p.variants = std::move(variants);
-    return changed(std::move(p));
+    return changed(project, std::move(p));
 }
 
 }  // namespace plivora

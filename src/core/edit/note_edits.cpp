@@ -4,6 +4,10 @@
 #include <cmath>
 #include <set>
 
+#include "base/error.h"
+#include "edit/edit_result.h"
+#include "edit/note_changes.h"
+
 namespace plivora {
 
 namespace {
@@ -35,8 +39,9 @@ ProjectPtr editSelected(const ProjectPtr& project, const std::vector<int>& ids, 
 
 }  // namespace
 
-ProjectPtr moveNotesUnarranged(const ProjectPtr& project, const std::vector<int>& ids, Tick tickChange,
-                               int pitchChange) {
+namespace unarranged {
+
+ProjectPtr moveNotes(const ProjectPtr& project, const std::vector<int>& ids, Tick tickChange, int pitchChange) {
     if (tickChange == 0 && pitchChange == 0) return project;
     return editSelected(project, ids, [&](Note& n) {
         int pitch = std::clamp(n.pitch + pitchChange, 0, 127);
@@ -49,13 +54,13 @@ ProjectPtr moveNotesUnarranged(const ProjectPtr& project, const std::vector<int>
     });
 }
 
-ProjectPtr changeLengthUnarranged(const ProjectPtr& project, const std::vector<int>& ids, Tick lengthChange) {
+ProjectPtr changeLength(const ProjectPtr& project, const std::vector<int>& ids, Tick lengthChange) {
     if (lengthChange == 0) return project;
     const Tick shortest = project->ppq / 8;
     return editSelected(project, ids, [&](Note& n) { n.dur = std::max(shortest, n.dur + lengthChange); });
 }
 
-AddedNote addNoteUnarranged(const ProjectPtr& project, double tick, int pitch, Hand hand, double dur) {
+AddedNote addNote(const ProjectPtr& project, double tick, int pitch, Hand hand, double dur) {
     Note n;
     n.id = nextNoteId(*project);
     n.tick = std::isfinite(tick) ? std::max<Tick>(0, std::llround(tick)) : 0;
@@ -66,7 +71,7 @@ AddedNote addNoteUnarranged(const ProjectPtr& project, double tick, int pitch, H
     return {withNotes(project, project->notes.pushed(std::move(n))), id};
 }
 
-ProjectPtr deleteNotesUnarranged(const ProjectPtr& project, const std::vector<int>& ids) {
+ProjectPtr deleteNotes(const ProjectPtr& project, const std::vector<int>& ids) {
     std::set<int> gone(ids.begin(), ids.end());
     NoteList notes = project->notes.removedIf([&](const Note& n) { return gone.count(n.id) != 0; });
     if (notes.size() == project->notes.size()) return project;
@@ -83,8 +88,8 @@ ProjectPtr deleteNotesUnarranged(const ProjectPtr& project, const std::vector<in
     return std::make_shared<const Project>(std::move(p));
 }
 
-ProjectPtr assignButtonUnarranged(const ProjectPtr& project, const std::vector<int>& ids, Hand hand,
-                                  const std::string& buttonId) {
+ProjectPtr assignButton(const ProjectPtr& project, const std::vector<int>& ids, Hand hand,
+                        const std::string& buttonId) {
     const Keyboard& keyboard = project->instrument->hand(hand);
     const std::string rightMode = project->instrument->rightHand.modes().empty()
                                       ? std::string()
@@ -103,7 +108,7 @@ ProjectPtr assignButtonUnarranged(const ProjectPtr& project, const std::vector<i
     return result;
 }
 
-ProjectPtr setFingerUnarranged(const ProjectPtr& project, const std::vector<int>& ids, int finger) {
+ProjectPtr setFinger(const ProjectPtr& project, const std::vector<int>& ids, int finger) {
     return editSelected(project, ids, [&](Note& n) {
         if (!n.assignment) return;
         n.assignment->finger = finger;
@@ -111,7 +116,7 @@ ProjectPtr setFingerUnarranged(const ProjectPtr& project, const std::vector<int>
     });
 }
 
-ProjectPtr releaseUnarranged(const ProjectPtr& project, const std::vector<int>& ids) {
+ProjectPtr releaseNotes(const ProjectPtr& project, const std::vector<int>& ids) {
     return editSelected(project, ids, [&](Note& n) {
         if (!n.assignment) return;
         n.assignment->locked = false;
@@ -119,17 +124,60 @@ ProjectPtr releaseUnarranged(const ProjectPtr& project, const std::vector<int>& 
     });
 }
 
-ProjectPtr bracketUnarranged(const ProjectPtr& project, const std::vector<int>& ids, bool on) {
+ProjectPtr setBracket(const ProjectPtr& project, const std::vector<int>& ids, bool on) {
     return editSelected(project, ids, [&](Note& n) {
         n.ghost = on;
         n.assignment.reset();
     });
 }
 
-ProjectPtr setFingeringUnarranged(const ProjectPtr& project, const FingeringPreferences& preferences) {
+ProjectPtr setFingeringPreferences(const ProjectPtr& project, const FingeringPreferences& preferences) {
+    FingeringPreferences now = project->fingering.value_or(FingeringPreferences{});
+    FingeringPreferences next = now.overlaid(preferences);
+    if (next == now) return project;
     Project p = *project;
-    p.fingering = p.fingering.value_or(FingeringPreferences{}).overlaid(preferences);
-    return std::make_shared<const Project>(std::move(p));
+    p.fingering = std::move(next);
+    return finishEdit(project, std::move(p), Rearrange::No);
+}
+
+}  // namespace unarranged
+
+ProjectPtr moveNotes(const ProjectPtr& p, const std::vector<int>& ids, Tick tickChange, int pitchChange) {
+    return finishEdit(p, unarranged::moveNotes(p, ids, tickChange, pitchChange), Rearrange::Yes);
+}
+
+ProjectPtr changeLength(const ProjectPtr& p, const std::vector<int>& ids, Tick lengthChange) {
+    return finishEdit(p, unarranged::changeLength(p, ids, lengthChange), Rearrange::Yes);
+}
+
+AddedNote addNote(const ProjectPtr& p, double tick, int pitch, Hand hand, double dur) {
+    AddedNote added = unarranged::addNote(p, tick, pitch, hand, dur);
+    added.project = finishEdit(p, added.project, Rearrange::Yes);
+    return added;
+}
+
+ProjectPtr deleteNotes(const ProjectPtr& p, const std::vector<int>& ids) {
+    return finishEdit(p, unarranged::deleteNotes(p, ids), Rearrange::Yes);
+}
+
+ProjectPtr assignButton(const ProjectPtr& p, const std::vector<int>& ids, Hand hand, const std::string& buttonId) {
+    return finishEdit(p, unarranged::assignButton(p, ids, hand, buttonId), Rearrange::Yes);
+}
+
+ProjectPtr setFinger(const ProjectPtr& p, const std::vector<int>& ids, int finger) {
+    return finishEdit(p, unarranged::setFinger(p, ids, finger), Rearrange::Yes);
+}
+
+ProjectPtr releaseNotes(const ProjectPtr& p, const std::vector<int>& ids) {
+    return finishEdit(p, unarranged::releaseNotes(p, ids), Rearrange::Yes);
+}
+
+ProjectPtr setBracket(const ProjectPtr& p, const std::vector<int>& ids, bool on) {
+    return finishEdit(p, unarranged::setBracket(p, ids, on), Rearrange::Yes);
+}
+
+ProjectPtr setFingeringPreferences(const ProjectPtr& p, const FingeringPreferences& preferences) {
+    return finishEdit(p, unarranged::setFingeringPreferences(p, preferences), Rearrange::Yes);
 }
 
 }  // namespace plivora

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "edit/edit_result.h"
+#include "edit/note_changes.h"
 #include "project/ornament_expansion.h"
 
 namespace plivora {
@@ -17,6 +19,8 @@ std::vector<int> ornamentGroupIds(const Project& project, int noteId) {
         if (other.origin && other.origin->group == note.origin->group) ids.push_back(other.id);
     return ids;
 }
+
+namespace unarranged {
 
 ProjectPtr reexpandGroup(const ProjectPtr& project, const std::string& group, const OriginChange& change) {
     std::vector<const Note*> members;
@@ -69,6 +73,16 @@ ProjectPtr reexpandGroup(const ProjectPtr& project, const std::string& group, co
     });
     p.notes = NoteList(std::move(notes));
     return std::make_shared<const Project>(std::move(p));
+}
+
+}  // namespace unarranged
+
+ProjectPtr foldOrnament(const ProjectPtr& p, const std::string& group, bool collapsed) {
+    return finishEdit(p, unarranged::reexpandGroup(p, group, {collapsed, std::nullopt}), Rearrange::Yes);
+}
+
+ProjectPtr changeOrnament(const ProjectPtr& p, const std::string& group, const Ornament& ornament) {
+    return finishEdit(p, unarranged::reexpandGroup(p, group, {false, ornament}), Rearrange::Yes);
 }
 
 }  // namespace plivora

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,15 +11,9 @@ namespace plivora {
 // this id when the note has no origin; nothing when there is no such note).
 std::vector<int> ornamentGroupIds(const Project& project, int noteId);
 
-// How a group is expanded anew.
-struct OriginChange {
-    std::optional<bool> collapsed;
-    std::optional<Ornament> ornament;
-};
-
-// Replaces the notes of a group by the notes its origin (with the change)
-// plays: new ids, no assignments, the group's common hand. The result still
-// needs arranging; the same project comes back when the group is unknown.
-ProjectPtr reexpandGroup(const ProjectPtr& project, const std::string& group, const OriginChange& change);
+// Folds a written ornament to its main note, or unfolds it again.
+ProjectPtr foldOrnament(const ProjectPtr& project, const std::string& group, bool collapsed);
+// Plays the group's written note with another ornament variant.
+ProjectPtr changeOrnament(const ProjectPtr& project, const std::string& group, const Ornament& ornament);
 
 }  // namespace plivora

@@ -1,5 +1,8 @@
 #include "edit/switch_instrument.h"
 
+#include "edit/edit_result.h"
+#include "edit/note_changes.h"
+
 namespace plivora {
 
 ArrangementSnapshot snapshotOf(const Project& project) {
@@ -13,7 +16,9 @@ ArrangementSnapshot snapshotOf(const Project& project) {
     return s;
 }
 
-ProjectPtr switchInstrumentUnarranged(const ProjectPtr& project, const InstrumentPtr& instrument) {
+namespace unarranged {
+
+ProjectPtr switchInstrument(const ProjectPtr& project, const InstrumentPtr& instrument) {
     if (!instrument || (project->instrument && project->instrument->id == instrument->id)) return project;
 
     std::map<std::string, ArrangementSnapshot> arrangements;
@@ -68,6 +73,12 @@ ProjectPtr switchInstrumentUnarranged(const ProjectPtr& project, const Instrumen
     }
     p.notes = notes.finish();
     return std::make_shared<const Project>(std::move(p));
+}
+
+}  // namespace unarranged
+
+ProjectPtr switchInstrument(const ProjectPtr& p, const InstrumentPtr& instrument) {
+    return finishEdit(p, unarranged::switchInstrument(p, instrument), Rearrange::Yes);
 }
 
 }  // namespace plivora

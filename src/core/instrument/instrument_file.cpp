@@ -1,5 +1,8 @@
 #include "instrument/instrument_file.h"
 
+#include <set>
+#include <string_view>
+
 #include "base/error.h"
 
 namespace plivora {
@@ -191,6 +194,10 @@ Keyboard keyboardFromJson(const Json& j, std::string_view what) {
             findField(jm, "name") ? nameFromJson(requireField(jm, "name"), "mode name") : LocalizedName{},
             std::move(map), std::move(aux));
     }
+    // Modes are named by id in projects and bar switches: one id, one mode.
+    std::set<std::string_view> ids;
+    for (const Mode& m : modes)
+        if (!ids.insert(m.id).second) throw JsonShapeError("modes: the id \"" + m.id + "\" is used twice");
     return Keyboard(*kind, std::move(fingers), std::move(rowFingers), std::move(buttons), std::move(modes));
 }
 

@@ -5,7 +5,7 @@
 #include "arrange/arranger.h"
 #include "core/arrange/arrangement_invariants.h"
 #include "core/arrange/generated_projects.h"
-#include "edit/hand_operations.h"
+#include "core/edit/value_edits.h"
 
 namespace plivora {
 namespace {
@@ -137,7 +137,8 @@ TEST(Arrange, CopiesOnlyTheNotesItChanges) {
 
     // Changing the hand of one note late in the piece leaves the early chunks shared.
     std::size_t last = first.notes.size() - 1;
-    Project edited = setHand(first, {first.notes[last].id}, first.notes[last].hand == Hand::R ? Hand::L : Hand::R);
+    Project edited =
+        testing::setHand(first, {first.notes[last].id}, first.notes[last].hand == Hand::R ? Hand::L : Hand::R);
     EXPECT_TRUE(edited.notes.sharesStorageAt(first.notes, 0));
 }
 

@@ -4,7 +4,7 @@
 #include "arrange/hands.h"
 #include "core/arrange/generated_projects.h"
 #include "core/arrange/work_notes.h"
-#include "edit/hand_operations.h"
+#include "core/edit/value_edits.h"
 
 namespace plivora {
 namespace {
@@ -122,10 +122,10 @@ TEST(ApplySourceHands, ChangedSourcesLoseTheirHandsOthersKeepEverything) {
     editor.mut(0).assignment->finger = 4;
     p.notes = editor.finish();
 
-    Project same = applySourceHands(p, {});
+    Project same = testing::applySourceHands(p, {});
     EXPECT_EQ(same.notes[0].assignment, p.notes[0].assignment);
 
-    Project swapped = applySourceHands(p, {{"track:1", SourceHand::L}, {"track:2", SourceHand::Skip}});
+    Project swapped = testing::applySourceHands(p, {{"track:1", SourceHand::L}, {"track:2", SourceHand::Skip}});
     EXPECT_EQ(swapped.sourceHands,
               (std::map<std::string, SourceHand>{{"track:1", SourceHand::L}, {"track:2", SourceHand::Skip}}));
     for (const Note& n : swapped.notes) {
@@ -138,7 +138,7 @@ TEST(ApplySourceHands, ChangedSourcesLoseTheirHandsOthersKeepEverything) {
         }
     }
     // Back to "auto": decided again, and "R" elsewhere sends this one left.
-    Project back = applySourceHands(swapped, {{"track:1", SourceHand::R}});
+    Project back = testing::applySourceHands(swapped, {{"track:1", SourceHand::R}});
     for (const Note& n : back.notes) {
         EXPECT_FALSE(n.isSkipped());
         EXPECT_EQ(n.hand, n.source.track == 1 ? Hand::R : Hand::L);
@@ -149,16 +149,16 @@ TEST(ApplySourceHands, ChangedSourcesLoseTheirHandsOthersKeepEverything) {
 TEST(HandEdits, SetHandAndSkipClearTheAssignment) {
     Project p = twoTracks();
     int melody = p.notes[0].id;
-    Project left = setHand(p, {melody, 9999}, Hand::L);
+    Project left = testing::setHand(p, {melody, 9999}, Hand::L);
     EXPECT_EQ(left.notes[0].hand, Hand::L);
     ASSERT_TRUE(left.notes[0].assignment);
     EXPECT_EQ(left.notes[0].assignment->button.substr(0, 2), "L-");
 
-    Project skipped = setSkipped(left, {melody}, true);
+    Project skipped = testing::setSkipped(left, {melody}, true);
     EXPECT_TRUE(skipped.notes[0].isSkipped());
     EXPECT_FALSE(skipped.notes[0].hand || skipped.notes[0].assignment);
 
-    Project back = setSkipped(skipped, {melody}, false);
+    Project back = testing::setSkipped(skipped, {melody}, false);
     EXPECT_FALSE(back.notes[0].isSkipped());
     EXPECT_EQ(back.notes[0].hand, Hand::R);  // decided again by pitch
     EXPECT_TRUE(back.notes[0].assignment.has_value());

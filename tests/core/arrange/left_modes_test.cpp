@@ -4,7 +4,7 @@
 #include "arrange/bar_index.h"
 #include "arrange/left_modes.h"
 #include "core/arrange/generated_projects.h"
-#include "edit/hand_operations.h"
+#include "core/edit/value_edits.h"
 #include "instrument/generators.h"
 #include "project/bars.h"
 
@@ -148,26 +148,27 @@ TEST(LeftModeEdits, SwitchingABarMakesTheSystemManual) {
     stradellaBar(b, 1);  // the notes end in bar 2
     Project p = arrange(b.build());
 
-    Project third = switchBarMode(p, 3);
+    Project third = testing::switchBarMode(p, 3);
     EXPECT_EQ(third.leftSystem, LeftSystem::Manual);
     EXPECT_EQ(third.leftMode.get(), (std::vector<LeftModeChange>{{0, "ready"}, {2 * kBar, "selective"}}));
-    Project first = switchBarMode(third, 1);
+    Project first = testing::switchBarMode(third, 1);
     EXPECT_EQ(first.leftMode.get(),
               (std::vector<LeftModeChange>{{0, "selective"}, {kBar, "ready"}, {2 * kBar, "selective"}}));
-    Project back = switchBarMode(switchBarMode(first, 1), 3);
+    Project back = testing::switchBarMode(testing::switchBarMode(first, 1), 3);
     EXPECT_EQ(back.leftMode.get(), (std::vector<LeftModeChange>{{0, "ready"}}));
 
     // Changes that do not sit on bar starts count from the next bar start on.
     Project odd = p;
     odd.leftMode = std::vector<LeftModeChange>{{0, "ready"}, {kBar + 10, "selective"}};
-    EXPECT_EQ(switchBarMode(odd, 1).leftMode.get(),
+    EXPECT_EQ(testing::switchBarMode(odd, 1).leftMode.get(),
               (std::vector<LeftModeChange>{{0, "selective"}, {kBar, "ready"}, {2 * kBar, "selective"}}));
 
     // Choosing a system empties the bar-by-bar modes, except for "manual".
-    EXPECT_EQ(setLeftSystem(first, LeftSystem::Manual).leftMode.get(), first.leftMode.get());
+    EXPECT_EQ(testing::setLeftSystem(first, LeftSystem::Manual).leftMode.get(), first.leftMode.get());
     auto held = std::make_shared<const Project>(first);
-    EXPECT_EQ(setLeftSystem(held, LeftSystem::Ready)->leftMode.get(), (std::vector<LeftModeChange>{{0, "ready"}}));
-    Project automatic = setLeftSystem(first, LeftSystem::Auto);
+    EXPECT_EQ(plivora::setLeftSystem(held, LeftSystem::Ready)->leftMode.get(),
+              (std::vector<LeftModeChange>{{0, "ready"}}));
+    Project automatic = testing::setLeftSystem(first, LeftSystem::Auto);
     EXPECT_EQ(automatic.leftSystem, LeftSystem::Auto);
     EXPECT_EQ(automatic.leftMode.get(), (std::vector<LeftModeChange>{{0, "ready"}}));
 }

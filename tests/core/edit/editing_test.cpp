@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
 #include "arrange/arranger.h"
 #include "arrange/chord_labels.h"
+#include "base/error.h"
 #include "core/arrange/arrangement_invariants.h"
 #include "core/arrange/generated_projects.h"
 #include "edit/editing.h"
+#include "edit/note_changes.h"
 #include "project/ornament_expansion.h"
 
 namespace plivora {
@@ -43,7 +47,7 @@ TEST(Editing, MovingALockedNote) {
     ASSERT_TRUE(moved->assignment);
     EXPECT_FALSE(moved->assignment->locked);
     EXPECT_NE(moved->assignment->button, lock.button);
-    EXPECT_TRUE(testing::arrangementViolations(*moveNotesUnarranged(locked, {id}, 0, 1), *higher).empty());
+    EXPECT_TRUE(testing::arrangementViolations(*unarranged::moveNotes(locked, {id}, 0, 1), *higher).empty());
     EXPECT_EQ(moveNotes(p, {id}, 0, 0), p);
 }
 
@@ -187,6 +191,57 @@ TEST(Editing, DerivedLabelsKeepTheLeftHandAsImported) {
     for (std::size_t i = 0; i < imported->notes.size(); ++i)
         if (imported->notes[i].hand == Hand::L)
             EXPECT_EQ(edited->notes[i].assignment, imported->notes[i].assignment) << "note " << imported->notes[i].id;
+}
+
+// One contract for every operation: nothing to do gives back the very same
+// project, so the editor records no empty undo step and nothing re-arranges.
+TEST(Editing, NothingChangedIsTheSameProject) {
+    ProjectPtr p = setExpression(arrangedSong(), {{0, 0.67, CurveShape::Step}, {960, 0.8, CurveShape::Linear}});
+    p = applyScoreInfo(p, scoreInfoOf(*p, "en"));
+    const int id = firstNoteOf(*p, Hand::R);
+    const Note& note = *byId(*p, id);
+    const std::vector<int> none{9999};
+    std::vector<ExpressionEdit> curve;
+    for (const ExpressionPoint& e : p->expression.get())
+        curve.push_back({static_cast<double>(e.tick), e.value, e.shape});
+    std::map<std::string, SourceHand> hands = p->sourceHands;
+    struct Case {
+        const char* name;
+        std::function<ProjectPtr(const ProjectPtr&)> op;
+    };
+    const Case cases[] = {
+        {"setHand on no note", [&](auto& q) { return setHand(q, none, Hand::L); }},
+        {"setHand to the hand it has", [&](auto& q) { return setHand(q, {id}, Hand::R); }},
+        {"setSkipped on no note", [&](auto& q) { return setSkipped(q, none, true); }},
+        {"setLeftSystem to the one in force",
+         [&](auto& q) { return setLeftSystem(q, q->leftSystem.value_or(LeftSystem::Auto)); }},
+        {"switchBarMode before bar 1", [&](auto& q) { return switchBarMode(q, 0); }},
+        {"applySourceHands unchanged", [&](auto& q) { return applySourceHands(q, hands); }},
+        {"moveNotes by nothing", [&](auto& q) { return moveNotes(q, {id}, 0, 0); }},
+        {"moveNotes of no note", [&](auto& q) { return moveNotes(q, none, 240, 1); }},
+        {"changeLength by nothing", [&](auto& q) { return changeLength(q, {id}, 0); }},
+        {"deleteNotes of no note", [&](auto& q) { return deleteNotes(q, none); }},
+        {"setFinger on no note", [&](auto& q) { return setFinger(q, none, 2); }},
+        {"releaseNotes of a free note", [&](auto& q) { return releaseNotes(q, {id}); }},
+        {"setBracket off a played note", [&](auto& q) { return setBracket(q, {id}, false); }},
+        {"setFingeringPreferences unchanged", [&](auto& q) { return setFingeringPreferences(q, {}); }},
+        {"switchInstrument to its own", [&](auto& q) { return switchInstrument(q, q->instrument); }},
+        {"rearrange an arranged piece", [&](auto& q) { return rearrange(q); }},
+        {"foldOrnament of no group", [&](auto& q) { return foldOrnament(q, "no-such-group", true); }},
+        {"setLabel removing no label", [&](auto& q) { return setLabel(q, 5, Hand::R, std::nullopt); }},
+        {"toggleArticulation of nothing", [&](auto& q) { return toggleArticulation(q, {}, Articulation::Accent); }},
+        {"toggleSlur of one note", [&](auto& q) { return toggleSlur(q, {id}); }},
+        {"respell nothing", [&](auto& q) { return respell(q, {}); }},
+        {"setBellows removing none", [&](auto& q) { return setBellows(q, 7, std::nullopt); }},
+        {"setExpression to the same curve", [&](auto& q) { return setExpression(q, curve); }},
+        {"setRegisterFromBar removing none", [&](auto& q) { return setRegisterFromBar(q, Hand::R, 7, std::nullopt); }},
+        {"applyScoreInfo unchanged", [&](auto& q) { return applyScoreInfo(q, scoreInfoOf(*q, "en")); }},
+        {"clearDynamics where there are none", [&](auto& q) { return clearDynamics(q, 0, note.end()); }},
+        {"setChordNotes unchanged", [&](auto& q) { return setChordNotes(q, q->chordNotes); }},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(c.op(p) == p) << c.name;
+    // And a real change is a new project.
+    EXPECT_TRUE(setFinger(p, {id}, note.assignment->finger == 1 ? 2 : 1) != p);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "edit/note_changes.h"
 #include "edit/ornament_groups.h"
 #include "project/ornament_expansion.h"
 
@@ -59,7 +60,7 @@ TEST(OrnamentGroups, GroupIds) {
 TEST(OrnamentGroups, FoldUnfoldAndChangeRoundTrip) {
     ProjectPtr p = withMordent();
     const std::string group = "960:72:part:P1|staff:1";
-    ProjectPtr folded = reexpandGroup(p, group, {true, std::nullopt});
+    ProjectPtr folded = unarranged::reexpandGroup(p, group, {true, std::nullopt});
     EXPECT_EQ(playedOf(*folded), (std::vector<Played>{{0, 960, 74}, {960, 960, 72}}));
     const Note& written = folded->notes[1];
     EXPECT_EQ(written.id, 5);  // fresh ids after the largest
@@ -68,15 +69,15 @@ TEST(OrnamentGroups, FoldUnfoldAndChangeRoundTrip) {
     EXPECT_EQ(written.hand, Hand::R);                                // the group's common hand stays
     EXPECT_EQ(folded->notes[0].assignment, p->notes[0].assignment);  // other notes untouched
 
-    ProjectPtr unfolded = reexpandGroup(folded, group, {false, std::nullopt});
+    ProjectPtr unfolded = unarranged::reexpandGroup(folded, group, {false, std::nullopt});
     EXPECT_EQ(playedOf(*unfolded), playedOf(*p));
     EXPECT_EQ(unfolded->notes[1].id, 6);
 
-    ProjectPtr turned = reexpandGroup(unfolded, group, {false, *ornamentForVariant("turn")});
+    ProjectPtr turned = unarranged::reexpandGroup(unfolded, group, {false, *ornamentForVariant("turn")});
     EXPECT_EQ(playedOf(*turned),
               (std::vector<Played>{{0, 960, 74}, {960, 240, 74}, {1200, 240, 72}, {1440, 240, 71}, {1680, 240, 72}}));
     EXPECT_EQ(currentVariant(*turned->notes[1].origin->ornament), "turn");
-    EXPECT_EQ(reexpandGroup(p, "no-such-group", {true, std::nullopt}), p);
+    EXPECT_EQ(unarranged::reexpandGroup(p, "no-such-group", {true, std::nullopt}), p);
 }
 
 TEST(OrnamentGroups, MixedHandsAreDecidedAgain) {
@@ -85,7 +86,7 @@ TEST(OrnamentGroups, MixedHandsAreDecidedAgain) {
     Note n = mixed->notes[2];
     n.hand = Hand::L;
     mixed->notes = mixed->notes.set(2, n);
-    ProjectPtr folded = reexpandGroup(mixed, "960:72:part:P1|staff:1", {true, std::nullopt});
+    ProjectPtr folded = unarranged::reexpandGroup(mixed, "960:72:part:P1|staff:1", {true, std::nullopt});
     EXPECT_FALSE(folded->notes[1].hand);
 }
 

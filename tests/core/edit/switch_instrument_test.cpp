@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "edit/note_changes.h"
 #include "edit/switch_instrument.h"
 
 namespace plivora {
@@ -33,9 +34,9 @@ ProjectPtr arrangedOnB() {
 TEST(SwitchInstrument, KeepsEachInstrumentsArrangement) {
     ProjectPtr b = arrangedOnB();
     auto piano = builtInInstrument(kPianoAccordion);
-    EXPECT_EQ(switchInstrumentUnarranged(b, builtInInstrument(kButtonAccordionB)), b);
+    EXPECT_EQ(unarranged::switchInstrument(b, builtInInstrument(kButtonAccordionB)), b);
 
-    ProjectPtr onPiano = switchInstrumentUnarranged(b, piano);
+    ProjectPtr onPiano = unarranged::switchInstrument(b, piano);
     EXPECT_EQ(onPiano->instrument->id, "piano-accordion");
     EXPECT_EQ(onPiano->leftSystem, LeftSystem::Manual);  // nothing saved for the piano: the current system
     EXPECT_TRUE(onPiano->leftMode.empty());
@@ -56,7 +57,7 @@ TEST(SwitchInstrument, KeepsEachInstrumentsArrangement) {
     Note n = arrangedPiano->notes[0];
     n.assignment = Assignment{"R-k 60", 1, false};
     arrangedPiano->notes = arrangedPiano->notes.set(0, n);
-    ProjectPtr back = switchInstrumentUnarranged(arrangedPiano, builtInInstrument(kButtonAccordionB));
+    ProjectPtr back = unarranged::switchInstrument(arrangedPiano, builtInInstrument(kButtonAccordionB));
     EXPECT_EQ(back->leftMode, b->leftMode);
     EXPECT_EQ(back->registers, b->registers);
     EXPECT_EQ(back->fingering, b->fingering);
@@ -67,13 +68,13 @@ TEST(SwitchInstrument, KeepsEachInstrumentsArrangement) {
 
 TEST(SwitchInstrument, DropsSavedButtonsThatNoLongerFit) {
     ProjectPtr b = arrangedOnB();
-    ProjectPtr onC = switchInstrumentUnarranged(b, builtInInstrument(kButtonAccordionC));
+    ProjectPtr onC = unarranged::switchInstrument(b, builtInInstrument(kButtonAccordionC));
     // an edit on C moves note 1 up a semitone, which its saved B-system button does not play
     auto edited = std::make_shared<Project>(*onC);
     Note n = edited->notes[0];
     n.pitch = 61;
     edited->notes = edited->notes.set(0, n);
-    ProjectPtr back = switchInstrumentUnarranged(edited, builtInInstrument(kButtonAccordionB));
+    ProjectPtr back = unarranged::switchInstrument(edited, builtInInstrument(kButtonAccordionB));
     EXPECT_FALSE(back->notes[0].assignment);
     EXPECT_EQ(back->notes[1].assignment, b->notes[1].assignment);
     EXPECT_EQ(back->notes[2].assignment, b->notes[2].assignment);

@@ -134,6 +134,7 @@ TEST(ResolveInstrument, RejectsDamagedText) {
         with([](Json& j) { j["rightHand"]["buttons"][0]["x"] = "left"; }),
         with([](Json& j) { j["leftHand"]["modes"][0]["map"]["L-r 1-c 0"]["pitches"] = Json::array({500}); }),
         with([](Json& j) { j["leftHand"]["modes"][0]["map"]["L-r 1-c 0"]["role"] = "tuba"; }),
+        with([](Json& j) { j["leftHand"]["modes"][1]["id"] = j["leftHand"]["modes"][0]["id"]; }),
         with([](Json& j) {
             j["rightHand"]["rowFingers"] = Json{{"one", 4}};
         }),
