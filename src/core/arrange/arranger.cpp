@@ -1,6 +1,7 @@
 #include "arrange/arranger.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "arrange/bar_index.h"
 #include "arrange/fingers.h"
@@ -87,6 +88,10 @@ public:
 
         assignMelodic(instrument_.rightHand, rightModeAt, notes_, rightGroups, issues_);
         arrangeLeft(leftGroups, timeline, single);
+        // Octave shifts moved some notes; order the groups as the next run,
+        // which finds them moved, will.
+        reorderGroups(rightGroups);
+        reorderGroups(leftGroups);
 
         ResolvedFingering preferences = resolved(project_.fingering);
         assignFingers(instrument_.rightHand, rightModeAt, notes_, rightGroups, preferences, issues_);
@@ -100,6 +105,15 @@ public:
     }
 
 private:
+    void reorderGroups(std::vector<NoteGroup>& groups) const {
+        for (NoteGroup& g : groups)
+            std::stable_sort(g.begin(), g.end(), [&](int a, int b) {
+                const WorkNote& x = notes_[static_cast<std::size_t>(a)];
+                const WorkNote& y = notes_[static_cast<std::size_t>(b)];
+                return std::tie(x.tick, x.pitch, a) < std::tie(y.tick, y.pitch, b);
+            });
+    }
+
     void arrangeLeft(const std::vector<NoteGroup>& groups, const ModeTimeline& timeline, bool single) {
         const Keyboard& hand = instrument_.leftHand;
         std::optional<SingleNoteChordReader> reader;

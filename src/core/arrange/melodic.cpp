@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace plivora {
 
@@ -53,13 +54,41 @@ public:
         busy_ = held_.heldAfter(tick);
         last_ = kNoButton;
 
+        static const Mode kSilent;
+        const Mode& m = mode ? *mode : kSilent;
+        // Notes no button sounds move by octaves before the group is ordered
+        // and thinned, so that the group is read exactly as the next run will
+        // read it, with the moved notes in range.
+        std::vector<std::pair<int, int>> moved;  // note, original pitch
+        for (int n : group) {
+            WorkNote& w = note(n);
+            if (w.locked || !m.buttonsForPitch(w.pitch).empty()) continue;
+            for (int shift : kShifts)
+                if (someFree(m, w.pitch + shift, busy_)) {
+                    moved.emplace_back(n, w.pitch);
+                    w.pitch += shift;
+                    break;
+                }
+        }
+
+        // By pitch; notes that sound alike keep the order the onset groups give.
         NoteGroup sorted = group;
-        std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) { return note(a).pitch < note(b).pitch; });
+        std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+            const WorkNote& x = note(a);
+            const WorkNote& y = note(b);
+            return std::tie(x.pitch, x.tick, a) < std::tie(y.pitch, y.tick, b);
+        });
         reduce(sorted);
 
         NoteGroup outOfRange;
         NoteGroup shifted;
-        for (int n : sorted) place(n, mode, outOfRange, shifted);
+        for (int n : sorted) place(n, m, outOfRange);
+        for (auto [n, pitch] : moved) {
+            if (note(n).assigned)
+                shifted.push_back(n);
+            else
+                note(n).pitch = pitch;  // dropped: it keeps the pitch it had
+        }
         addIssue(issues_, issue::kOutOfRange, IssueLevel::Error, notes_, outOfRange);
         addIssue(issues_, issue::kOctaveShift, IssueLevel::Warning, notes_, shifted);
 
@@ -87,31 +116,18 @@ private:
         std::erase_if(sorted, [&](int n) { return std::binary_search(sortedDropped.begin(), sortedDropped.end(), n); });
     }
 
-    void place(int n, const Mode* mode, NoteGroup& outOfRange, NoteGroup& shifted) {
+    void place(int n, const Mode& m, NoteGroup& outOfRange) {
         WorkNote& w = note(n);
         if (w.locked) {
             if (!contains(busy_, w.button)) busy_.push_back(w.button);
             if (w.button >= 0) last_ = w.button;
             return;
         }
-        static const Mode kSilent;
-        const Mode& m = mode ? *mode : kSilent;
         const std::vector<int>* sounding = &m.buttonsForPitch(w.pitch);
         if (sounding->empty()) {
-            int shift = 0;
-            for (int s : kShifts)
-                if (someFree(m, w.pitch + s, busy_)) {
-                    shift = s;
-                    break;
-                }
-            if (shift == 0) {
-                w.unassign();
-                outOfRange.push_back(n);
-                return;
-            }
-            w.pitch += shift;
-            shifted.push_back(n);
-            sounding = &m.buttonsForPitch(w.pitch);
+            w.unassign();
+            outOfRange.push_back(n);
+            return;
         }
         int best = kNoButton;
         double bestCost = 0;

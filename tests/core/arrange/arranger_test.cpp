@@ -129,6 +129,41 @@ TEST(Arrange, IsAPureFunctionExceptForOctaveShifts) {
     }
 }
 
+std::string describe(const Note& n) {
+    std::string text = "note " + std::to_string(n.id) + " at " + std::to_string(n.tick) + " pitch " +
+                       std::to_string(n.pitch) + " hand " + (n.hand ? (n.hand == Hand::R ? "R" : "L") : "-");
+    if (n.assignment)
+        text += " " + n.assignment->button + " finger " +
+                (n.assignment->finger ? std::to_string(*n.assignment->finger) : "-");
+    return text;
+}
+
+// The earliest note that differs.
+std::string firstDifference(const Project& a, const Project& b) {
+    std::optional<std::size_t> first;
+    for (std::size_t i = 0; i < std::min(a.notes.size(), b.notes.size()); ++i)
+        if (!(a.notes[i] == b.notes[i]) && (!first || a.notes[i].tick < a.notes[*first].tick)) first = i;
+    return first ? describe(a.notes[*first]) + " became " + describe(b.notes[*first]) : "";
+}
+
+// Octave shifts must not change how the second run reads a group: arranging
+// an arranged piece changes nothing but the "octave-shift" warnings.
+TEST(Arrange, ArrangingTwiceChangesNothing) {
+    for (std::string_view instrument : kInstruments) {
+        for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+            Project first = arrange(testing::wideRangePiece(instrument, seed, 6));
+            Project second = arrange(first);
+            std::string what = std::string(instrument) + " seed " + std::to_string(seed);
+            EXPECT_TRUE(first.notes == second.notes) << what << ": " << firstDifference(first, second);
+            EXPECT_EQ(first.leftMode.get(), second.leftMode.get()) << what;
+            std::vector<Issue> expected;
+            for (const Issue& i : first.issues)
+                if (i.code != "octave-shift") expected.push_back(i);
+            EXPECT_EQ(second.issues.get(), expected) << what;
+        }
+    }
+}
+
 TEST(Arrange, CopiesOnlyTheNotesItChanges) {
     Project first = arrange(testing::oneTrackSong(kButtonAccordionB, 5, 64));
     Project second = arrange(first);

@@ -215,4 +215,22 @@ inline Project hostileCorners(std::string_view instrument, std::uint64_t seed, i
     return b.build();
 }
 
+// Random chords and lines over the whole MIDI range, in both hands: many notes
+// out of every keyboard's range, struck together, held and overlapping.
+inline Project wideRangePiece(std::string_view instrument, std::uint64_t seed, int bars) {
+    PieceBuilder b(instrument);
+    Lcg rng(seed);
+    for (int bar = 0; bar < bars; ++bar) {
+        for (int k = 0; k < 6; ++k) {
+            Tick t = bar * kBar + rng.below(16) * 240;
+            Tick dur = 120 * rng.between(1, 16);
+            int size = rng.between(1, 7);
+            int low = rng.between(12, 110);
+            SourceRef src = trackSource(rng.below(3));
+            for (int n = 0; n < size; ++n) b.add(t, dur, std::min(127, low + rng.between(0, 30)), src);
+        }
+    }
+    return b.build();
+}
+
 }  // namespace plivora::testing
