@@ -89,6 +89,18 @@ TEST_F(Convert, MidiBecomesAProjectFile) {
     Project second = readProject(readWholeFile(again));
     EXPECT_TRUE(first == second);
     EXPECT_EQ(*second.instrument, *builtInInstrument(kButtonAccordionC));
+
+    // A project file with an instrument and a left-hand system: switched to
+    // them, as the editor's lists would, and arranged anew.
+    std::string switched = path("switched.accproj");
+    ASSERT_EQ(runCli({"convert", output, switched, "--instrument", "piano-accordion", "--left-system", "free"}).code,
+              0);
+    Project third = readProject(readWholeFile(switched));
+    EXPECT_EQ(third.instrument->id, "piano-accordion");
+    EXPECT_EQ(third.leftSystem, LeftSystem::Free);
+    ASSERT_TRUE(third.arrangements && third.arrangements->get().count("button-accordion-c"))
+        << "the arrangement for the old instrument is kept, as after a switch in the editor";
+    for (const Note& n : third.notes) EXPECT_EQ(n.assignment.has_value(), true);
 }
 
 TEST_F(Convert, NotatedScoresBecomeProjectFiles) {
@@ -134,7 +146,8 @@ TEST_F(Convert, NotatedScoresBecomeProjectFiles) {
     Result bad = runCli({"convert", write("bad.mscx", toBytes("<museScore version=\"2.06\"><Score/></museScore>")),
                          path("bad.accproj")});
     EXPECT_EQ(bad.code, 1);
-    EXPECT_EQ(bad.err, "plivora: old-version: scores from MuseScore 2 and older are not supported\n");
+    EXPECT_EQ(bad.err,
+              "plivora: old-version: " + path("bad.mscx") + ": scores from MuseScore 2 and older are not supported\n");
 }
 
 TEST_F(Convert, FailuresLeaveTheOutputUntouched) {
@@ -161,19 +174,21 @@ TEST_F(Convert, FailuresLeaveTheOutputUntouched) {
     struct Case {
         const char* name;
         Bytes input;
-        std::string error;
+        std::pair<std::string, std::string> error;  // code and detail; the message names the file
     };
     const Case cases[] = {
-        {"text.mid", toBytes("hello"), "plivora: not-midi: not a MIDI file\n"},
-        {"smpte.mid", midiFile(0, 0xE728, {t}), "plivora: smpte: SMPTE time division is not supported\n"},
-        {"cut.mid", truncated, "plivora: truncated: unexpected end of file\n"},
-        {"bomb.accproj", bomb, "plivora: not-project: file is not a zip container\n"},
-        {"cut.accproj", cutProject, "plivora: not-project: project data is not valid JSON\n"},
-        {"player.accproj", projectWith(R"({"format":"accplay","formatVersion":1})"),
-         "plivora: not-project: not an .accproj file\n"},
-        {"newer.accproj", projectWith(R"({"format":"accproj","formatVersion":2})"),
-         "plivora: too-new: project was made by a newer editor\n"},
-        {"score.txt", toBytes("C D E"), "plivora: unsupported: unsupported file type \".txt\"\n"},
+        {"text.mid", toBytes("hello"), {"not-midi", "not a MIDI file"}},
+        {"smpte.mid", midiFile(0, 0xE728, {t}), {"smpte", "SMPTE time division is not supported"}},
+        {"cut.mid", truncated, {"truncated", "unexpected end of file"}},
+        {"bomb.accproj", bomb, {"not-project", "file is not a zip container"}},
+        {"cut.accproj", cutProject, {"not-project", "project data is not valid JSON"}},
+        {"player.accproj",
+         projectWith(R"({"format":"accplay","formatVersion":1})"),
+         {"not-project", "not an .accproj file"}},
+        {"newer.accproj",
+         projectWith(R"({"format":"accproj","formatVersion":2})"),
+         {"too-new", "project was made by a newer editor"}},
+        {"score.txt", toBytes("C D E"), {"unsupported", "unsupported file type \".txt\""}},
     };
     for (const Case& c : cases) {
         std::string input = write(c.name, c.input);
@@ -183,7 +198,7 @@ TEST_F(Convert, FailuresLeaveTheOutputUntouched) {
         for (const std::string& output : {existing, missing}) {
             Result r = runCli({"convert", input, output});
             EXPECT_EQ(r.code, 1) << c.name;
-            EXPECT_EQ(r.err, c.error) << c.name;
+            EXPECT_EQ(r.err, "plivora: " + c.error.first + ": " + input + ": " + c.error.second + "\n") << c.name;
         }
         EXPECT_EQ(readWholeFile(existing), toBytes("keep me")) << c.name;
         EXPECT_FALSE(fs::exists(missing)) << c.name;
@@ -207,9 +222,15 @@ TEST_F(Convert, RejectsBadArguments) {
         {{"convert", input, path("b.accproj"), "--instrument"}, 2, "plivora: --instrument needs a value"},
         {{"convert", input, path("b.accproj"), "--fast"}, 2, "plivora: unknown option --fast"},
         {{"convert", input, path("b.accproj"), "--instrument", "harmonica"}, 1, "plivora: unknown-instrument: "},
-        {{"convert", input, path("b.pdf")}, 1, "plivora: unsupported: cannot write \".pdf\" files"},
-        {{"convert", path("none.mid"), path("b.accproj")}, 1, "plivora: read-failed: No such file or directory"},
-        {{"convert", input, path("no/such/folder/b.accproj")}, 1, "plivora: write-failed: No such file or directory"},
+        {{"convert", input, path("b.txt")},
+         1,
+         "plivora: unsupported: " + path("b.txt") + ": cannot write \".txt\" files"},
+        {{"convert", path("none.mid"), path("b.accproj")},
+         1,
+         "plivora: read-failed: " + path("none.mid") + ": No such file or directory"},
+        {{"convert", input, path("no/such/folder/b.accproj")},
+         1,
+         "plivora: write-failed: " + path("no/such/folder/b.accproj") + ": No such file or directory"},
     };
     for (const Case& c : cases) {
         Result r = runCli(c.args);

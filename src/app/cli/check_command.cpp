@@ -35,7 +35,7 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         return kExitUsage;
     }
 
-    OpenedDocument document = openInput(input, instrumentId, LeftSystem::Auto);
+    OpenedDocument document = openInput(input, instrumentId, std::nullopt);
     const Project& project = *document.project;
     Translator translator = app::loadTranslations();
     ProjectDerived derived = deriveFromProject(project);

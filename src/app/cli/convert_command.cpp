@@ -26,7 +26,7 @@ struct ConvertOptions {
     std::string input;
     std::string output;
     std::string instrumentId;
-    LeftSystem leftSystem = LeftSystem::Auto;
+    std::optional<LeftSystem> leftSystem;  // as the file has it, or "auto" for an import
     std::optional<std::string> title;
     std::optional<std::string> composer;
     std::vector<std::string> variants;
@@ -136,12 +136,12 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
     }
     std::string outputKind = extensionOf(fileNameOf(options.output));
     if (outputKind != "accproj" && outputKind != "accplay")
-        throw Error("unsupported", "cannot write \"." + outputKind + "\" files");
+        throw Error("unsupported", options.output + ": cannot write \"." + outputKind + "\" files");
 
     OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem);
     ProjectPtr project = withVariants(withScoreInfo(document.project, options), options.variants);
     Bytes bytes = outputKind == "accproj" ? writeProject(*project) : playerFile(project, err);
-    writeFileAtomically(options.output, bytes);
+    aboutFile(options.output, [&] { writeFileAtomically(options.output, bytes); });
     return kExitOk;
 }
 

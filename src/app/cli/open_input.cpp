@@ -2,6 +2,8 @@
 
 #include "app/platform/lilypond_runner.h"
 #include "base/error.h"
+#include "edit/hand_operations.h"
+#include "edit/switch_instrument.h"
 #include "editor/file_access.h"
 #include "io/file_io.h"
 
@@ -15,8 +17,9 @@ InstrumentPtr chooseInstrument(const std::string& id) {
     throw Error("unknown-instrument", "no built-in instrument \"" + id + "\" (known: " + ids + ")");
 }
 
-OpenedDocument openInput(const std::string& input, const std::string& instrumentId, LeftSystem leftSystem) {
-    InstrumentPtr instrument = chooseInstrument(instrumentId);
+namespace {
+
+OpenedDocument openFile(const std::string& input, const InstrumentPtr& instrument, LeftSystem leftSystem) {
     Bytes bytes = readWholeFile(input);
     OpenRequest request;
     request.name = fileNameOf(input);
@@ -33,6 +36,20 @@ OpenedDocument openInput(const std::string& input, const std::string& instrument
         return app::runLilyPond(run);
     };
     return openDocument(request);
+}
+
+}  // namespace
+
+OpenedDocument openInput(const std::string& input, const std::string& instrumentId,
+                         std::optional<LeftSystem> leftSystem) {
+    InstrumentPtr instrument = chooseInstrument(instrumentId);
+    OpenedDocument document =
+        aboutFile(input, [&] { return openFile(input, instrument, leftSystem.value_or(LeftSystem::Auto)); });
+    if (!document.imported) {
+        if (!instrumentId.empty()) document.project = switchInstrument(document.project, instrument);
+        if (leftSystem) document.project = setLeftSystem(document.project, *leftSystem);
+    }
+    return document;
 }
 
 }  // namespace plivora::cli

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "base/error.h"
 
 #include "instrument/instrument.h"
 #include "open/open_flow.h"
@@ -13,6 +16,21 @@ InstrumentPtr chooseInstrument(const std::string& id);
 
 // Reads INPUT and takes it through the editor's open flow, with every source
 // of a several-source import on "auto", arranged as the editor arranges it.
-OpenedDocument openInput(const std::string& input, const std::string& instrumentId, LeftSystem leftSystem);
+// An import is made for the instrument and left-hand system given (the
+// editor's first ones when none is); a project file is switched to them, as
+// the editor's instrument and left-hand lists would, only when they are given.
+// A failure names the file: Error(code, "INPUT: detail").
+OpenedDocument openInput(const std::string& input, const std::string& instrumentId,
+                         std::optional<LeftSystem> leftSystem);
+
+// Runs `work`; an Error it throws comes out naming the file it concerns.
+template <class Work>
+auto aboutFile(const std::string& path, Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const Error& e) {
+        throw Error(e.code(), path + ": " + e.detail());
+    }
+}
 
 }  // namespace plivora::cli
