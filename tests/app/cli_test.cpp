@@ -83,6 +83,19 @@ TEST(Cli, RunsWithoutADisplay) {
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardOutput().startsWith("{\"id\":\"piano-accordion\""));
+
+    // The editor itself needs a display: without one it says so and fails
+    // cleanly instead of aborting inside the window system.
+    for (const char* display : {"", ":97"}) {
+        QProcessEnvironment editorEnv = env;
+        if (*display) editorEnv.insert("DISPLAY", display);
+        process.setProcessEnvironment(editorEnv);
+        process.start(PLIVORA_BINARY, {});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << display;
+        EXPECT_EQ(process.exitCode(), 1) << display;
+        EXPECT_TRUE(process.readAllStandardError().startsWith("error while running plivora")) << display;
+    }
 }
 
 }  // namespace

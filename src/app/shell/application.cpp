@@ -8,6 +8,7 @@
 
 #include "app/i18n/translations.h"
 #include "app/platform/qt_platform.h"
+#include "app/shell/display_check.h"
 #include "app/shell/main_window.h"
 #include "app/shell/style.h"
 #include "base/error.h"
@@ -18,6 +19,10 @@
 namespace plivora::app {
 
 int runEditor(int& argc, char** argv, const std::string& file) {
+    if (std::string why = missingDisplay(); !why.empty()) {
+        std::cerr << "error while running plivora: " << why << "\n";
+        return 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName("Plivora");
     QApplication::setApplicationVersion(PLIVORA_VERSION);
