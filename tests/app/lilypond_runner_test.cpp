@@ -144,6 +144,16 @@ TEST_F(LilyPondRunnerTest, TiesGracesAndAPickUpBar) {
     EXPECT_EQ(s.notes.size(), 9u);
 }
 
+TEST_F(LilyPondRunnerTest, GracesAfterTheLastNoteAreKept) {
+    ImportedScore s = import("after_grace_at_end.ly");
+    EXPECT_EQ(pitches(s), (std::vector<int>{72, 76, 77, 79}));
+    ASSERT_EQ(s.notes.size(), 4u);
+    EXPECT_EQ(s.notes[1].tick, 1920);
+    EXPECT_LT(s.notes[1].dur, 1920) << "the note makes room for its graces";
+    EXPECT_EQ(s.notes[2].tick, s.notes[1].tick + s.notes[1].dur);
+    EXPECT_GT(s.notes[3].tick, s.notes[2].tick);
+}
+
 TEST_F(LilyPondRunnerTest, TransposingInstrumentSounds) {
     ImportedScore s = import("transposing.ly");
     EXPECT_EQ(pitches(s), (std::vector<int>{72, 74, 76})) << "written d'' e'' fis'' for a B-flat clarinet";

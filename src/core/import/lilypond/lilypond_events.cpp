@@ -86,7 +86,7 @@ std::vector<Group> groupLines(const std::vector<LilyPondEvent>& events) {
 struct VoiceState {
     int openSlurs = 0;
     std::map<int, std::size_t> openTies;  // pitch -> entry
-    std::vector<WaitingGrace> graces;
+    LeftoverGraces graces;
 };
 
 // Everything gathered over the groups, for the score.
@@ -142,8 +142,13 @@ public:
         }
         VoiceState& state = voices_[group.voice];
         if (group.grace != 0) {
+            if (state.graces.graces.empty() && !notes.empty()) {
+                state.graces.tick = static_cast<double>(group.main);
+                state.graces.source = staves_.reference(notes.front()->args[0], voice);
+            }
             for (std::size_t i = 0; i < notes.size(); ++i)
-                state.graces.push_back({notePitch(*notes[i]), true, i < fingers.size() ? fingers[i] : std::nullopt});
+                state.graces.graces.push_back(
+                    {notePitch(*notes[i]), true, i < fingers.size() ? fingers[i] : std::nullopt});
             return;
         }
         GroupMarks marks = readMarks(group, notes);
@@ -156,8 +161,8 @@ public:
         int open = state.openSlurs;
         bool legato = (open > 0 || marks.slurStarts > 0) && marks.slurEnds == 0;
         state.openSlurs = std::max(0, open + marks.slurStarts - marks.slurEnds);
-        std::vector<WaitingGrace> graces = std::move(state.graces);
-        state.graces.clear();
+        std::vector<WaitingGrace> graces = std::move(state.graces.graces);
+        state.graces = {};
         bool first = true;
         for (std::size_t i = 0; i < notes.size(); ++i) {
             const LilyPondEvent& note = *notes[i];
@@ -171,6 +176,14 @@ public:
             out_.entries.push_back(std::move(entry));
             if (tied) state.openTies[notePitch(note)] = out_.entries.size() - 1;
         }
+    }
+
+    // Graces of voices that ended before their note: to the notes nearest them.
+    void settleGraces() {
+        std::vector<LeftoverGraces> leftovers;
+        for (auto& [voice, state] : voices_)
+            if (!state.graces.graces.empty()) leftovers.push_back(std::move(state.graces));
+        settleLeftoverGraces(out_.entries, std::move(leftovers));
     }
 
 private:
@@ -426,6 +439,7 @@ ImportedScore readLilyPondEvents(std::string_view text) {
     gathered.bellows = markBellows(events);
     GroupReader reader(staves, gathered);
     for (const Group& group : groupLines(events)) reader.read(group);
+    reader.settleGraces();
 
     Bars bars = readBars(events, musicEnd(events));
     ImportedScore score;

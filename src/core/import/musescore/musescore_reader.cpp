@@ -241,6 +241,7 @@ ImportedScore readMuseScore(std::string text) {
                 budget.spend(1 + static_cast<std::size_t>(std::distance(voice.begin(), voice.end())));
             reader.readMeasure(measure, played.starts[k], layout.lengths[m], layout.keysAtStart[s][m]);
         }
+        reader.settleGraces();
         std::size_t room = kMaxImportedNotes - std::min(kMaxImportedNotes, notes.size() + reader.ghosts().size());
         std::vector<ImportedNote> finished = finishNotes(std::move(reader.entries()), room);
         bool hasNotes = !finished.empty() || !reader.ghosts().empty();

@@ -13,7 +13,6 @@ namespace plivora::musescore {
 namespace {
 
 constexpr Tick kOpenEnd = std::numeric_limits<Tick>::max();
-constexpr double kAfterGraceTicks = 120;  // each grace after a note, at most
 
 // A HairPin's direction by its subtype: even numbers grow, odd ones fade.
 int hairpinDirection(XmlNode hairpin) {
@@ -105,6 +104,13 @@ SourceRef StaffReader::sourceOf(const Voice& v) const {
     return source;
 }
 
+void StaffReader::settleGraces() {
+    std::vector<LeftoverGraces> leftovers;
+    for (auto& [key, waiting] : graces_) leftovers.push_back(std::move(waiting));
+    graces_.clear();
+    settleLeftoverGraces(entries_, std::move(leftovers));
+}
+
 void StaffReader::checkNoteCount() const { checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_); }
 
 void StaffReader::readMeasure(XmlNode measure, Tick start, Tick length, int fifths) {
@@ -186,12 +192,13 @@ void StaffReader::settleAfterGraces(const Voice& v) {
     auto after = afterGraces_.find(v.key);
     if (after == afterGraces_.end()) return;
     if (v.last) {
-        placeAfterGraces(after->second, *v.last);
-        waitingGraces_ -= after->second.size();
+        placeGracesAfter(entries_, *v.last, after->second.graces);
+        waitingGraces_ -= after->second.graces.size();
     } else {
         // Nothing to follow: they lead to the voice's next note instead.
-        std::vector<WaitingGrace>& waiting = graces_[v.key];
-        waiting.insert(waiting.end(), after->second.begin(), after->second.end());
+        LeftoverGraces& waiting = graces_[v.key];
+        if (waiting.graces.empty()) waiting.tick = after->second.tick, waiting.source = after->second.source;
+        waiting.graces.insert(waiting.graces.end(), after->second.graces.begin(), after->second.graces.end());
     }
     afterGraces_.erase(after);
     checkNoteCount();
@@ -253,28 +260,6 @@ void StaffReader::readRest(XmlNode rest, Voice& v) {
     v.position = std::clamp<Tick>(v.position + length, 0, kMaxMeasureTicks);
 }
 
-void StaffReader::placeAfterGraces(const std::vector<WaitingGrace>& graces, std::size_t earlier) {
-    const double n = static_cast<double>(graces.size());
-    NoteEntry& main = entries_[earlier];
-    double total = std::min(kAfterGraceTicks * n, main.note.dur / 2);
-    main.note.dur = std::max(1.0, main.note.dur - roundHalfUp(total));
-    const double end = main.note.tick + main.note.dur;
-    const SourceRef source = main.note.source;
-    const std::string key = main.key;
-    const int fifths = main.fifths;
-    for (std::size_t i = 0; i < graces.size(); ++i) {
-        NoteEntry g;
-        g.note.tick = roundHalfUp(end + static_cast<double>(i) * total / n);
-        g.note.dur = std::max(1.0, roundHalfUp(total / n));
-        g.note.pitch = graces[i].pitch;
-        g.note.source = source;
-        g.note.fingering = graces[i].fingering;
-        g.key = key;
-        g.fifths = fifths;
-        entries_.push_back(std::move(g));
-    }
-}
-
 void StaffReader::readChord(XmlNode chord, Voice& v) {
     GraceKind grace = GraceKind::None;
     for (XmlNode c = chord.first_child(); c && grace == GraceKind::None; c = c.next_sibling())
@@ -308,9 +293,10 @@ void StaffReader::readChord(XmlNode chord, Voice& v) {
 
     if (grace != GraceKind::None) {
         // MuseScore writes the graces of a chord, before and after, ahead of it.
-        std::vector<WaitingGrace>& waiting = grace == GraceKind::Before ? graces_[v.key] : afterGraces_[v.key];
+        LeftoverGraces& waiting = grace == GraceKind::Before ? graces_[v.key] : afterGraces_[v.key];
+        if (waiting.graces.empty()) waiting.tick = static_cast<double>(now), waiting.source = source;
         for (const Played& p : played)
-            waiting.push_back({p.pitch, child(chord, "acciaccatura") ? true : false, fingeringOf(p.note)});
+            waiting.graces.push_back({p.pitch, child(chord, "acciaccatura") ? true : false, fingeringOf(p.note)});
         waitingGraces_ += played.size();
         checkNoteCount();
         return;
@@ -334,7 +320,7 @@ void StaffReader::readChord(XmlNode chord, Voice& v) {
     const bool arpeggio = static_cast<bool>(child(chord, "Arpeggio"));
     std::vector<WaitingGrace> taken;
     if (auto it = graces_.find(v.key); it != graces_.end()) {
-        taken = std::move(it->second);
+        taken = std::move(it->second.graces);
         graces_.erase(it);
         waitingGraces_ -= taken.size();
     }

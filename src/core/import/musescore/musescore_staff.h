@@ -32,6 +32,8 @@ public:
     // One played measure: its start, length and the key in force at its start.
     void readMeasure(XmlNode measure, Tick start, Tick length, int fifths);
 
+    // Graces still waiting at the end of the staff go to the notes nearest them.
+    void settleGraces();
     std::vector<NoteEntry>& entries() { return entries_; }
     std::vector<ImportedNote>& ghosts() { return ghosts_; }
 
@@ -65,7 +67,6 @@ private:
     void closeShift(Tick at);
     int shiftAt(Tick tick) const;
     void settleAfterGraces(const Voice& v);
-    void placeAfterGraces(const std::vector<WaitingGrace>& graces, std::size_t earlier);
     void checkNoteCount() const;
     SourceRef sourceOf(const Voice& v) const;
 
@@ -75,8 +76,8 @@ private:
     std::vector<ImportedNote> ghosts_;
     std::map<std::pair<std::string, int>, std::size_t> openTies_;  // (voice key, pitch) -> entry
     std::unordered_map<std::string, int> openSlurs_;               // by voice key
-    std::unordered_map<std::string, std::vector<WaitingGrace>> graces_;
-    std::unordered_map<std::string, std::vector<WaitingGrace>> afterGraces_;
+    std::map<std::string, LeftoverGraces> graces_;                 // by voice key
+    std::map<std::string, LeftoverGraces> afterGraces_;
     std::size_t waitingGraces_ = 0;
     std::map<Tick, OctaveShift> shifts_;  // by the tick they start
     std::optional<Tick> openShift_;

@@ -315,7 +315,9 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
         return;
     }
     if (p.grace) {
-        graces_[voiceKey].push_back({pitch, attributeText(p.grace, "slash") == "yes", fingering});
+        LeftoverGraces& waiting = graces_[voiceKey];
+        if (waiting.graces.empty()) waiting.tick = static_cast<double>(start), waiting.source = source;
+        waiting.graces.push_back({pitch, attributeText(p.grace, "slash") == "yes", fingering});
         ++waitingGraces_;
         checkNoteCount();
         return;
@@ -383,13 +385,20 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
     e.fifths = state.concertFifths();
 
     if (auto waiting = graces_.find(voiceKey); waiting != graces_.end()) {
-        attachGraces(e, waiting->second, entries_);
-        waitingGraces_ -= waiting->second.size();
+        attachGraces(e, waiting->second.graces, entries_);
+        waitingGraces_ -= waiting->second.graces.size();
         graces_.erase(waiting);
     }
     if (tieStart) openTies_[tieKey] = entries_.size();
     entries_.push_back(std::move(e));
     checkNoteCount();
+}
+
+void PartReader::settleGraces() {
+    std::vector<LeftoverGraces> leftovers;
+    for (auto& [key, waiting] : graces_) leftovers.push_back(std::move(waiting));
+    graces_.clear();
+    settleLeftoverGraces(entries_, std::move(leftovers));
 }
 
 void PartReader::checkNoteCount() const { checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_); }

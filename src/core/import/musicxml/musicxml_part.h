@@ -43,6 +43,8 @@ public:
     // One played measure from its saved starting state.
     void readMeasure(XmlNode measure, Tick start, PartState state);
 
+    // Graces still waiting at the end of the part go to the notes nearest them.
+    void settleGraces();
     std::vector<NoteEntry>& entries() { return entries_; }
     std::vector<ImportedNote>& ghosts() { return ghosts_; }
 
@@ -65,9 +67,9 @@ private:
     std::vector<NoteEntry> entries_;
     std::vector<ImportedNote> ghosts_;
     std::size_t waitingGraces_ = 0;
-    std::unordered_map<std::string, std::set<std::string>> openSlurs_;   // by voice key
-    std::map<std::pair<std::string, int>, std::size_t> openTies_;        // (voice key, pitch) -> entry
-    std::unordered_map<std::string, std::vector<WaitingGrace>> graces_;  // by voice key
+    std::unordered_map<std::string, std::set<std::string>> openSlurs_;  // by voice key
+    std::map<std::pair<std::string, int>, std::size_t> openTies_;       // (voice key, pitch) -> entry
+    std::map<std::string, LeftoverGraces> graces_;                      // by voice key
 };
 
 // The label text of a "harmony" element; empty when it names nothing.

@@ -214,6 +214,7 @@ ImportedScore readMusicXml(std::string text) {
             budget.spend(static_cast<std::size_t>(std::distance(measure.begin(), measure.end())));
             reader.readMeasure(measure, played.starts[k], layout.starting[p][m]);
         }
+        reader.settleGraces();
         std::size_t room = kMaxImportedNotes - std::min(kMaxImportedNotes, notes.size() + reader.ghosts().size());
         std::vector<ImportedNote> finished = finishNotes(std::move(reader.entries()), room);
         for (ImportedNote& n : reader.ghosts()) notes.push_back(std::move(n));

@@ -142,11 +142,86 @@ void attachGraces(NoteEntry& entry, const std::vector<WaitingGrace>& graces, std
         grace.origin = origin;
         grace.key = entry.key;
         grace.fifths = entry.fifths;
+        grace.grace = true;
         out.push_back(std::move(grace));
     }
     entry.note.tick = notes.back().tick;
     entry.note.dur = notes.back().dur;
     entry.origin = origin;
+}
+
+void placeGracesAfter(std::vector<NoteEntry>& entries, std::size_t earlier, const std::vector<WaitingGrace>& graces) {
+    if (graces.empty()) return;
+    const double n = static_cast<double>(graces.size());
+    entries.reserve(entries.size() + graces.size());
+    NoteEntry& main = entries[earlier];
+    double total = std::min(kAfterGraceTicks * n, main.note.dur / 2);
+    main.note.dur = std::max(1.0, main.note.dur - std::floor(total + 0.5));
+    const double end = main.note.tick + main.note.dur;
+    const NoteEntry model = main;
+    for (std::size_t i = 0; i < graces.size(); ++i) {
+        NoteEntry g;
+        g.note.tick = std::floor(end + static_cast<double>(i) * total / n + 0.5);
+        g.note.dur = std::max(1.0, std::floor(total / n + 0.5));
+        g.note.pitch = graces[i].pitch;
+        g.note.source = model.note.source;
+        g.note.fingering = graces[i].fingering;
+        g.key = model.key;
+        g.fifths = model.fifths;
+        g.grace = true;
+        entries.push_back(std::move(g));
+    }
+}
+
+namespace {
+
+bool sameStaff(const SourceRef& a, const SourceRef& b) {
+    return a.track == b.track && a.part == b.part && a.staff.value_or(1) == b.staff.value_or(1);
+}
+
+// The entry the graces lead into: the first main note of their staff at or
+// after them that has no graces yet.
+std::optional<std::size_t> nextInStaff(const std::vector<NoteEntry>& entries, const LeftoverGraces& left) {
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const NoteEntry& e = entries[i];
+        if (e.grace || e.origin || e.note.tick < left.tick || !sameStaff(e.note.source, left.source)) continue;
+        if (!best || e.note.tick < entries[*best].note.tick) best = i;
+    }
+    return best;
+}
+
+// The main note the graces follow: the latest to start at or before them (of
+// those, the longest), in their staff or in any.
+std::optional<std::size_t> previousNote(const std::vector<NoteEntry>& entries, const LeftoverGraces& left,
+                                        bool anyStaff) {
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const NoteEntry& e = entries[i];
+        if (e.grace || e.note.tick > left.tick || (!anyStaff && !sameStaff(e.note.source, left.source))) continue;
+        const ImportedNote* b = best ? &entries[*best].note : nullptr;
+        if (!b || e.note.tick > b->tick || (e.note.tick == b->tick && e.note.dur > b->dur)) best = i;
+    }
+    return best;
+}
+
+}  // namespace
+
+void settleLeftoverGraces(std::vector<NoteEntry>& entries, std::vector<LeftoverGraces> leftovers) {
+    std::stable_sort(leftovers.begin(), leftovers.end(),
+                     [](const LeftoverGraces& a, const LeftoverGraces& b) { return a.tick < b.tick; });
+    for (const LeftoverGraces& left : leftovers) {
+        if (left.graces.empty()) continue;
+        if (std::optional<std::size_t> next = nextInStaff(entries, left)) {
+            NoteEntry main = entries[*next];  // attachGraces appends to the list it lives in
+            attachGraces(main, left.graces, entries);
+            entries[*next] = std::move(main);
+        } else if (std::optional<std::size_t> before = previousNote(entries, left, false)) {
+            placeGracesAfter(entries, *before, left.graces);
+        } else if (std::optional<std::size_t> any = previousNote(entries, left, true)) {
+            placeGracesAfter(entries, *any, left.graces);
+        }
+    }
 }
 
 std::vector<ImportedNote> finishNotes(std::vector<NoteEntry> entries, std::size_t limit) {

@@ -27,7 +27,8 @@ struct NoteEntry {
     bool legato = false;  // under a slur that does not end on it
     bool arpeggio = false;
     std::optional<Ornament> ornament;
-    int fifths = 0;  // the key signature at the note
+    int fifths = 0;      // the key signature at the note
+    bool grace = false;  // played for a grace note
 };
 
 // A grace note waiting in its voice for the note it leads to.
@@ -35,6 +36,13 @@ struct WaitingGrace {
     int pitch = 60;
     bool slash = false;
     std::optional<int> fingering;
+};
+
+// Grace notes still waiting for their note when their staff was read to the end.
+struct LeftoverGraces {
+    double tick = 0;   // where they were written
+    SourceRef source;  // the staff (and voice) they were written in
+    std::vector<WaitingGrace> graces;
 };
 
 // A ghost note (written in brackets, not played) at `tick`, at least a tick long.
@@ -49,10 +57,20 @@ inline ImportedNote ghostNote(double tick, double length, int pitch, const Sourc
 }
 
 inline constexpr double kArpeggioStepTicks = 60;  // a 64th note
+inline constexpr double kAfterGraceTicks = 120;   // each grace played after a note, at most
 
 // Plays the waiting graces on the beat of the entry: appends one entry per
 // grace note to `out` and shortens the entry; all share one origin.
 void attachGraces(NoteEntry& entry, const std::vector<WaitingGrace>& graces, std::vector<NoteEntry>& out);
+
+// Plays the graces after the entry `earlier`, at its end, shortening it.
+void placeGracesAfter(std::vector<NoteEntry>& entries, std::size_t earlier, const std::vector<WaitingGrace>& graces);
+
+// Graces whose voice had no later note lead into the next note of their staff
+// in any voice; with none, they are played after the staff's last note before
+// them, else after the last note before them in any staff. With no note at
+// all they are dropped.
+void settleLeftoverGraces(std::vector<NoteEntry>& entries, std::vector<LeftoverGraces> leftovers);
 
 // Legato, articulations, arpeggios and ornaments applied; the notes in the
 // entries' order, each ornament replaced by its notes in place. Throws

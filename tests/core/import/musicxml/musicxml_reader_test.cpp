@@ -164,6 +164,14 @@ TEST(MusicXml, GraceNotesAndOrnaments) {
     EXPECT_EQ(s.notes[13].origin->ornament->strokes, 2);
 }
 
+TEST(MusicXml, GracesAtTheEndOfAVoiceAreKept) {
+    // Two graces after the last note of the piece follow that note.
+    std::string m = kQuarterFourFour + xmlNote("E5", 2) + xmlNote("E5", 2) + xmlNote("G5", 0, "<grace/>") +
+                    xmlNote("A5", 0, "<grace/>");
+    EXPECT_EQ(notesOf(readMusicXml(xmlOnePart(xmlMeasure(m)))),
+              (std::vector<N>{{0, 1920, 76}, {1920, 1680, 76}, {3600, 120, 79}, {3720, 120, 81}}));
+}
+
 TEST(MusicXml, TempoTextMetronomeAndFermatas) {
     std::string opening = xmlDirection("<words>Allegro</words>").replace(0, 0, "");
     opening =

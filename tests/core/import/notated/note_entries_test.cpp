@@ -66,6 +66,50 @@ TEST(AttachGraces, OnTheBeatWithOneSharedOrigin) {
     EXPECT_FALSE(plain.origin);
 }
 
+// Graces whose voice ends before the note they lead to are never lost.
+TEST(SettleLeftoverGraces, LeadOnOrFollow) {
+    auto staff = [](int number, int voice) {
+        SourceRef s;
+        s.part = "P1";
+        s.staff = number;
+        s.voice = voice;
+        return s;
+    };
+    auto onStaff = [](NoteEntry e, int number) {
+        e.note.source.staff = number;
+        return e;
+    };
+    const std::vector<WaitingGrace> two{{79, false, std::nullopt}, {81, false, std::nullopt}};
+    struct Case {
+        const char* name;
+        std::vector<NoteEntry> entries;
+        LeftoverGraces left;
+        std::vector<Played> expected;
+    };
+    const Case cases[] = {
+        {"into the next note of the staff, in another voice",
+         {entry(0, 960, 72), entry(960, 960, 67, "1:2")},
+         {960, staff(1, 1), two},
+         {{0, 960, 72}, {1200, 720, 67}, {960, 120, 79}, {1080, 120, 81}}},
+        {"after the last note of the staff",
+         {entry(0, 960, 76), entry(960, 960, 76)},
+         {1920, staff(1, 1), two},
+         {{0, 960, 76}, {960, 720, 76}, {1680, 120, 79}, {1800, 120, 81}}},
+        {"written on a staff with no notes: after the note before them",
+         {entry(0, 960, 76), onStaff(entry(0, 480, 48), 2)},
+         {960, staff(3, 1), two},
+         {{0, 720, 76}, {0, 480, 48}, {720, 120, 79}, {840, 120, 81}}},
+        {"no note at all", {}, {0, staff(1, 1), two}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<NoteEntry> entries = c.entries;
+        settleLeftoverGraces(entries, {c.left});
+        std::vector<Played> got;
+        for (const NoteEntry& e : entries) got.push_back({e.note.tick, e.note.dur, e.note.pitch});
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
 TEST(FinishNotes, LegatoAndArticulations) {
     std::vector<NoteEntry> entries{entry(0, 240, 60), entry(480, 240, 62), entry(960, 480, 64),
                                    entry(0, 100, 48, "2:1")};
