@@ -25,6 +25,8 @@ PACKAGES=(
   # LilyPond imports run the real LilyPond; its manuals' examples are the
   # import's test corpus
   lilypond lilypond-doc-html
+  # LilyPond runs a file's Scheme code; it runs inside this sandbox
+  bubblewrap
 )
 
 missing=()

@@ -5,18 +5,22 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <algorithm>
 
 #include "app/i18n/translations.h"
 #include "app/platform/lilypond_runner.h"
+#include "app/platform/lilypond_sandbox.h"
 #include "app/platform/qt_platform.h"
 #include "app/shell/main_window.h"
 #include "editor/lilypond_route.h"
@@ -152,6 +156,51 @@ TEST_F(LilyPondRunnerTest, GracesAfterTheLastNoteAreKept) {
     EXPECT_LT(s.notes[1].dur, 1920) << "the note makes room for its graces";
     EXPECT_EQ(s.notes[2].tick, s.notes[1].tick + s.notes[1].dur);
     EXPECT_GT(s.notes[3].tick, s.notes[2].tick);
+}
+
+// A downloaded score is a program. Its Scheme code tries to write beside the
+// score and to reach a server on this machine; in the sandbox neither works,
+// while the score itself is still read.
+TEST_F(LilyPondRunnerTest, ScoresRunInASandbox) {
+    ASSERT_EQ(sandboxProblem(), "") << "bubblewrap cannot run here (tools/install-deps.sh installs it)";
+    QTemporaryDir scoreFolder;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QString written = scoreFolder.filePath("written-by-the-score.txt");
+    QString score = scoreFolder.filePath("hostile.ly");
+    QFile file(score);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QString("\\version \"2.24.0\"\n"
+                       "#(catch #t (lambda () (with-output-to-file \"%1\" (lambda () (display \"x\")))) "
+                       "(lambda args #f))\n"
+                       "#(catch #t (lambda () (let ((s (socket PF_INET SOCK_STREAM 0))) "
+                       "(connect s AF_INET (inet-pton AF_INET \"127.0.0.1\") %2))) (lambda args #f))\n"
+                       "\\relative c'' { c4 d }\n")
+                   .arg(written)
+                   .arg(server.serverPort())
+                   .toUtf8());
+    file.close();
+
+    // The same score outside the sandbox does both: the test would see it.
+    QProcess plain;
+    plain.setWorkingDirectory(scoreFolder.path());
+    plain.start(QString::fromStdString(*findLilyPond(LilyPondSearch::ofThisSystem())),
+                {"-dno-print-pages", "--loglevel=ERROR", "-o", scoreFolder.filePath("out"), score});
+    ASSERT_TRUE(plain.waitForFinished(120000));
+    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_TRUE(server.waitForNewConnection(2000));
+    QFile::remove(written);
+    if (QTcpSocket* first = server.nextPendingConnection()) first->abort();
+
+    LilyPondRun r;
+    r.path = score.toStdString();
+    LilyPondResult result = runLilyPond(r);
+    ASSERT_EQ(result.status, LilyPondResult::Status::Done) << result.detail;
+    EXPECT_EQ(result.unsandboxedReason, "");
+    EXPECT_EQ(pitches(readLilyPondEvents(result.events)), (std::vector<int>{72, 74}));
+    EXPECT_FALSE(QFile::exists(written)) << "wrote outside its private folder";
+    EXPECT_FALSE(server.waitForNewConnection(500)) << "reached the network";
+    EXPECT_EQ(leftovers(), QStringList{QFileInfo(scoreFolder.path()).fileName()}) << "only the score's own folder";
 }
 
 TEST_F(LilyPondRunnerTest, TransposingInstrumentSounds) {

@@ -35,7 +35,7 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         return kExitUsage;
     }
 
-    OpenedDocument document = openInput(input, instrumentId, std::nullopt);
+    OpenedDocument document = openInput(input, instrumentId, std::nullopt, err);
     const Project& project = *document.project;
     Translator translator = app::loadTranslations();
     ProjectDerived derived = deriveFromProject(project);

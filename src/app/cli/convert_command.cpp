@@ -138,7 +138,7 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
     if (outputKind != "accproj" && outputKind != "accplay")
         throw Error("unsupported", options.output + ": cannot write \"." + outputKind + "\" files");
 
-    OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem);
+    OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem, err);
     ProjectPtr project = withVariants(withScoreInfo(document.project, options), options.variants);
     Bytes bytes = outputKind == "accproj" ? writeProject(*project) : playerFile(project, err);
     aboutFile(options.output, [&] { writeFileAtomically(options.output, bytes); });

@@ -1,6 +1,8 @@
 #include "app/cli/open_input.h"
 
 #include "app/platform/lilypond_runner.h"
+
+#include <ostream>
 #include "base/error.h"
 #include "edit/hand_operations.h"
 #include "edit/switch_instrument.h"
@@ -19,7 +21,8 @@ InstrumentPtr chooseInstrument(const std::string& id) {
 
 namespace {
 
-OpenedDocument openFile(const std::string& input, const InstrumentPtr& instrument, LeftSystem leftSystem) {
+OpenedDocument openFile(const std::string& input, const InstrumentPtr& instrument, LeftSystem leftSystem,
+                        std::ostream& err) {
     Bytes bytes = readWholeFile(input);
     OpenRequest request;
     request.name = fileNameOf(input);
@@ -29,11 +32,15 @@ OpenedDocument openFile(const std::string& input, const InstrumentPtr& instrumen
     request.leftSystem = leftSystem;
     request.hands = HandsChoice::Automatic;
     // The editor's LilyPond runner, waited for here: there is no window to keep alive.
-    request.runLilyPond = [](const std::string& path) {
+    request.runLilyPond = [&err](const std::string& path) {
         app::LilyPondRun run;
         run.path = path;
         run.timeLimit = app::lilypondTimeLimit();
-        return app::runLilyPond(run);
+        LilyPondResult result = app::runLilyPond(run);
+        if (!result.unsandboxedReason.empty())
+            err << "plivora: warning: LilyPond ran without its sandbox, with your full rights: "
+                << result.unsandboxedReason << "\n";
+        return result;
     };
     return openDocument(request);
 }
@@ -41,10 +48,10 @@ OpenedDocument openFile(const std::string& input, const InstrumentPtr& instrumen
 }  // namespace
 
 OpenedDocument openInput(const std::string& input, const std::string& instrumentId,
-                         std::optional<LeftSystem> leftSystem) {
+                         std::optional<LeftSystem> leftSystem, std::ostream& err) {
     InstrumentPtr instrument = chooseInstrument(instrumentId);
     OpenedDocument document =
-        aboutFile(input, [&] { return openFile(input, instrument, leftSystem.value_or(LeftSystem::Auto)); });
+        aboutFile(input, [&] { return openFile(input, instrument, leftSystem.value_or(LeftSystem::Auto), err); });
     if (!document.imported) {
         if (!instrumentId.empty()) document.project = switchInstrument(document.project, instrument);
         if (leftSystem) document.project = setLeftSystem(document.project, *leftSystem);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "base/error.h"
@@ -20,8 +21,9 @@ InstrumentPtr chooseInstrument(const std::string& id);
 // editor's first ones when none is); a project file is switched to them, as
 // the editor's instrument and left-hand lists would, only when they are given.
 // A failure names the file: Error(code, "INPUT: detail").
+// Warnings (LilyPond without its sandbox) go to `err`.
 OpenedDocument openInput(const std::string& input, const std::string& instrumentId,
-                         std::optional<LeftSystem> leftSystem);
+                         std::optional<LeftSystem> leftSystem, std::ostream& err);
 
 // Runs `work`; an Error it throws comes out naming the file it concerns.
 template <class Work>

@@ -16,6 +16,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include "app/platform/lilypond_sandbox.h"
 #include "import/lilypond/lilypond_event_text.h"
 #include "io/utf8.h"
 
@@ -36,7 +37,8 @@ bool isFile(const QString& path) {
     return info.exists() && info.isFile();
 }
 
-// Kills LilyPond and whatever it started: it leads its own process group.
+// Kills LilyPond and whatever it started: it leads its own process group (in
+// the sandbox, bubblewrap leads it, and its end takes everything inside along).
 void killRun(QProcess& process) {
 #ifdef Q_OS_UNIX
     if (qint64 pid = process.processId(); pid > 0) ::kill(-static_cast<pid_t>(pid), SIGKILL);
@@ -152,10 +154,13 @@ LilyPondResult runLilyPond(const LilyPondRun& run) {
 
     // Absolute, so that a file name can never be read as an option.
     QFileInfo source(fromStd(run.path));
+    SandboxedCommand command = sandboxed(fromStd(*lilypond),
+                                         {"-dinclude-settings=" + settingsPath, "-dno-print-pages", "--loglevel=ERROR",
+                                          "-o", dir.filePath("out"), source.absoluteFilePath()},
+                                         dir.path(), source.absolutePath());
     QProcess process;
-    process.setProgram(fromStd(*lilypond));
-    process.setArguments({"-dinclude-settings=" + settingsPath, "-dno-print-pages", "--loglevel=ERROR", "-o",
-                          dir.filePath("out"), source.absoluteFilePath()});
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
     process.setWorkingDirectory(source.absolutePath());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kEventsVariable, eventsPath);
@@ -191,7 +196,9 @@ LilyPondResult runLilyPond(const LilyPondRun& run) {
         }
     }
     keepErrors(process, errors);
-    return readEvents(eventsPath, process, errors);
+    LilyPondResult result = readEvents(eventsPath, process, errors);
+    result.unsandboxedReason = command.unsandboxedReason.toStdString();
+    return result;
 }
 
 }  // namespace plivora::app

@@ -5,6 +5,7 @@ namespace plivora {
 void importLilyPond(Platform& platform, const std::string& path, std::function<void(LilyPondImport)> done) {
     platform.lilypondEvents(path, [done = std::move(done)](LilyPondResult result) {
         LilyPondImport outcome;
+        outcome.unsandboxedReason = result.unsandboxedReason;
         if (result.status == LilyPondResult::Status::Cancelled) return done(std::move(outcome));
         try {
             outcome.score = lilypondScore(result);

@@ -18,6 +18,7 @@ struct LilyPondImport {
     FileStatus status = FileStatus::Cancelled;  // Cancelled: the user stopped the run
     std::optional<ImportedScore> score;         // when Done
     std::optional<ImportError> error;           // when Failed
+    std::string unsandboxedReason;              // LilyPond ran with the user's rights, and why
 };
 
 void importLilyPond(Platform& platform, const std::string& path, std::function<void(LilyPondImport)> done);

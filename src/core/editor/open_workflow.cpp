@@ -59,6 +59,10 @@ void openLilyPondInEditor(EditorState& state, Platform& platform, const std::str
             if (outcome.status == FileStatus::Done) {
                 OpenedDocument opened = openImportedScore(requestFor(state, path), std::move(*outcome.score));
                 state.openProject(opened.project, opened.name, std::nullopt);
+                if (!outcome.unsandboxedReason.empty())
+                    state.showMessage(
+                        MessageKind::Info,
+                        state.translator().text("lilypondUnsandboxed", {{"reason", outcome.unsandboxedReason}}));
             }
         } catch (const Error& e) {
             showLilyPondFailure(state, e);

@@ -19,11 +19,13 @@ struct LilyPondResult {
     Status status = Status::Failed;
     std::string events;  // Done
     std::string detail;  // Failed: LilyPond's own words, or what stopped the run
+    // Why LilyPond ran with the user's full rights, when no sandbox could hold it.
+    std::string unsandboxedReason;
 
-    static LilyPondResult done(std::string events) { return {Status::Done, std::move(events), {}}; }
-    static LilyPondResult notInstalled() { return {Status::NotInstalled, {}, {}}; }
-    static LilyPondResult failed(std::string detail) { return {Status::Failed, {}, std::move(detail)}; }
-    static LilyPondResult cancelled() { return {Status::Cancelled, {}, {}}; }
+    static LilyPondResult done(std::string events) { return {Status::Done, std::move(events), {}, {}}; }
+    static LilyPondResult notInstalled() { return {Status::NotInstalled, {}, {}, {}}; }
+    static LilyPondResult failed(std::string detail) { return {Status::Failed, {}, std::move(detail), {}}; }
+    static LilyPondResult cancelled() { return {Status::Cancelled, {}, {}, {}}; }
 };
 
 // The score of a finished run. Throws the LilyPond-kind ImportError of a run
