@@ -25,6 +25,11 @@ PACKAGES=(
   # LilyPond imports run the real LilyPond; its manuals' examples are the
   # import's test corpus
   lilypond lilypond-doc-html
+  # the audio output's test plays through a PulseAudio server with a null sink
+  # and records its monitor; sox measures sound by hand
+  pulseaudio pulseaudio-utils sox
+  # tools/fetch-assets.sh takes the accordion samples out of this sound font
+  musescore-general-soundfont-small python3 vorbis-tools flac
 )
 
 missing=()

@@ -15,12 +15,13 @@ constexpr double kStopSound = 0.03;
 
 }  // namespace
 
-Mixer::Mixer(int sampleRate, std::size_t maxVoices)
+Mixer::Mixer(int sampleRate, bool compress, std::size_t maxVoices)
     : sampleRate_(sampleRate),
       commands_(kCommandCapacity),
       ended_(std::max<std::size_t>(kCommandCapacity, 2 * maxVoices)),
       slots_(maxVoices),
       compressor_(sampleRate),
+      compress_(compress),
       bus_(kBlock) {
     active_.reserve(maxVoices);
     free_.reserve(maxVoices);
@@ -124,7 +125,7 @@ void Mixer::renderBlock(float* mono, Frame blockStart, int count) {
     std::fill(mono, mono + count, 0.0f);
     for (std::size_t i : active_) slots_[i].render(mono, blockStart, count);
     applyExpression(mono, blockStart, count);
-    compressor_.process(mono, count);
+    if (compress_) compressor_.process(mono, count);
     for (int i = 0; i < count; ++i) mono[i] = softLimit(mono[i]);
     retireEnded(blockStart + count);
 }

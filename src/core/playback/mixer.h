@@ -27,7 +27,8 @@ class Mixer : public AudioRenderer {
 public:
     static constexpr std::size_t kMaxVoices = 512;
 
-    explicit Mixer(int sampleRate, std::size_t maxVoices = kMaxVoices);
+    // Without `compress` the compressor is left out (tests measure levels).
+    explicit Mixer(int sampleRate, bool compress = true, std::size_t maxVoices = kMaxVoices);
 
     int sampleRate() const { return sampleRate_; }
     // The audio clock: frames rendered so far, and the same in seconds.
@@ -102,6 +103,7 @@ private:
     std::size_t pendingHead_ = 0, pendingCount_ = 0;
     Expression expression_;
     Compressor compressor_;
+    bool compress_;
     std::vector<float> bus_;
 };
 

@@ -57,6 +57,7 @@ DecodedAudio decodeAudio(ByteView bytes) {
 
     DecodedAudio audio;
     audio.sampleRate = info.samplerate;
+    audio.channels = info.channels;
     std::vector<float> interleaved(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
     sf_count_t got = sf_readf_float(file.get(), interleaved.data(), info.frames);
     if (got != info.frames)

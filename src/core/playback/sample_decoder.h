@@ -12,6 +12,7 @@ inline constexpr int kMaxSampleChannels = 8;
 
 struct DecodedAudio {
     int sampleRate = 0;
+    int channels = 0;           // of the file
     std::vector<float> frames;  // one channel: the mean of the file's channels
 };
 
