@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,8 +70,14 @@ public:
             "--load=module-null-sink sink_name=plivora_test rate=48000 channels=1",
             QString::fromStdString("--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_)};
         if (::geteuid() == 0) args.prepend("--system");
+        // Through `timeout`: the server goes away within a minute even if
+        // this test dies, and with it when the test dies (the parent-death
+        // signal reaches `timeout`, which passes it on).
+        args.prepend("pulseaudio");
+        args.prepend("60");
+        server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_.start("pulseaudio", args);
+        server_.start("timeout", args);
     }
     ~PulseServer() {
         stop(server_);
@@ -88,11 +97,13 @@ private:
     QProcess server_;
 };
 
+// The energy of a Hann-windowed stretch at one frequency.
 double energyAt(const std::vector<float>& x, std::size_t from, std::size_t n, double frequency) {
     double w = 2 * std::numbers::pi * frequency / 48000, re = 0, im = 0;
     for (std::size_t i = 0; i < n && from + i < x.size(); ++i) {
-        re += x[from + i] * std::cos(w * i);
-        im += x[from + i] * std::sin(w * i);
+        double v = x[from + i] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n));
+        re += v * std::cos(w * i);
+        im += v * std::sin(w * i);
     }
     return re * re + im * im;
 }
@@ -115,9 +126,10 @@ TEST(QtAudioOutput, PlaysThePressesAtTheirPitchesAndTimes) {
     ASSERT_NE(output, nullptr) << "no audio device through the test server";
     EXPECT_TRUE(output->hasDevice());
     QtPlaybackTimer timer;
-    PlaybackEngine engine(*output, timer);
-    engine.setSampler(Sampler::load(accordionZones(), sampleResourceFetch()));
-    const int pitches[] = {60, 67, 72, 79};
+    auto engine = std::make_unique<PlaybackEngine>(*output, timer);
+    engine->setSampler(Sampler::load(accordionZones(), sampleResourceFetch()));
+    // No note is a harmonic of another, so each one's frequency is its own.
+    const int pitches[] = {60, 65, 70, 75};
     std::vector<Press> presses;
     for (int k = 0; k < 4; ++k) {
         Press p;
@@ -126,13 +138,14 @@ TEST(QtAudioOutput, PlaysThePressesAtTheirPitchesAndTimes) {
         p.end = p.start + 0.3;
         presses.push_back(p);
     }
-    engine.load(presses, {}, 2.0);
+    engine->load(presses, {}, 2.0);
     bool ended = false;
-    engine.onEnded = [&] { ended = true; };
-    ASSERT_TRUE(waitFor([] { return false; }, 300) == false);  // the recorder settles
-    engine.play();
+    engine->onEnded = [&] { ended = true; };
+    waitFor([] { return false; }, 300);  // the recorder settles
+    engine->play();
     EXPECT_TRUE(waitFor([&] { return ended; }, 6000)) << "playback did not reach its end";
     waitFor([] { return false; }, 300);
+    engine.reset();
     output.reset();
     stop(recorder);
 
@@ -143,23 +156,32 @@ TEST(QtAudioOutput, PlaysThePressesAtTheirPitchesAndTimes) {
     std::memcpy(x.data(), raw.data(), x.size() * sizeof(float));
     ASSERT_GT(x.size(), 48000u * 2) << "the recording is too short";
 
-    // Each note's onset: the first 5 ms step where its own frequency carries a
-    // quarter of the energy it reaches.
-    const std::size_t hop = 240, window = 960;
+    // The notes are apart by silences of 70 ms: an onset is the first
+    // millisecond above 1 % of the loudest after at least 20 silent ones.
+    const std::size_t ms = 48;
+    float loudest = 0;
+    for (float v : x) loudest = std::max(loudest, std::abs(v));
+    ASSERT_GT(loudest, 0.05f) << "the recording is silent";
     std::vector<double> onsets;
-    for (int pitch : pitches) {
-        double f = 440 * std::exp2((pitch - 69) / 12.0);
-        std::vector<double> e;
-        for (std::size_t at = 0; at + window < x.size(); at += hop) e.push_back(energyAt(x, at, window, f));
-        double top = *std::max_element(e.begin(), e.end());
-        ASSERT_GT(top, 1.0) << "pitch " << pitch << " is not in the recording";
-        auto first = std::find_if(e.begin(), e.end(), [&](double v) { return v > top / 4; }) - e.begin();
-        onsets.push_back(double(first) * hop / 48000);
-        // Its frequency rules while it is held: the neighbouring semitones are far weaker.
-        std::size_t held = std::size_t(first) * hop + 4800;
+    int quiet = 0;
+    for (std::size_t at = 0; at + ms <= x.size(); at += ms) {
+        float top = 0;
+        for (std::size_t i = at; i < at + ms; ++i) top = std::max(top, std::abs(x[i]));
+        if (top < 0.01f * loudest) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= 20) onsets.push_back(double(at) / 48000);
+        quiet = 0;
+    }
+    ASSERT_EQ(onsets.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        // Its own frequency rules while it is held: the neighbouring semitones are far weaker.
+        double f = 440 * std::exp2((pitches[k] - 69) / 12.0);
+        std::size_t held = std::size_t(onsets[k] * 48000) + 2400;
         double own = energyAt(x, held, 9600, f);
-        EXPECT_GT(own, 20 * energyAt(x, held, 9600, f * std::exp2(1 / 12.0))) << pitch;
-        EXPECT_GT(own, 20 * energyAt(x, held, 9600, f * std::exp2(-1 / 12.0))) << pitch;
+        EXPECT_GT(own, 20 * energyAt(x, held, 9600, f * std::exp2(1 / 12.0))) << pitches[k];
+        EXPECT_GT(own, 20 * energyAt(x, held, 9600, f * std::exp2(-1 / 12.0))) << pitches[k];
     }
     for (int k = 1; k < 4; ++k) EXPECT_NEAR(onsets[k] - onsets[0], 0.5 * k, 0.03) << "note " << k;
 }
