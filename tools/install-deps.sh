@@ -27,6 +27,11 @@ PACKAGES=(
   lilypond lilypond-doc-html
   # LilyPond runs a file's Scheme code; it runs inside this sandbox
   bubblewrap
+  # the audio output's test plays through a PulseAudio server with a null sink
+  # and records its monitor; sox measures sound by hand
+  pulseaudio pulseaudio-utils sox
+  # tools/fetch-assets.sh takes the accordion samples out of this sound font
+  musescore-general-soundfont-small python3 vorbis-tools flac
 )
 
 missing=()

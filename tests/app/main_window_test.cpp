@@ -6,6 +6,7 @@
 
 #include "app/dialogs/license_dialog.h"
 #include "app/i18n/translations.h"
+#include "app/platform/sample_resources.h"
 #include "app/shell/main_window.h"
 #include "render/music_font.h"
 
@@ -51,6 +52,20 @@ TEST(MainWindow, ShowsTheMessageLineAndTheWorkspace) {
     state.showMessage(MessageKind::Error, "Could not save the file.");
     window.refresh();
     EXPECT_EQ(message->property("kind").toString(), "error");
+}
+
+TEST(MainWindow, SoundCreditLinksTheSamplesLicence) {
+    Translator translator = loadTranslations();
+    EditorState state(translator);
+    MainWindow window(state);
+    auto* sound = window.findChild<QLabel*>("soundCreditLine");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->text().contains("Accordion sounds: MuseScore General"));
+    EXPECT_TRUE(sound->text().contains(">Licence</a>"));
+    QString licence = samplesLicenseText();
+    EXPECT_TRUE(licence.startsWith("# Accordion samples"));
+    EXPECT_TRUE(licence.contains("## MIT License"));
+    EXPECT_TRUE(licence.contains("Frank Wen"));
 }
 
 TEST(LicenseDialog, ShowsTheFontLicence) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/cli/audio_export.h"
 #include "app/cli/cli.h"
 #include "app/cli/open_input.h"
 #include "app/i18n/translations.h"
@@ -135,12 +136,15 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
         return kExitUsage;
     }
     std::string outputKind = extensionOf(fileNameOf(options.output));
-    if (outputKind != "accproj" && outputKind != "accplay")
+    std::optional<AudioFileFormat> audio = audioFileFormat(outputKind);
+    if (outputKind != "accproj" && outputKind != "accplay" && !audio)
         throw Error("unsupported", options.output + ": cannot write \"." + outputKind + "\" files");
 
     OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem, err);
     ProjectPtr project = withVariants(withScoreInfo(document.project, options), options.variants);
-    Bytes bytes = outputKind == "accproj" ? writeProject(*project) : playerFile(project, err);
+    Bytes bytes = outputKind == "accproj" ? writeProject(*project)
+                  : audio                 ? renderAudioFile(*project, *audio, err)
+                                          : playerFile(project, err);
     aboutFile(options.output, [&] { writeFileAtomically(options.output, bytes); });
     return kExitOk;
 }

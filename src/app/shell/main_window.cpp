@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs/license_dialog.h"
+#include "app/platform/sample_resources.h"
 #include "app/shell/style.h"
 #include "render/music_font.h"
 
@@ -147,6 +148,17 @@ QWidget* MainWindow::buildEmptyScreen() {
     empty->setAlignment(Qt::AlignCenter);
     layout->addWidget(empty, 1);
 
+    auto* sound = new QLabel(page);
+    sound->setObjectName("soundCreditLine");
+    sound->setAlignment(Qt::AlignCenter);
+    sound->setTextFormat(Qt::RichText);
+    sound->setText(
+        QString("%1 <a href=\"license:samples\" style=\"color:%3\">%2</a>")
+            .arg(text("soundCredits").toHtmlEscaped(), text("license").toHtmlEscaped(), style::kMuted.name()));
+    sound->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(sound, &QLabel::linkActivated, this, [this](const QString&) { showSamplesLicense(); });
+    layout->addWidget(sound);
+
     auto* credit = new QLabel(page);
     credit->setObjectName("creditLine");
     credit->setAlignment(Qt::AlignCenter);
@@ -197,6 +209,11 @@ void MainWindow::refresh() {
     importBar_->setVisible(state_.importing.has_value());
     pages_->setCurrentIndex(state_.project() ? kWorkspacePage : kEmptyPage);
     fileName_->setText(fromStd(state_.fileName));
+}
+
+void MainWindow::showSamplesLicense() {
+    LicenseDialog dialog(text("license"), samplesLicenseText(), text("close"), this);
+    dialog.exec();
 }
 
 void MainWindow::showFontLicense() {

@@ -22,6 +22,8 @@ public:
     void refresh();
     // Shows the music font's licence (the credit line's link).
     void showFontLicense();
+    // Shows the accordion samples' licence (the sound credit line's link).
+    void showSamplesLicense();
 
     EditorState& state() { return state_; }
 

@@ -155,10 +155,10 @@ TEST(Translator, LookupFallbacksAndPlaceholders) {
 
 TEST(Translator, EnglishReferenceIsComplete) {
     Translator t = englishTranslator();
-    EXPECT_EQ(t.keys("en").size(), 212u);
-    for (const char* key : {"empty", "musicFontCredits", "license", "opened", "importing", "barBeat", "summary",
-                            "error.lilypond.not-installed", "issue.reduced", "fingering.written.auto",
-                            "library.error.failed", "sources.choice.skip"})
+    EXPECT_EQ(t.keys("en").size(), 213u);
+    for (const char* key : {"empty", "musicFontCredits", "license", "opened", "importing", "lilypondUnsandboxed",
+                            "barBeat", "summary", "error.lilypond.not-installed", "issue.reduced",
+                            "fingering.written.auto", "library.error.failed", "sources.choice.skip"})
         EXPECT_TRUE(t.has(key)) << key;
     EXPECT_EQ(t.text("summary", {{"notes", "10"}, {"errors", "0"}}), "Notes: 10 · errors: 0");
 }
