@@ -22,6 +22,7 @@
 #include "app/platform/lilypond_runner.h"
 #include "app/platform/lilypond_sandbox.h"
 #include "app/platform/qt_platform.h"
+#include "app/platform/settings.h"
 #include "app/shell/main_window.h"
 #include "editor/lilypond_route.h"
 #include "editor/open_workflow.h"
@@ -323,7 +324,7 @@ TEST_F(LilyPondRunnerTest, TheTimeLimitIsASetting) {
     QTemporaryDir config(QString::fromLocal8Bit(oldTmp_.isEmpty() ? QByteArray("/tmp") : oldTmp_) +
                          "/plivora-config-XXXXXX");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
-    QSettings settings(QSettings::UserScope, "com.norvask.editor", "Plivora");
+    QSettings settings(userSettings());
     ASSERT_TRUE(settings.fileName().startsWith(config.path())) << settings.fileName().toStdString();
     EXPECT_EQ(lilypondTimeLimit(), std::chrono::seconds(300)) << "five minutes unless set";
     for (const char* bad : {"0", "-5", "soon", "1e12"}) {
@@ -389,16 +390,18 @@ TEST(LilyPondSearch, FindsTheExecutableInOrder) {
 }
 
 TEST_F(LilyPondRunnerTest, TheWindowShowsTheRunAndCanStopIt) {
-    Translator translator = loadTranslations();
-    EditorState state(translator);
-    MainWindow window(state);
+    EditorController editor(loadTranslations());
+    const EditorState& state = editor.state();
+    MainWindow window(editor);
     QtPlatform platform(&window);
     QObject::connect(&window, &MainWindow::cancelImportRequested, &platform, &QtPlatform::cancelLilyPond);
     window.show();
     int answers = 0;
-    openLilyPondInEditor(state, platform, fixture("endless.ly"), [&] {
-        window.refresh();
-        ++answers;
+    editor.update([&](EditorState& s) {
+        openLilyPondInEditor(s, platform, fixture("endless.ly"), [&] {
+            editor.changed();
+            ++answers;
+        });
     });
     auto* bar = window.findChild<QFrame*>("importBar");
     ASSERT_NE(bar, nullptr);
@@ -420,9 +423,11 @@ TEST_F(LilyPondRunnerTest, TheWindowShowsTheRunAndCanStopIt) {
     EXPECT_TRUE(leftovers().isEmpty());
 
     // A real import through the same window.
-    openLilyPondInEditor(state, platform, fixture("bellows.ly"), [&] {
-        window.refresh();
-        ++answers;
+    editor.update([&](EditorState& s) {
+        openLilyPondInEditor(s, platform, fixture("bellows.ly"), [&] {
+            editor.changed();
+            ++answers;
+        });
     });
     while (answers < 4 && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(state.project());

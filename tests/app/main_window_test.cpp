@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 
 #include "app/dialogs/license_dialog.h"
@@ -14,9 +16,8 @@ namespace plivora::app {
 namespace {
 
 TEST(MainWindow, EmptyScreen) {
-    Translator translator = loadTranslations();
-    EditorState state(translator);
-    MainWindow window(state);
+    EditorController editor(loadTranslations());
+    MainWindow window(editor);
     EXPECT_EQ(window.windowTitle(), "Plivora");
     EXPECT_EQ(window.size(), QSize(1440, 900));
     EXPECT_EQ(window.minimumSize(), QSize(1100, 680));
@@ -34,14 +35,12 @@ TEST(MainWindow, EmptyScreen) {
 }
 
 TEST(MainWindow, ShowsTheMessageLineAndTheWorkspace) {
-    Translator translator = loadTranslations();
-    EditorState state(translator);
-    MainWindow window(state);
+    EditorController editor(loadTranslations());
+    MainWindow window(editor);
     window.show();
     auto project = std::make_shared<Project>();
     project->instrument = builtInInstrument(kPianoAccordion);
-    state.openProject(project, "Tune", std::nullopt);
-    window.refresh();
+    editor.openProject(project, "Tune", std::nullopt);
     auto* message = window.findChild<QLabel*>("messageLine");
     EXPECT_TRUE(message->isVisible());
     EXPECT_EQ(message->text(), "Opened: 0 notes");
@@ -49,15 +48,61 @@ TEST(MainWindow, ShowsTheMessageLineAndTheWorkspace) {
     EXPECT_EQ(window.findChild<QLabel*>("fileName")->text(), "Tune");
     EXPECT_EQ(window.findChild<QStackedWidget*>()->currentIndex(), 1);
 
-    state.showMessage(MessageKind::Error, "Could not save the file.");
-    window.refresh();
+    editor.showMessage(MessageKind::Error, "Could not save the file.");
     EXPECT_EQ(message->property("kind").toString(), "error");
 }
 
-TEST(MainWindow, SoundCreditLinksTheSamplesLicence) {
+// Each change is told once, to those whom it concerns.
+TEST(EditorController, SignalsWhatChanged) {
+    EditorController editor(loadTranslations());
+    QSignalSpy project(&editor, &EditorController::projectChanged);
+    QSignalSpy selection(&editor, &EditorController::selectionChanged);
+    QSignalSpy message(&editor, &EditorController::messageChanged);
+    QSignalSpy view(&editor, &EditorController::viewChanged);
+    QSignalSpy language(&editor, &EditorController::languageChanged);
+    QSignalSpy playhead(&editor, &EditorController::playheadChanged);
+    auto counts = [&] {
+        return std::vector<qsizetype>{project.count(), selection.count(), message.count(),
+                                      view.count(),    language.count(),  playhead.count()};
+    };
+    auto first = std::make_shared<Project>();
+    first->instrument = builtInInstrument(kPianoAccordion);
+    editor.openProject(first, "Tune", std::nullopt);  // a new project, its message, the toolbar's instrument
+    EXPECT_EQ(counts(), (std::vector<qsizetype>{1, 0, 1, 1, 0, 0}));
+    editor.select({1, 2}, SelectMode::Replace);
+    EXPECT_EQ(counts(), (std::vector<qsizetype>{1, 1, 1, 1, 0, 0}));
+    editor.applyEdit(editor.project());  // nothing new: nothing to tell
+    EXPECT_EQ(counts(), (std::vector<qsizetype>{1, 1, 1, 1, 0, 0}));
+    auto second = std::make_shared<Project>(*first);
+    second->meta.composer = "Anon";
+    editor.applyEdit(second);  // the edit clears the message line
+    EXPECT_EQ(counts(), (std::vector<qsizetype>{2, 1, 2, 1, 0, 0}));
+    editor.undo();
+    EXPECT_EQ(counts(), (std::vector<qsizetype>{3, 1, 2, 1, 0, 0}));
+    editor.update([](EditorState& s) { s.setPxPerBeat(96); });
+    EXPECT_EQ(counts(), (std::vector<qsizetype>{3, 1, 2, 2, 0, 0}));
+    editor.setPlayhead(480);
+    editor.setPlayhead(480);
+    EXPECT_EQ(counts(), (std::vector<qsizetype>{3, 1, 2, 2, 0, 1}));
+}
+
+// A new language reaches every text at once.
+TEST(MainWindow, RetranslatesEveryText) {
     Translator translator = loadTranslations();
-    EditorState state(translator);
-    MainWindow window(state);
+    translator.addLanguage("uk", R"({"empty": "Імпортуйте файл", "cancel": "Скасувати", "license": "Ліцензія",
+                                     "musicFontCredits": "Нотний шрифт", "soundCredits": "Звуки"})");
+    EditorController editor(std::move(translator));
+    MainWindow window(editor);
+    editor.setLanguage("uk");
+    EXPECT_EQ(window.findChild<QLabel*>("emptyText")->text(), "Імпортуйте файл");
+    EXPECT_EQ(window.findChild<QPushButton*>("cancelImport")->text(), "Скасувати");
+    EXPECT_TRUE(window.findChild<QLabel*>("creditLine")->text().contains(">Ліцензія</a>"));
+    EXPECT_TRUE(window.findChild<QLabel*>("soundCreditLine")->text().startsWith("Звуки"));
+}
+
+TEST(MainWindow, SoundCreditLinksTheSamplesLicence) {
+    EditorController editor(loadTranslations());
+    MainWindow window(editor);
     auto* sound = window.findChild<QLabel*>("soundCreditLine");
     ASSERT_NE(sound, nullptr);
     EXPECT_TRUE(sound->text().contains("Accordion sounds: MuseScore General"));

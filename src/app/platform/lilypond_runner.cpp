@@ -17,6 +17,7 @@
 #endif
 
 #include "app/platform/lilypond_sandbox.h"
+#include "app/platform/settings.h"
 #include "import/lilypond/lilypond_event_text.h"
 #include "io/utf8.h"
 
@@ -117,9 +118,7 @@ std::optional<std::string> findLilyPond(const LilyPondSearch& search) {
 }
 
 std::chrono::milliseconds lilypondTimeLimit() {
-    // The names the editor gives its preferences (application.cpp), so that the
-    // command line, which has no application object, reads the same store.
-    QSettings settings(QSettings::UserScope, "com.norvask.editor", "Plivora");
+    QSettings settings(userSettings());
     bool ok = false;
     double seconds = settings.value(kTimeoutKey).toDouble(&ok);
     if (!ok || !(seconds > 0) || seconds > 24 * 3600) seconds = kDefaultLilyPondTimeoutSeconds;

@@ -8,7 +8,9 @@
 
 #include "app/i18n/translations.h"
 #include "app/platform/qt_platform.h"
+#include "app/platform/settings.h"
 #include "app/shell/display_check.h"
+#include "app/shell/editor_controller.h"
 #include "app/shell/main_window.h"
 #include "app/shell/style.h"
 #include "base/error.h"
@@ -26,7 +28,7 @@ int runEditor(int& argc, char** argv, const std::string& file) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Plivora");
     QApplication::setApplicationVersion(PLIVORA_VERSION);
-    QApplication::setOrganizationDomain("com.norvask.editor");
+    QApplication::setOrganizationDomain(kSettingsOrganization);
     QApplication::setStyle("Fusion");
     QFont font = QApplication::font();
     font.setPixelSize(style::kTextPx);
@@ -37,13 +39,14 @@ int runEditor(int& argc, char** argv, const std::string& file) {
         // The music font must be there before anything is engraved.
         const render::MusicFont musicFont = render::MusicFont::load();
         (void)musicFont;  // the score views take it once they exist
-        Translator translator = loadTranslations();
-        EditorState state(translator);
-        MainWindow window(state);
+        EditorController editor(loadTranslations());
+        MainWindow window(editor);
         QtPlatform platform(&window);
         QObject::connect(&window, &MainWindow::cancelImportRequested, &platform, &QtPlatform::cancelLilyPond);
         window.show();
-        if (!file.empty()) openPath(state, platform, file, [&window] { window.refresh(); });
+        if (!file.empty())
+            editor.update(
+                [&](EditorState& state) { openPath(state, platform, file, [&editor] { editor.changed(); }); });
         return QApplication::exec();
     } catch (const Error& e) {
         std::cerr << "plivora: " << e.code() << ": " << e.detail() << "\n";

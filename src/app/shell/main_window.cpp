@@ -72,7 +72,7 @@ QFrame* bar(const char* name, QWidget* parent) {
 
 }  // namespace
 
-MainWindow::MainWindow(EditorState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(parent), editor_(editor) {
     setWindowTitle("Plivora");
     resize(style::kWindowWidth, style::kWindowHeight);
     setMinimumSize(style::kMinWindowWidth, style::kMinWindowHeight);
@@ -107,10 +107,14 @@ MainWindow::MainWindow(EditorState& state, QWidget* parent) : QMainWindow(parent
     layout->addWidget(pages_, 1);
 
     setCentralWidget(root);
-    refresh();
+    connect(&editor_, &EditorController::messageChanged, this, &MainWindow::showMessageLine);
+    connect(&editor_, &EditorController::projectChanged, this, &MainWindow::showProject);
+    connect(&editor_, &EditorController::languageChanged, this, &MainWindow::retranslate);
+    retranslate();
+    showMessageLine();
 }
 
-QString MainWindow::text(const char* key) const { return fromStd(state_.translator().text(key)); }
+QString MainWindow::text(const char* key) const { return editor_.text(key); }
 
 // Shown while LilyPond reads a file: the window keeps working, and the run
 // can be stopped.
@@ -128,10 +132,10 @@ QFrame* MainWindow::buildImportBar(QWidget* parent) {
     busy->setMaximumWidth(160);
     layout->addWidget(busy);
     layout->addStretch();
-    auto* cancel = new QPushButton(text("cancel"), frame);
-    cancel->setObjectName("cancelImport");
-    connect(cancel, &QPushButton::clicked, this, &MainWindow::cancelImportRequested);
-    layout->addWidget(cancel);
+    cancelImport_ = new QPushButton(frame);
+    cancelImport_->setObjectName("cancelImport");
+    connect(cancelImport_, &QPushButton::clicked, this, &MainWindow::cancelImportRequested);
+    layout->addWidget(cancelImport_);
     frame->hide();
     return frame;
 }
@@ -143,32 +147,23 @@ QWidget* MainWindow::buildEmptyScreen() {
     layout->setContentsMargins(0, 0, 0, style::kCreditBottom);
     layout->setSpacing(0);
 
-    auto* empty = new QLabel(text("empty"), page);
-    empty->setObjectName("emptyText");
-    empty->setAlignment(Qt::AlignCenter);
-    layout->addWidget(empty, 1);
+    emptyText_ = new QLabel(page);
+    emptyText_->setObjectName("emptyText");
+    emptyText_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(emptyText_, 1);
 
-    auto* sound = new QLabel(page);
-    sound->setObjectName("soundCreditLine");
-    sound->setAlignment(Qt::AlignCenter);
-    sound->setTextFormat(Qt::RichText);
-    sound->setText(
-        QString("%1 <a href=\"license:samples\" style=\"color:%3\">%2</a>")
-            .arg(text("soundCredits").toHtmlEscaped(), text("license").toHtmlEscaped(), style::kMuted.name()));
-    sound->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(sound, &QLabel::linkActivated, this, [this](const QString&) { showSamplesLicense(); });
-    layout->addWidget(sound);
-
-    auto* credit = new QLabel(page);
-    credit->setObjectName("creditLine");
-    credit->setAlignment(Qt::AlignCenter);
-    credit->setTextFormat(Qt::RichText);
-    credit->setText(
-        QString("%1 <a href=\"license:music-font\" style=\"color:%3\">%2</a>")
-            .arg(text("musicFontCredits").toHtmlEscaped(), text("license").toHtmlEscaped(), style::kMuted.name()));
-    credit->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(credit, &QLabel::linkActivated, this, [this](const QString&) { showFontLicense(); });
-    layout->addWidget(credit);
+    auto creditLine = [&](const char* name, void (MainWindow::*show)()) {
+        auto* line = new QLabel(page);
+        line->setObjectName(name);
+        line->setAlignment(Qt::AlignCenter);
+        line->setTextFormat(Qt::RichText);
+        line->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(line, &QLabel::linkActivated, this, [this, show](const QString&) { (this->*show)(); });
+        layout->addWidget(line);
+        return line;
+    };
+    soundCredit_ = creditLine("soundCreditLine", &MainWindow::showSamplesLicense);
+    fontCredit_ = creditLine("creditLine", &MainWindow::showFontLicense);
     return page;
 }
 
@@ -194,21 +189,35 @@ QWidget* MainWindow::buildWorkspace() {
     return new Workspace(left, right, nullptr);
 }
 
-void MainWindow::refresh() {
-    if (state_.message) {
-        messageLine_->setText(fromStd(state_.message->text));
-        messageLine_->setProperty("kind", state_.message->kind == MessageKind::Error ? "error" : "info");
-        messageLine_->style()->unpolish(messageLine_);
-        messageLine_->style()->polish(messageLine_);
-        messageLine_->show();
-    } else {
-        messageLine_->hide();
-    }
-    if (state_.importing)
-        importText_->setText(fromStd(state_.translator().text("importing", {{"name", *state_.importing}})));
-    importBar_->setVisible(state_.importing.has_value());
-    pages_->setCurrentIndex(state_.project() ? kWorkspacePage : kEmptyPage);
-    fileName_->setText(fromStd(state_.fileName));
+void MainWindow::retranslate() {
+    cancelImport_->setText(text("cancel"));
+    emptyText_->setText(text("empty"));
+    auto credit = [this](const char* key) {
+        return QString("%1 <a href=\"license\" style=\"color:%3\">%2</a>")
+            .arg(text(key).toHtmlEscaped(), text("license").toHtmlEscaped(), style::kMuted.name());
+    };
+    soundCredit_->setText(credit("soundCredits"));
+    fontCredit_->setText(credit("musicFontCredits"));
+    showProject();
+}
+
+void MainWindow::showMessageLine() {
+    const std::optional<Message>& message = editor_.state().message;
+    messageLine_->setVisible(message.has_value());
+    if (!message) return;
+    messageLine_->setText(fromStd(message->text));
+    messageLine_->setProperty("kind", message->kind == MessageKind::Error ? "error" : "info");
+    messageLine_->style()->unpolish(messageLine_);
+    messageLine_->style()->polish(messageLine_);
+}
+
+void MainWindow::showProject() {
+    const EditorState& state = editor_.state();
+    if (state.importing)
+        importText_->setText(fromStd(editor_.translator().text("importing", {{"name", *state.importing}})));
+    importBar_->setVisible(state.importing.has_value());
+    pages_->setCurrentIndex(state.project() ? kWorkspacePage : kEmptyPage);
+    fileName_->setText(fromStd(state.fileName));
 }
 
 void MainWindow::showSamplesLicense() {

@@ -2,30 +2,31 @@
 
 #include <QMainWindow>
 
-#include "editor/editor_state.h"
+#include "app/shell/editor_controller.h"
 
 class QLabel;
+class QPushButton;
 class QFrame;
 class QStackedWidget;
 
 namespace plivora::app {
 
 // The one window: the toolbar strip, the message line, and below them the
-// empty screen or the workspace. It draws from the EditorState and changes it
-// only through editor operations.
+// empty screen or the workspace. It draws from the editor's state and changes
+// it only through the controller.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(EditorState& state, QWidget* parent = nullptr);
+    explicit MainWindow(EditorController& editor, QWidget* parent = nullptr);
 
-    // Redraws everything from the editor state.
-    void refresh();
+    // Every visible text, in the language in force.
+    void retranslate();
     // Shows the music font's licence (the credit line's link).
     void showFontLicense();
     // Shows the accordion samples' licence (the sound credit line's link).
     void showSamplesLicense();
 
-    EditorState& state() { return state_; }
+    EditorController& editor() { return editor_; }
 
 signals:
     // The user stops the LilyPond import that is running.
@@ -35,13 +36,19 @@ private:
     QWidget* buildEmptyScreen();
     QWidget* buildWorkspace();
     QFrame* buildImportBar(QWidget* parent);
+    void showMessageLine();
+    void showProject();
     QString text(const char* key) const;
 
-    EditorState& state_;
+    EditorController& editor_;
     QFrame* toolbar_ = nullptr;
     QLabel* messageLine_ = nullptr;
     QFrame* importBar_ = nullptr;
     QLabel* importText_ = nullptr;
+    QPushButton* cancelImport_ = nullptr;
+    QLabel* emptyText_ = nullptr;
+    QLabel* soundCredit_ = nullptr;
+    QLabel* fontCredit_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QLabel* fileName_ = nullptr;
 };

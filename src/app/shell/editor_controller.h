@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/derived_data.h"
+#include "editor/editor_state.h"
+#include "editor/translator.h"
+
+namespace plivora::app {
+
+// Owns the editor's state; every change goes through it, and it says what
+// changed, so each widget redraws only what its signal concerns:
+// - projectChanged: the present project, the file's name and path, an open,
+//   an import under way;
+// - selectionChanged: the selected notes, the bar whose register is edited;
+// - playheadChanged: where playback is;
+// - messageChanged: the message line;
+// - languageChanged: every visible text (each widget's retranslate());
+// - viewChanged: the view preferences (zoom, names, chord style, octave
+//   numbering, orientation, the toolbar's instrument and left-hand system).
+class EditorController : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorController(Translator translator, QObject* parent = nullptr);
+
+    const EditorState& state() const { return state_; }
+    const ProjectPtr& project() const { return state_.project(); }
+    const Translator& translator() const { return translator_; }
+    QString text(std::string_view key, const TextParams& params = {}) const;
+    // What the views read from the present project, computed once per project value.
+    const ProjectDerived* derived();
+    std::optional<Tick> playhead() const { return playhead_; }
+
+    void applyEdit(ProjectPtr project);
+    void undo();
+    void redo();
+    void openProject(ProjectPtr project, std::string name, std::optional<std::string> path);
+    void select(const std::vector<int>& ids, SelectMode mode);
+    void showMessage(MessageKind kind, std::string text);
+    void setLanguage(const std::string& code);
+    void setPlayhead(std::optional<Tick> tick);
+
+    // Any other change of the state: `change` runs, then what changed is told.
+    // Workflows that answer later (opening a file) keep the state they were
+    // given and call `changed()` when they have changed it.
+    void update(const std::function<void(EditorState&)>& change);
+    void changed();
+
+signals:
+    void projectChanged();
+    void selectionChanged();
+    void playheadChanged();
+    void messageChanged();
+    void languageChanged();
+    void viewChanged();
+
+private:
+    // What the signals were last given, to tell what changed since.
+    struct Seen {
+        ProjectPtr project;
+        std::string fileName;
+        std::optional<std::string> filePath;
+        int openCount = 0;
+        std::optional<std::string> importing;
+        bool hasPending = false;
+        std::set<int> selection;
+        std::optional<RegisterBar> registerBar;
+        std::optional<Message> message;
+        InstrumentView view = InstrumentView::Front;
+        OctaveNumbering octaves = OctaveNumbering::Ordinal;
+        NoteNames names = NoteNames::Letters;
+        ChordStyle chords = ChordStyle::Standard;
+        LeftSystem leftSystem = LeftSystem::Auto;
+        std::string instrumentId;
+        double pxPerBeat = 0;
+    };
+    static Seen seenOf(const EditorState& state);
+
+    Translator translator_;
+    EditorState state_;
+    DerivedData derived_;
+    std::optional<Tick> playhead_;
+    Seen seen_;
+};
+
+}  // namespace plivora::app

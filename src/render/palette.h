@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+
+namespace plivora::render {
+
+// The fixed dark palette of the window, the views and the engraving on screen.
+inline const QColor kBg{0x12, 0x11, 0x10};
+inline const QColor kSurface{0x1c, 0x1a, 0x18};
+inline const QColor kSurface2{0x26, 0x23, 0x20};
+inline const QColor kBorder{0x34, 0x30, 0x2b};
+inline const QColor kText{0xf1, 0xec, 0xe4};
+inline const QColor kMuted{0xa3, 0x9b, 0x90};
+inline const QColor kAccent{0xd8, 0x57, 0x3c};
+inline const QColor kError{0xff, 0x8c, 0x75};
+
+// Fingers 1 to 5, the same everywhere they are shown.
+inline const QColor kFingers[5] = {
+    {0xa3, 0x74, 0xe0}, {0x3d, 0x8f, 0xe0}, {0x24, 0xb0, 0x7a}, {0xf0, 0xa0, 0x20}, {0xe5, 0x48, 0x4d}};
+
+// The colour of a finger from 1 to 5; the muted text colour for any other.
+inline const QColor& fingerColour(int finger) { return finger >= 1 && finger <= 5 ? kFingers[finger - 1] : kMuted; }
+
+// The right column's radial background behind the instrument.
+inline const QColor kInstrumentCentre{0x2e, 0x24, 0x20};
+inline const QColor kInstrumentEdge{0x14, 0x11, 0x10};
+
+}  // namespace plivora::render
