@@ -61,9 +61,8 @@ void EditorController::update(const std::function<void(EditorState&)>& change) {
 }
 
 EditorController::Seen EditorController::seenOf(const EditorState& s) {
-    return {s.project(), s.fileName,    s.filePath,     s.openCount, s.importing, s.pendingSources.has_value(),
-            s.selection, s.registerBar, s.message,      s.view,      s.octaves,   s.names,
-            s.chords,    s.leftSystem,  s.instrumentId, s.pxPerBeat};
+    return {s.project(), s.fileName,    s.filePath, s.openCount, s.importing,   s.pendingSources.has_value(),
+            s.selection, s.registerBar, s.message,  s.prefs,     s.instrumentId};
 }
 
 void EditorController::changed() {
@@ -74,10 +73,7 @@ void EditorController::changed() {
         emit projectChanged();
     if (now.selection != before.selection || now.registerBar != before.registerBar) emit selectionChanged();
     if (now.message != before.message) emit messageChanged();
-    if (now.view != before.view || now.octaves != before.octaves || now.names != before.names ||
-        now.chords != before.chords || now.leftSystem != before.leftSystem || now.instrumentId != before.instrumentId ||
-        now.pxPerBeat != before.pxPerBeat)
-        emit viewChanged();
+    if (now.prefs != before.prefs || now.instrumentId != before.instrumentId) emit viewChanged();
 }
 
 }  // namespace plivora::app

@@ -73,13 +73,8 @@ private:
         std::set<int> selection;
         std::optional<RegisterBar> registerBar;
         std::optional<Message> message;
-        InstrumentView view = InstrumentView::Front;
-        OctaveNumbering octaves = OctaveNumbering::Ordinal;
-        NoteNames names = NoteNames::Letters;
-        ChordStyle chords = ChordStyle::Standard;
-        LeftSystem leftSystem = LeftSystem::Auto;
+        ViewPreferences prefs;
         std::string instrumentId;
-        double pxPerBeat = 0;
     };
     static Seen seenOf(const EditorState& state);
 

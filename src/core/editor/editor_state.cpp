@@ -49,7 +49,7 @@ void EditorState::openProject(ProjectPtr project, std::string name, std::optiona
     showMessage(MessageKind::Info, translator_->text("opened", {{"count", std::to_string(count)}}));
 }
 
-void EditorState::setPxPerBeat(double value) { pxPerBeat = std::clamp(value, kMinPxPerBeat, kMaxPxPerBeat); }
+void EditorState::setPxPerBeat(double value) { prefs.pxPerBeat = std::clamp(value, kMinPxPerBeat, kMaxPxPerBeat); }
 
 int EditorState::grid() const { return (project() ? project()->ppq : kPpq) / 4; }
 

@@ -33,6 +33,17 @@ struct RegisterBar {
     friend bool operator==(const RegisterBar&, const RegisterBar&) = default;
 };
 
+// How the views show the piece: they live as long as the window.
+struct ViewPreferences {
+    InstrumentView view = InstrumentView::Front;
+    OctaveNumbering octaves = OctaveNumbering::Ordinal;
+    NoteNames names = NoteNames::Letters;
+    ChordStyle chords = ChordStyle::Standard;
+    LeftSystem leftSystem = LeftSystem::Auto;  // given to the next import
+    double pxPerBeat = 48;                     // the zoom of roll, lane and staff
+    friend bool operator==(const ViewPreferences&, const ViewPreferences&) = default;
+};
+
 // The staves-and-hands dialog is open for this project.
 struct PendingSources {
     ProjectPtr project;
@@ -58,11 +69,7 @@ public:
     std::set<int> selection;
     std::optional<RegisterBar> registerBar;
     std::optional<Message> message;
-    InstrumentView view = InstrumentView::Front;
-    OctaveNumbering octaves = OctaveNumbering::Ordinal;
-    NoteNames names = NoteNames::Letters;
-    ChordStyle chords = ChordStyle::Standard;
-    LeftSystem leftSystem = LeftSystem::Auto;
+    ViewPreferences prefs;
     std::optional<PendingSources> pendingSources;
     // The file a LilyPond import is running for: the window shows the run and
     // offers to stop it.
@@ -71,7 +78,6 @@ public:
     bool infoOpen = false;
     bool libraryOpen = false;
     std::optional<ExportKind> exportAfterInfo;
-    double pxPerBeat = 48;
     int openCount = 0;
     std::map<std::string, InstrumentPtr> instruments;  // built once at start
     std::vector<std::string> instrumentOrder;          // catalogue order of `instruments`

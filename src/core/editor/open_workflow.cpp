@@ -16,7 +16,7 @@ OpenRequest requestFor(const EditorState& state, const std::string& path) {
     request.path = path;
     auto instrument = state.instruments.find(state.instrumentId);
     if (instrument != state.instruments.end()) request.instrument = instrument->second;
-    request.leftSystem = state.leftSystem;
+    request.leftSystem = state.prefs.leftSystem;
     // The staves-and-hands dialog is not part of the window yet: a score of
     // several staves takes the hands it would propose.
     request.hands = HandsChoice::Automatic;

@@ -75,11 +75,11 @@ TEST(EditorState, StartsEmptyWithTheBuiltIns) {
     EXPECT_EQ(s.instruments.size(), 3u);
     EXPECT_FALSE(s.project());
     EXPECT_EQ(s.grid(), 240);
-    EXPECT_EQ(s.pxPerBeat, 48);
+    EXPECT_EQ(s.prefs.pxPerBeat, 48);
     s.setPxPerBeat(1000);
-    EXPECT_EQ(s.pxPerBeat, 240);
+    EXPECT_EQ(s.prefs.pxPerBeat, 240);
     s.setPxPerBeat(1);
-    EXPECT_EQ(s.pxPerBeat, 12);
+    EXPECT_EQ(s.prefs.pxPerBeat, 12);
 }
 
 TEST(EditorState, OpenProjectResetsAndReports) {

@@ -104,12 +104,7 @@ SourceRef StaffReader::sourceOf(const Voice& v) const {
     return source;
 }
 
-void StaffReader::settleGraces() {
-    std::vector<LeftoverGraces> leftovers;
-    for (auto& [key, waiting] : graces_) leftovers.push_back(std::move(waiting));
-    graces_.clear();
-    settleLeftoverGraces(entries_, std::move(leftovers));
-}
+void StaffReader::settleGraces() { settleLeftoverGraces(entries_, graces_); }
 
 void StaffReader::checkNoteCount() const { checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_); }
 

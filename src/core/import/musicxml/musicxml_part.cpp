@@ -394,12 +394,7 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
     checkNoteCount();
 }
 
-void PartReader::settleGraces() {
-    std::vector<LeftoverGraces> leftovers;
-    for (auto& [key, waiting] : graces_) leftovers.push_back(std::move(waiting));
-    graces_.clear();
-    settleLeftoverGraces(entries_, std::move(leftovers));
-}
+void PartReader::settleGraces() { settleLeftoverGraces(entries_, graces_); }
 
 void PartReader::checkNoteCount() const { checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_); }
 

@@ -224,6 +224,13 @@ void settleLeftoverGraces(std::vector<NoteEntry>& entries, std::vector<LeftoverG
     }
 }
 
+void settleLeftoverGraces(std::vector<NoteEntry>& entries, std::map<std::string, LeftoverGraces>& waiting) {
+    std::vector<LeftoverGraces> leftovers;
+    for (auto& [key, graces] : waiting) leftovers.push_back(std::move(graces));
+    waiting.clear();
+    settleLeftoverGraces(entries, std::move(leftovers));
+}
+
 std::vector<ImportedNote> finishNotes(std::vector<NoteEntry> entries, std::size_t limit) {
     checkNoteLimit(entries.size(), limit);
     applyLegato(entries);

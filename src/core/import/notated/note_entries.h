@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,8 @@ void placeGracesAfter(std::vector<NoteEntry>& entries, std::size_t earlier, cons
 // them, else after the last note before them in any staff. With no note at
 // all they are dropped.
 void settleLeftoverGraces(std::vector<NoteEntry>& entries, std::vector<LeftoverGraces> leftovers);
+// The same for a reader's waiting graces by voice key, which it empties.
+void settleLeftoverGraces(std::vector<NoteEntry>& entries, std::map<std::string, LeftoverGraces>& waiting);
 
 // Legato, articulations, arpeggios and ornaments applied; the notes in the
 // entries' order, each ornament replaced by its notes in place. Throws
