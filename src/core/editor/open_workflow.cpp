@@ -17,10 +17,16 @@ OpenRequest requestFor(const EditorState& state, const std::string& path) {
     auto instrument = state.instruments.find(state.instrumentId);
     if (instrument != state.instruments.end()) request.instrument = instrument->second;
     request.leftSystem = state.prefs.leftSystem;
-    // The staves-and-hands dialog is not part of the window yet: a score of
-    // several staves takes the hands it would propose.
-    request.hands = HandsChoice::Automatic;
+    request.hands = HandsChoice::Ask;
     return request;
+}
+
+// The last step of every open: several sources wait for the staves-and-hands dialog.
+void finishOpen(EditorState& state, OpenedDocument opened) {
+    if (opened.needsHands)
+        state.pendingSources = PendingSources{opened.project, true, opened.name};
+    else
+        state.openProject(opened.project, opened.name, opened.path);
 }
 
 void showLilyPondFailure(EditorState& state, const Error& error) {
@@ -35,17 +41,22 @@ void showLilyPondFailure(EditorState& state, const Error& error) {
 void openPath(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed) {
     if (isLilyPondSource(path)) return openLilyPondInEditor(state, platform, path, std::move(changed));
     platform.readFile(path, [&state, path, changed = std::move(changed)](FileResult read) {
-        try {
-            if (!read.ok) throw Error("read-failed", read.error);
-            OpenRequest request = requestFor(state, path);
-            request.bytes = read.bytes;
-            OpenedDocument opened = openDocument(request);
-            state.openProject(opened.project, opened.name, opened.path);
-        } catch (const std::exception&) {
+        if (read.ok)
+            openBytes(state, path, read.bytes);
+        else
             state.showMessage(MessageKind::Error, state.translator().text("error.open"));
-        }
         if (changed) changed();
     });
+}
+
+void openBytes(EditorState& state, const std::string& path, ByteView bytes) {
+    try {
+        OpenRequest request = requestFor(state, path);
+        request.bytes = bytes;
+        finishOpen(state, openDocument(request));
+    } catch (const std::exception&) {
+        state.showMessage(MessageKind::Error, state.translator().text("error.open"));
+    }
 }
 
 void openLilyPondInEditor(EditorState& state, Platform& platform, const std::string& path,
@@ -57,8 +68,7 @@ void openLilyPondInEditor(EditorState& state, Platform& platform, const std::str
         try {
             if (outcome.status == FileStatus::Failed) throw *outcome.error;
             if (outcome.status == FileStatus::Done) {
-                OpenedDocument opened = openImportedScore(requestFor(state, path), std::move(*outcome.score));
-                state.openProject(opened.project, opened.name, std::nullopt);
+                finishOpen(state, openImportedScore(requestFor(state, path), std::move(*outcome.score)));
                 if (!outcome.unsandboxedReason.empty())
                     state.showMessage(
                         MessageKind::Info,

@@ -5,6 +5,7 @@
 
 #include "editor/editor_state.h"
 #include "editor/platform.h"
+#include "io/bytes.h"
 
 namespace plivora {
 
@@ -14,6 +15,10 @@ namespace plivora {
 // open error and leaves the present project as it was. `changed` runs on the
 // interface thread once the state has changed.
 void openPath(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed);
+
+// Opens or imports a file already read; a score of several staves or tracks
+// opens the staves-and-hands dialog (`pendingSources`) instead.
+void openBytes(EditorState& state, const std::string& path, ByteView bytes);
 
 // The LilyPond route of openPath: marks the state as importing, runs
 // LilyPond, and then opens the score as a new project for the toolbar's

@@ -158,15 +158,15 @@ TEST(LilyPondRoute, EditorShowsTheRunAndItsOutcome) {
     EXPECT_FALSE(state.message);
     EXPECT_EQ(state.project(), opened);
 
-    // Two staves: until the window has the staves-and-hands dialog, every
-    // staff takes the hand it would propose, and the piece is arranged.
+    // Two staves: the staves-and-hands dialog decides, before anything opens.
     platform.lilypondAnswer = LilyPondResult::done(kEvents);
     openLilyPondInEditor(state, platform, "/music/Song.ly", changed);
     platform.runPending();
-    EXPECT_FALSE(state.pendingSources);
-    EXPECT_EQ(state.fileName, "Song");
-    ASSERT_EQ(state.project()->notes.size(), 2u);
-    for (const Note& n : state.project()->notes) EXPECT_TRUE(n.assignment);
+    ASSERT_TRUE(state.pendingSources);
+    EXPECT_TRUE(state.pendingSources->importing);
+    EXPECT_EQ(state.pendingSources->name, "Song");
+    EXPECT_EQ(state.pendingSources->project->notes.size(), 2u);
+    EXPECT_EQ(state.project(), opened) << "nothing opens before the dialog is confirmed";
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include "editor/file_commands.h"
+
+#include "arrange/chord_labels.h"
+#include "base/error.h"
+#include "edit/hand_operations.h"
+#include "editor/file_access.h"
+#include "editor/open_workflow.h"
+#include "import/lilypond/lilypond_source.h"
+#include "open/open_flow.h"
+#include "project/project_file.h"
+
+namespace plivora {
+
+namespace {
+
+void showError(EditorState& state, const char* key) {
+    state.showMessage(MessageKind::Error, state.translator().text(key));
+}
+
+// The pending project as the dialog's choice builds it, before the hands.
+ProjectPtr choicesApplied(const EditorState& state, const SourcesChoice& choice) {
+    const PendingSources& pending = *state.pendingSources;
+    Project project = *pending.project;
+    if (pending.importing) {
+        auto chosen = state.instruments.find(choice.instrumentId);
+        if (chosen != state.instruments.end() && chosen->second != project.instrument) {
+            project.registers = mapRegisters(project.registers, *project.instrument, *chosen->second);
+            project.instrument = chosen->second;
+        }
+        project.leftSystem = choice.leftSystem;
+        project.leftMode = std::vector<LeftModeChange>{};
+    }
+    project.singleNoteChords = choice.singleNoteChords;
+    return std::make_shared<const Project>(std::move(project));
+}
+
+}  // namespace
+
+void openFromDialog(EditorState& state, Platform& platform, std::function<void()> changed) {
+    openFile(platform, {openFilter()}, [&state, &platform, changed](OpenOutcome outcome) {
+        if (outcome.status == FileStatus::Cancelled) return;
+        if (outcome.status == FileStatus::Failed) {
+            showError(state, "error.open");
+            return changed();
+        }
+        if (isLilyPondSource(outcome.file.name))
+            return openLilyPondInEditor(state, platform, outcome.file.path, changed);
+        openBytes(state, outcome.file.path, outcome.file.bytes);
+        changed();
+    });
+}
+
+void saveProject(EditorState& state, Platform& platform, bool askForPath, std::function<void()> changed) {
+    ProjectPtr project = state.project();
+    if (!project) return;
+    Bytes bytes;
+    try {
+        bytes = writeProject(*project);
+    } catch (const Error&) {
+        showError(state, "error.save");
+        return changed();
+    }
+    std::optional<std::string> known = askForPath ? std::nullopt : state.filePath;
+    saveFile(platform, std::move(bytes), defaultSaveName(state.fileName, SaveKind::Project), projectFilter(), known,
+             [&state, changed](SaveOutcome outcome) {
+                 if (outcome.status == FileStatus::Cancelled) return;
+                 if (outcome.status == FileStatus::Failed) {
+                     showError(state, "error.save");
+                 } else {
+                     state.filePath = outcome.path;
+                     state.fileName = baseName(outcome.path);
+                     state.showMessage(MessageKind::Info, state.translator().text("saved"));
+                 }
+                 changed();
+             });
+}
+
+ProjectPtr previewSources(const EditorState& state, const SourcesChoice& choice) {
+    if (!state.pendingSources) return nullptr;
+    return applySourceHands(choicesApplied(state, choice), choice.hands);
+}
+
+void confirmSources(EditorState& state, const SourcesChoice& choice) {
+    if (!state.pendingSources) return;
+    const PendingSources pending = *state.pendingSources;
+    ProjectPtr arranged = previewSources(state, choice);
+    state.pendingSources.reset();
+    if (pending.importing) {
+        state.prefs.leftSystem = choice.leftSystem;
+        state.openProject(deriveChordLabels(arranged), pending.name, std::nullopt);
+    } else {
+        state.applyEdit(arranged);
+    }
+}
+
+void cancelSources(EditorState& state) { state.pendingSources.reset(); }
+
+}  // namespace plivora

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "editor/editor_state.h"
+#include "editor/platform.h"
+
+namespace plivora {
+
+// The file commands of the toolbar. Each runs through the platform, answers
+// later, and ends in its message; `changed` runs on the interface thread each
+// time the state has changed. A failure leaves the project, the history, the
+// file name and the path as they were; a cancelled dialog shows nothing.
+
+// "Open/import": asks for a file, then opens or imports it. A score of
+// several staves or tracks opens the staves-and-hands dialog
+// (`pendingSources`) instead of opening at once.
+void openFromDialog(EditorState& state, Platform& platform, std::function<void()> changed);
+
+// "Save" (to the known path when there is one) and "Save as…" (always asks).
+void saveProject(EditorState& state, Platform& platform, bool askForPath, std::function<void()> changed);
+
+// What the staves-and-hands dialog returns.
+struct SourcesChoice {
+    std::map<std::string, SourceHand> hands;   // by source key
+    std::string instrumentId;                  // used when importing
+    LeftSystem leftSystem = LeftSystem::Auto;  // used when importing
+    std::optional<bool> singleNoteChords;
+};
+
+// The project the staves-and-hands dialog shows for a choice: the pending
+// project, when importing on the chosen instrument and left-hand system, with
+// the choice applied and arranged.
+ProjectPtr previewSources(const EditorState& state, const SourcesChoice& choice);
+// Confirms the dialog: an import opens the previewed project, otherwise it
+// becomes the next edit. Either way the dialog closes.
+void confirmSources(EditorState& state, const SourcesChoice& choice);
+// Closes the dialog; an import waiting for it opens nothing.
+void cancelSources(EditorState& state);
+
+}  // namespace plivora
