@@ -1,0 +1,106 @@
+#include "editor/export_commands.h"
+
+#include "base/error.h"
+#include "edit/mark_operations.h"
+#include "editor/player_export.h"
+#include "instrument/display_name.h"
+
+namespace plivora {
+
+namespace {
+
+std::map<std::string, InstrumentPtr> catalogueOf(const EditorState& state) { return state.instruments; }
+
+void report(EditorState& state, MessageKind kind, const std::string& key, const TextParams& params = {}) {
+    state.showMessage(kind, state.translator().text(key, params));
+}
+
+std::string instrumentNames(const EditorState& state, const std::vector<std::string>& ids) {
+    std::string names;
+    for (const std::string& id : ids) {
+        auto it = state.instruments.find(id);
+        std::string name =
+            it != state.instruments.end() ? displayName(it->second->name, state.translator().language()) : id;
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return names;
+}
+
+}  // namespace
+
+void exportForPlayerCommand(EditorState& state, Platform& platform, ExportKind kind, ProjectPtr handed,
+                            DerivedData& derived, std::function<void()> changed) {
+    ProjectPtr project = handed ? handed : state.project();
+    if (!project) return;
+    if (!handed && !missingScoreInfo(*project, state.translator().language()).empty()) {
+        state.exportAfterInfo = kind;
+        state.infoOpen = true;
+        return changed();
+    }
+    if (kind == ExportKind::Library) {
+        state.libraryOpen = true;
+        return changed();
+    }
+    const ProjectDerived& built = derived.of(project);
+    PlayerExport exported = exportForPlayer(project, built.player, catalogueOf(state));
+    if (exported.validationErrors > 0) {
+        report(state, MessageKind::Error, "error.export", {{"count", std::to_string(exported.validationErrors)}});
+        return changed();
+    }
+    bool variantsFailed = !exported.failedVariants.empty();
+    if (variantsFailed) {
+        report(state, MessageKind::Error, "variantsError",
+               {{"names", instrumentNames(state, exported.failedVariants)}});
+        changed();
+    }
+    saveFile(platform, std::move(exported.bytes), defaultSaveName(state.fileName, SaveKind::Player), playerFilter(),
+             std::nullopt, [&state, variantsFailed, changed](SaveOutcome outcome) {
+                 if (outcome.status == FileStatus::Cancelled) return;
+                 if (outcome.status == FileStatus::Failed)
+                     report(state, MessageKind::Error, "error.save");
+                 else if (!variantsFailed)
+                     report(state, MessageKind::Info, "exported");
+                 changed();
+             });
+}
+
+void confirmScoreInfo(EditorState& state, Platform& platform, const ScoreInfo& info, DerivedData& derived,
+                      const std::function<void(const std::string& composer)>& rememberAuthor,
+                      std::function<void()> changed) {
+    if (!state.project()) return;
+    if (rememberAuthor) rememberAuthor(info.composer);
+    state.applyEdit(applyScoreInfo(state.project(), info));
+    state.infoOpen = false;
+    std::optional<ExportKind> waiting = std::exchange(state.exportAfterInfo, std::nullopt);
+    changed();
+    if (waiting) exportForPlayerCommand(state, platform, *waiting, state.project(), derived, std::move(changed));
+}
+
+void cancelScoreInfo(EditorState& state) {
+    state.infoOpen = false;
+    state.exportAfterInfo.reset();
+}
+
+void exportScoreCommand(EditorState& state, Platform& platform, SaveKind format,
+                        const std::function<Bytes(const Project&)>& render, std::function<void()> changed) {
+    ProjectPtr project = state.project();
+    if (!project) return;
+    Bytes bytes;
+    try {
+        bytes = render(*project);
+    } catch (const Error&) {
+        report(state, MessageKind::Error, "error.save");
+        return changed();
+    }
+    saveFile(platform, std::move(bytes), defaultSaveName(state.fileName, format), filterFor(format), std::nullopt,
+             [&state, changed](SaveOutcome outcome) {
+                 if (outcome.status == FileStatus::Cancelled) return;
+                 if (outcome.status == FileStatus::Failed)
+                     report(state, MessageKind::Error, "error.save");
+                 else
+                     report(state, MessageKind::Info, "scoreExported", {{"name", fileNameOf(outcome.path)}});
+                 changed();
+             });
+}
+
+}  // namespace plivora

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "edit/mark_operations.h"
+#include "editor/derived_data.h"
+#include "editor/editor_state.h"
+#include "editor/file_access.h"
+#include "editor/platform.h"
+
+namespace plivora {
+
+// The export commands. Each reports in the message line and calls `changed`
+// on the interface thread when the state has changed; none changes the
+// project, the history, the file name or the path.
+
+// "Export for player". `handed` is the project the score-info dialog hands
+// back once it completed the info; without it, incomplete info opens that
+// dialog (with title and composer required) and the export waits for it. The
+// library kind opens the library dialog instead of saving a file.
+void exportForPlayerCommand(EditorState& state, Platform& platform, ExportKind kind, ProjectPtr handed,
+                            DerivedData& derived, std::function<void()> changed);
+
+// Confirms the score-info dialog: the info becomes an edit and remembered
+// authors learn the composer (`rememberAuthor`); an export that waited for
+// the dialog goes on with the new project.
+void confirmScoreInfo(EditorState& state, Platform& platform, const ScoreInfo& info, DerivedData& derived,
+                      const std::function<void(const std::string& composer)>& rememberAuthor,
+                      std::function<void()> changed);
+void cancelScoreInfo(EditorState& state);
+
+// "Export score" as PDF or MusicXML: the bytes come from `render` (the
+// present project's notation engraved or written out).
+void exportScoreCommand(EditorState& state, Platform& platform, SaveKind format,
+                        const std::function<Bytes(const Project&)>& render, std::function<void()> changed);
+
+}  // namespace plivora

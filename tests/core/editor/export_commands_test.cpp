@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "editor/export_commands.h"
+#include "editor/open_workflow.h"
+#include "fake_platform.h"
+#include "io/zip_archive.h"
+#include "support/english_translator.h"
+#include "support/midi_builder.h"
+
+namespace plivora {
+namespace {
+
+using testing::FakePlatform;
+
+struct Editor {
+    Translator translator = testing::englishTranslator();
+    EditorState state{translator};
+    FakePlatform platform;
+    DerivedData derived;
+    std::vector<std::string> authors;
+    std::function<void()> changed = [] {};
+
+    Editor() {
+        testing::MidiTrackBuilder t;
+        t.noteOn(0, 0, 72).noteOff(96, 0, 72).noteOn(0, 0, 74).noteOff(96, 0, 74).endOfTrack();
+        platform.files["/m/Song.mid"] = testing::midiFile(0, 96, {t});
+        openPath(state, platform, "/m/Song.mid", {});
+        platform.runPending();
+    }
+};
+
+// A project titled only "Accordion" waits for the score info; once the dialog
+// is confirmed the export goes on without asking again.
+TEST(ExportCommands, PlayerExportWaitsForTheScoreInfo) {
+    Editor e;
+    ScoreInfo info = scoreInfoOf(*e.state.project(), "en");
+    info.title = "Accordion";
+    info.composer = "Anna";
+    e.state.applyEdit(applyScoreInfo(e.state.project(), info));
+    e.platform.saveAnswer = "/out/Song.accplay";
+
+    exportForPlayerCommand(e.state, e.platform, ExportKind::File, nullptr, e.derived, e.changed);
+    e.platform.runPending();
+    EXPECT_TRUE(e.state.infoOpen);
+    EXPECT_EQ(e.state.exportAfterInfo, ExportKind::File);
+    EXPECT_TRUE(e.platform.saveDialogs.empty());
+
+    info.title = "Waltz";
+    confirmScoreInfo(
+        e.state, e.platform, info, e.derived, [&](const std::string& a) { e.authors.push_back(a); }, e.changed);
+    e.platform.runPending();
+    EXPECT_FALSE(e.state.infoOpen);
+    EXPECT_FALSE(e.state.exportAfterInfo);
+    EXPECT_EQ(e.authors, std::vector<std::string>{"Anna"});
+    ASSERT_EQ(e.platform.saveDialogs.size(), 1u);
+    EXPECT_EQ(e.platform.saveDialogs[0].first, "Song.accplay");
+    EXPECT_EQ(e.platform.saveDialogs[0].second.name, "Accordion player file");
+    EXPECT_EQ(e.state.message, (Message{MessageKind::Info, "Player file saved"}));
+    ZipArchive accplay(e.platform.files.at("/out/Song.accplay"));
+    EXPECT_TRUE(accplay.contains("score.json"));
+    EXPECT_FALSE(e.state.filePath) << "exports never set the path";
+
+    // Cancelling the dialog drops the waiting export.
+    e.state.applyEdit(applyScoreInfo(e.state.project(), ScoreInfo{"", "", "", "", ""}));
+    exportForPlayerCommand(e.state, e.platform, ExportKind::Library, nullptr, e.derived, e.changed);
+    EXPECT_EQ(e.state.exportAfterInfo, ExportKind::Library);
+    cancelScoreInfo(e.state);
+    EXPECT_FALSE(e.state.exportAfterInfo);
+    EXPECT_FALSE(e.state.infoOpen);
+}
+
+TEST(ExportCommands, ScoreExportsSaveWhatTheRendererGives) {
+    Editor e;
+    ProjectPtr before = e.state.project();
+    e.platform.saveAnswer = "/out/Song.pdf";
+    exportScoreCommand(
+        e.state, e.platform, SaveKind::Pdf, [](const Project&) { return toBytes("%PDF"); }, e.changed);
+    e.platform.runPending();
+    EXPECT_EQ(e.platform.saveDialogs.back().first, "Song.pdf");
+    EXPECT_EQ(e.platform.files.at("/out/Song.pdf"), toBytes("%PDF"));
+    EXPECT_EQ(e.state.message, (Message{MessageKind::Info, "Score saved: Song.pdf"}));
+
+    e.platform.saveAnswer = "/out/Song.musicxml";
+    exportScoreCommand(
+        e.state, e.platform, SaveKind::MusicXml, [](const Project&) -> Bytes { throw Error("failed", "x"); },
+        e.changed);
+    e.platform.runPending();
+    EXPECT_EQ(e.state.message->kind, MessageKind::Error);
+    EXPECT_EQ(e.state.project(), before);
+    EXPECT_FALSE(e.state.filePath);
+}
+
+}  // namespace
+}  // namespace plivora
