@@ -1,6 +1,9 @@
 #include "app/platform/qt_platform.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 #include "base/error.h"
@@ -63,6 +66,28 @@ void QtPlatform::showSaveDialog(const std::string& defaultName, const FileFilter
     if (!filter.extensions.empty()) dialog->setDefaultSuffix(QString::fromStdString(filter.extensions.front()));
     dialog->selectFile(QString::fromStdString(defaultName));
     dialog->open();
+}
+
+void QtPlatform::askUnsavedChanges(const UnsavedQuestion& question, std::function<void(UnsavedChoice)> done) {
+    auto* box = new QMessageBox(window_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName("unsavedChanges");
+    box->setWindowTitle(QString::fromStdString(question.title));
+    box->setText(QString::fromStdString(question.text));
+    QPushButton* save = box->addButton(QString::fromStdString(question.save), QMessageBox::AcceptRole);
+    QPushButton* discard = box->addButton(QString::fromStdString(question.discard), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QString::fromStdString(question.cancel), QMessageBox::RejectRole);
+    box->setDefaultButton(save);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::finished, this, [box, save, discard, done = std::move(done)](int) {
+        QAbstractButton* chosen = box->clickedButton();
+        UnsavedChoice choice = chosen == save      ? UnsavedChoice::Save
+                               : chosen == discard ? UnsavedChoice::Discard
+                                                   : UnsavedChoice::Cancel;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done, choice] { done(choice); }, Qt::QueuedConnection);
+    });
+    box->open();
 }
 
 void QtPlatform::runFileWork(std::function<FileResult()> work, FileDone done) {

@@ -28,6 +28,7 @@ public:
 
     void showOpenDialog(const std::vector<FileFilter>& filters, PathDone done) override;
     void showSaveDialog(const std::string& defaultName, const FileFilter& filter, PathDone done) override;
+    void askUnsavedChanges(const UnsavedQuestion& question, std::function<void(UnsavedChoice)> done) override;
     void readFile(const std::string& path, FileDone done) override;
     void writeFile(const std::string& path, Bytes bytes, FileDone done) override;
     // LilyPond runs on workers of its own, at most two at a time; the time

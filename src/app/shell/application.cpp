@@ -42,6 +42,7 @@ int runEditor(int& argc, char** argv, const std::string& file) {
         EditorController editor(loadTranslations());
         MainWindow window(editor);
         QtPlatform platform(&window);
+        window.setPlatform(&platform);
         QObject::connect(&window, &MainWindow::cancelImportRequested, &platform, &QtPlatform::cancelLilyPond);
         window.show();
         if (!file.empty())

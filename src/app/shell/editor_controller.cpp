@@ -61,19 +61,22 @@ void EditorController::update(const std::function<void(EditorState&)>& change) {
 }
 
 EditorController::Seen EditorController::seenOf(const EditorState& s) {
-    return {s.project(), s.fileName,    s.filePath, s.openCount, s.importing,   s.pendingSources.has_value(),
-            s.selection, s.registerBar, s.message,  s.prefs,     s.instrumentId};
+    return {s.project(), s.fileName,    s.filePath,
+            s.openCount, s.importing,   {s.pendingSources.has_value(), s.infoOpen, s.fingeringOpen, s.libraryOpen},
+            s.selection, s.registerBar, s.message,
+            s.prefs,     s.instrumentId};
 }
 
 void EditorController::changed() {
     Seen now = seenOf(state_);
     const Seen before = std::exchange(seen_, now);
     if (now.project != before.project || now.fileName != before.fileName || now.filePath != before.filePath ||
-        now.openCount != before.openCount || now.importing != before.importing || now.hasPending != before.hasPending)
+        now.openCount != before.openCount || now.importing != before.importing)
         emit projectChanged();
     if (now.selection != before.selection || now.registerBar != before.registerBar) emit selectionChanged();
     if (now.message != before.message) emit messageChanged();
     if (now.prefs != before.prefs || now.instrumentId != before.instrumentId) emit viewChanged();
+    if (now.dialogs != before.dialogs) emit dialogChanged();
 }
 
 }  // namespace plivora::app

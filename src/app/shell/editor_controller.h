@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "editor/derived_data.h"
@@ -24,7 +25,8 @@ namespace plivora::app {
 // - messageChanged: the message line;
 // - languageChanged: every visible text (each widget's retranslate());
 // - viewChanged: the view preferences (zoom, names, chord style, octave
-//   numbering, orientation, the toolbar's instrument and left-hand system).
+//   numbering, orientation, the toolbar's instrument and left-hand system);
+// - dialogChanged: a dialog opens or closes.
 class EditorController : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +54,10 @@ public:
     // given and call `changed()` when they have changed it.
     void update(const std::function<void(EditorState&)>& change);
     void changed();
+    // The state for a workflow that answers later and calls changed() then.
+    EditorState& stateForCommands() { return state_; }
+    // The derived data of any project value, cached.
+    DerivedData& derivedCache() { return derived_; }
 
 signals:
     void projectChanged();
@@ -60,6 +66,7 @@ signals:
     void messageChanged();
     void languageChanged();
     void viewChanged();
+    void dialogChanged();
 
 private:
     // What the signals were last given, to tell what changed since.
@@ -69,7 +76,7 @@ private:
         std::optional<std::string> filePath;
         int openCount = 0;
         std::optional<std::string> importing;
-        bool hasPending = false;
+        std::tuple<bool, bool, bool, bool> dialogs;  // staves, score info, fingering, library
         std::set<int> selection;
         std::optional<RegisterBar> registerBar;
         std::optional<Message> message;

@@ -1,19 +1,43 @@
 #include "app/shell/main_window.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app/dialogs/fingering_dialog.h"
 #include "app/dialogs/license_dialog.h"
+#include "app/dialogs/score_info_dialog.h"
+#include "app/dialogs/sources_dialog.h"
+#include "app/platform/known_authors_store.h"
 #include "app/platform/sample_resources.h"
+#include "app/shell/playback_controller.h"
 #include "app/shell/style.h"
+#include "app/shell/toolbar.h"
+#include "app/shell/transport_bar.h"
+#include "editor/export_commands.h"
+#include "editor/file_commands.h"
+#include "editor/open_workflow.h"
+#include "editor/shortcuts.h"
 #include "render/music_font.h"
 
 namespace plivora::app {
@@ -62,6 +86,62 @@ private:
     QWidget* right_;
 };
 
+FocusKind focusKind(const QWidget* focus) {
+    if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
+        qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus))
+        return FocusKind::TextField;
+    if (qobject_cast<const QCheckBox*>(focus)) return FocusKind::CheckBox;
+    if (qobject_cast<const QComboBox*>(focus) || qobject_cast<const QAbstractItemView*>(focus)) return FocusKind::List;
+    return FocusKind::Other;
+}
+
+KeyPress keyPressOf(const QKeyEvent& event) {
+    KeyPress key;
+    Qt::KeyboardModifiers mods = event.modifiers();
+    key.command = mods & (Qt::ControlModifier | Qt::MetaModifier);
+    key.shift = mods & Qt::ShiftModifier;
+    key.alt = mods & Qt::AltModifier;
+    int code = event.key();
+    if (code >= Qt::Key_0 && code <= Qt::Key_9) {
+        key.key = ShortcutKey::Digit;
+        key.digit = code - Qt::Key_0;
+        return key;
+    }
+    switch (code) {
+        case Qt::Key_Z:
+            key.key = ShortcutKey::Z;
+            break;
+        case Qt::Key_Y:
+            key.key = ShortcutKey::Y;
+            break;
+        case Qt::Key_Escape:
+            key.key = ShortcutKey::Escape;
+            break;
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            key.key = ShortcutKey::Delete;
+            break;
+        case Qt::Key_Up:
+            key.key = ShortcutKey::Up;
+            break;
+        case Qt::Key_Down:
+            key.key = ShortcutKey::Down;
+            break;
+        case Qt::Key_Left:
+            key.key = ShortcutKey::Left;
+            break;
+        case Qt::Key_Right:
+            key.key = ShortcutKey::Right;
+            break;
+        case Qt::Key_Space:
+            key.key = ShortcutKey::Space;
+            break;
+        default:
+            break;
+    }
+    return key;
+}
+
 QFrame* bar(const char* name, QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
@@ -76,6 +156,8 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     setWindowTitle("Plivora");
     resize(style::kWindowWidth, style::kWindowHeight);
     setMinimumSize(style::kMinWindowWidth, style::kMinWindowHeight);
+    setAcceptDrops(true);
+    playback_ = new PlaybackController(editor_, this);
 
     auto* root = new QWidget(this);
     root->setObjectName("root");
@@ -83,14 +165,14 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // The toolbar's three groups of controls arrive with the toolbar commands;
-    // until then the strip is there and empty.
-    toolbar_ = new QFrame(root);
-    toolbar_->setObjectName("toolbar");
-    toolbar_->setMinimumHeight(8 + style::kControlHeight + 8 + 1);
-    auto* toolbarLayout = new QHBoxLayout(toolbar_);
-    toolbarLayout->setContentsMargins(12, 8, 12, 8);
-    toolbarLayout->setSpacing(16);
+    toolbar_ = new Toolbar(editor_, root);
+    connect(toolbar_, &Toolbar::openRequested, this, &MainWindow::open);
+    connect(toolbar_, &Toolbar::saveRequested, this, &MainWindow::save);
+    connect(toolbar_, &Toolbar::exportForPlayerRequested, this, &MainWindow::exportForPlayer);
+    connect(toolbar_, &Toolbar::exportScoreRequested, this, &MainWindow::exportScore);
+    // The score exporters join as they are built.
+    toolbar_->setScoreExportAvailable(SaveKind::MusicXml, false);
+    toolbar_->setScoreExportAvailable(SaveKind::Pdf, false);
     layout->addWidget(toolbar_);
 
     messageLine_ = new QLabel(root);
@@ -107,11 +189,115 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     layout->addWidget(pages_, 1);
 
     setCentralWidget(root);
+    sourcesDialog_ = new SourcesDialog(editor_, root);
+    infoDialog_ = new ScoreInfoDialog(editor_, root);
+    connect(infoDialog_, &ScoreInfoDialog::applied, this, [this](const ScoreInfo& info) {
+        editor_.update([&](EditorState& s) {
+            if (platform_)
+                confirmScoreInfo(s, *platform_, info, editor_.derivedCache(), rememberKnownAuthor, changed());
+        });
+    });
+    connect(infoDialog_, &ScoreInfoDialog::cancelled, this, [this] { editor_.update(cancelScoreInfo); });
+    fingeringDialog_ = new FingeringDialog(editor_, root);
+    connect(&editor_, &EditorController::dialogChanged, this, &MainWindow::showDialogs);
     connect(&editor_, &EditorController::messageChanged, this, &MainWindow::showMessageLine);
     connect(&editor_, &EditorController::projectChanged, this, &MainWindow::showProject);
     connect(&editor_, &EditorController::languageChanged, this, &MainWindow::retranslate);
+    // Shortcuts work for the whole window, dialogs included.
+    QApplication::instance()->installEventFilter(this);
     retranslate();
     showMessageLine();
+}
+
+MainWindow::~MainWindow() { QApplication::instance()->removeEventFilter(this); }
+
+std::function<void()> MainWindow::changed() {
+    return [editor = &editor_] { editor->changed(); };
+}
+
+void MainWindow::open() {
+    if (!platform_) return;
+    confirmDiscard(editor_.stateForCommands(), *platform_, changed(), [this](bool proceed) {
+        if (proceed) editor_.update([this](EditorState& s) { openFromDialog(s, *platform_, changed()); });
+    });
+}
+
+void MainWindow::openDroppedFile(const QString& path) {
+    if (!platform_) return;
+    const EditorState& state = editor_.state();
+    if (state.pendingSources || state.infoOpen || state.fingeringOpen || state.libraryOpen || state.importing) {
+        // A dialog decides first; the file is refused, and the user is told.
+        editor_.showMessage(MessageKind::Error, editor_.translator().text("dropRefused"));
+        return;
+    }
+    std::string file = path.toStdString();
+    confirmDiscard(editor_.stateForCommands(), *platform_, changed(), [this, file](bool proceed) {
+        if (proceed) editor_.update([&](EditorState& s) { openPath(s, *platform_, file, changed()); });
+    });
+}
+
+void MainWindow::save(bool askForPath) {
+    if (platform_) editor_.update([&](EditorState& s) { saveProject(s, *platform_, askForPath, changed()); });
+}
+
+void MainWindow::exportForPlayer(ExportKind kind) {
+    if (!platform_) return;
+    editor_.update([&](EditorState& s) {
+        exportForPlayerCommand(s, *platform_, kind, nullptr, editor_.derivedCache(), changed());
+    });
+}
+
+void MainWindow::setScoreExporter(SaveKind format, std::function<Bytes(const Project&)> exporter) {
+    toolbar_->setScoreExportAvailable(format, static_cast<bool>(exporter));
+    scoreExporters_[format] = std::move(exporter);
+}
+
+void MainWindow::exportScore(SaveKind format) {
+    auto exporter = scoreExporters_.find(format);
+    if (!platform_ || exporter == scoreExporters_.end() || !exporter->second) return;
+    editor_.update([&](EditorState& s) { exportScoreCommand(s, *platform_, format, exporter->second, changed()); });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && !QApplication::activePopupWidget())
+            return handleKey(static_cast<QKeyEvent*>(event));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::handleKey(QKeyEvent* event) {
+    std::optional<Shortcut> shortcut =
+        shortcutFor(keyPressOf(*event), focusKind(QApplication::focusWidget()), editor_.state());
+    if (!shortcut) return false;
+    if (shortcut->command == ShortcutCommand::TogglePlay)
+        playback_->togglePlay();
+    else
+        editor_.update([&](EditorState& s) { runShortcut(s, *shortcut); });
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closeConfirmed_ || !platform_ || !editor_.state().hasUnsavedChanges()) return event->accept();
+    event->ignore();
+    confirmDiscard(editor_.stateForCommands(), *platform_, changed(), [this](bool proceed) {
+        if (!proceed) return;
+        closeConfirmed_ = true;
+        close();
+    });
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().front().isLocalFile()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+    event->acceptProposedAction();
+    openDroppedFile(urls.front().toLocalFile());
 }
 
 QString MainWindow::text(const char* key) const { return editor_.text(key); }
@@ -182,10 +368,31 @@ QWidget* MainWindow::buildWorkspace() {
     fileName_->setFont(semiBold);
     rollToolsLayout->addWidget(fileName_);
     rollToolsLayout->addStretch();
+    auto zoom = [&](const char* name, const char* label, double factor) {
+        auto* button = new QPushButton(label, rollTools);
+        button->setObjectName(name);
+        button->setProperty("small", true);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QPushButton::clicked, this, [this, factor] {
+            editor_.update([factor](EditorState& s) { s.setPxPerBeat(s.prefs.pxPerBeat * factor); });
+        });
+        rollToolsLayout->addWidget(button);
+        return button;
+    };
+    zoomOut_ = zoom("zoomOut", "−", 1 / 1.5);
+    zoomIn_ = zoom("zoomIn", "+", 1.5);
     leftLayout->addWidget(rollTools);
-    leftLayout->addStretch(1);  // the staff, piano roll and volume lane go here
+    viewsColumn_ = new QVBoxLayout;  // the staff, piano roll and volume lane
+    viewsColumn_->setContentsMargins(0, 0, 0, 0);
+    viewsColumn_->setSpacing(0);
+    leftLayout->addLayout(viewsColumn_, 1);
+    transport_ = new TransportBar(editor_, *playback_, left);
+    leftLayout->addWidget(transport_);
 
     auto* right = new InstrumentColumn;
+    instrumentColumn_ = new QVBoxLayout(right);
+    instrumentColumn_->setContentsMargins(1, 0, 0, 0);
+    instrumentColumn_->setSpacing(0);
     return new Workspace(left, right, nullptr);
 }
 
@@ -198,6 +405,9 @@ void MainWindow::retranslate() {
     };
     soundCredit_->setText(credit("soundCredits"));
     fontCredit_->setText(credit("musicFontCredits"));
+    if (sourcesDialog_->isVisible()) sourcesDialog_->retranslate();
+    if (infoDialog_->isVisible()) infoDialog_->retranslate();
+    if (fingeringDialog_->isVisible()) fingeringDialog_->retranslate();
     showProject();
 }
 
@@ -211,8 +421,25 @@ void MainWindow::showMessageLine() {
     messageLine_->style()->polish(messageLine_);
 }
 
+// Each dialog is there while the editor's record of it says so.
+void MainWindow::showDialogs() {
+    const EditorState& state = editor_.state();
+    auto sync = [](OverlayDialog* dialog, bool open, auto start) {
+        if (open && !dialog->isVisible()) start();
+        if (!open) dialog->hide();
+    };
+    sync(sourcesDialog_, state.pendingSources.has_value(), [this] { sourcesDialog_->start(); });
+    sync(infoDialog_, state.infoOpen && state.project(), [this] { infoDialog_->start(); });
+    sync(fingeringDialog_, state.fingeringOpen && state.project(), [this] { fingeringDialog_->start(); });
+}
+
 void MainWindow::showProject() {
     const EditorState& state = editor_.state();
+    if (state.openCount != openCount_) {
+        // Every open teaches the known authors the piece's composer.
+        openCount_ = state.openCount;
+        if (state.project() && state.project()->meta.composer) rememberKnownAuthor(*state.project()->meta.composer);
+    }
     if (state.importing)
         importText_->setText(fromStd(editor_.translator().text("importing", {{"name", *state.importing}})));
     importBar_->setVisible(state.importing.has_value());

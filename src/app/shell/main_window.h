@@ -2,35 +2,68 @@
 
 #include <QMainWindow>
 
+#include <functional>
+#include <map>
+
 #include "app/shell/editor_controller.h"
+#include "editor/file_access.h"
+#include "editor/platform.h"
 
 class QLabel;
-class QPushButton;
 class QFrame;
+class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace plivora::app {
 
-// The one window: the toolbar strip, the message line, and below them the
-// empty screen or the workspace. It draws from the editor's state and changes
-// it only through the controller.
+class FingeringDialog;
+class PlaybackController;
+class ScoreInfoDialog;
+class SourcesDialog;
+class Toolbar;
+class TransportBar;
+
+// The one window: the toolbar, the message line, and below them the empty
+// screen or the workspace. It draws from the editor's state and changes it
+// only through the controller; file work goes through the platform.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(EditorController& editor, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
+    // The platform the file commands and dialogs use; set before they run.
+    void setPlatform(Platform* platform) { platform_ = platform; }
     // Every visible text, in the language in force.
     void retranslate();
     // Shows the music font's licence (the credit line's link).
     void showFontLicense();
     // Shows the accordion samples' licence (the sound credit line's link).
     void showSamplesLicense();
+    // The exporter of a score format: the toolbar offers it once it is there.
+    void setScoreExporter(SaveKind format, std::function<Bytes(const Project&)> exporter);
+    // Opens a file as "Open/import" would, asking first about unsaved changes.
+    void openDroppedFile(const QString& path);
 
     EditorController& editor() { return editor_; }
+    PlaybackController& playback() { return *playback_; }
+    Toolbar& toolbar() { return *toolbar_; }
+
+    // The workspace's places for the views: the left column between the roll
+    // tools and the transport bar, the right column's instrument and panel.
+    QVBoxLayout* viewsColumn() const { return viewsColumn_; }
+    QVBoxLayout* instrumentColumn() const { return instrumentColumn_; }
 
 signals:
     // The user stops the LilyPond import that is running.
     void cancelImportRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QWidget* buildEmptyScreen();
@@ -38,10 +71,19 @@ private:
     QFrame* buildImportBar(QWidget* parent);
     void showMessageLine();
     void showProject();
+    void showDialogs();
+    void open();
+    void save(bool askForPath);
+    void exportForPlayer(ExportKind kind);
+    void exportScore(SaveKind format);
+    bool handleKey(QKeyEvent* event);
+    std::function<void()> changed();
     QString text(const char* key) const;
 
     EditorController& editor_;
-    QFrame* toolbar_ = nullptr;
+    Platform* platform_ = nullptr;
+    PlaybackController* playback_ = nullptr;
+    Toolbar* toolbar_ = nullptr;
     QLabel* messageLine_ = nullptr;
     QFrame* importBar_ = nullptr;
     QLabel* importText_ = nullptr;
@@ -51,6 +93,17 @@ private:
     QLabel* fontCredit_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QLabel* fileName_ = nullptr;
+    QPushButton* zoomOut_ = nullptr;
+    QPushButton* zoomIn_ = nullptr;
+    TransportBar* transport_ = nullptr;
+    QVBoxLayout* viewsColumn_ = nullptr;
+    QVBoxLayout* instrumentColumn_ = nullptr;
+    bool closeConfirmed_ = false;
+    int openCount_ = 0;
+    SourcesDialog* sourcesDialog_ = nullptr;
+    ScoreInfoDialog* infoDialog_ = nullptr;
+    FingeringDialog* fingeringDialog_ = nullptr;
+    std::map<SaveKind, std::function<Bytes(const Project&)>> scoreExporters_;
 };
 
 }  // namespace plivora::app

@@ -10,9 +10,8 @@ QWidget#root, QMainWindow { background: %3; }
 QFrame#toolbar { background: %4; border-bottom: 1px solid %5; }
 QLabel#messageLine { background: %6; border-bottom: 1px solid %5; padding: 6px 12px; }
 QLabel#messageLine[kind="error"] { color: %7; }
-QLabel#emptyText, QLabel#creditLine { color: %8; }
-QLabel#creditLine { font-size: %9px; }
-QLabel#creditLine a { color: %8; }
+QLabel#emptyText, QLabel#creditLine, QLabel#soundCreditLine, QLabel[muted="true"] { color: %8; }
+QLabel#creditLine, QLabel#soundCreditLine { font-size: %9px; }
 QPushButton, QComboBox {
   min-height: %10px; max-height: %10px; padding: 0 %11px; border-radius: %12px;
   background: %6; border: 1px solid %5; color: %1;
@@ -20,6 +19,36 @@ QPushButton, QComboBox {
 QPushButton:hover, QComboBox:hover { border-color: %8; }
 QPushButton[primary="true"] { background: %13; border-color: %13; color: white; }
 QPushButton:checked { background: %1; color: %3; }
+QPushButton[icon="true"] { min-width: 32px; max-width: 32px; padding: 0; font-size: 16px; }
+QPushButton[small="true"] { min-height: 24px; max-height: 24px; min-width: 26px; max-width: 26px; padding: 0; }
+QPushButton:disabled, QComboBox:disabled {
+  color: rgba(241, 236, 228, 0.4); background: rgba(38, 35, 32, 0.4); border-color: rgba(52, 48, 43, 0.4);
+}
+QPushButton[primary="true"]:disabled { background: rgba(216, 87, 60, 0.4); border-color: rgba(216, 87, 60, 0.4); }
+QFrame#dropdownPanel { background: %4; border: 1px solid %5; border-radius: 10px; }
+QFrame#dialogBox { background: %4; border: 1px solid %5; border-radius: 12px; }
+QLabel#dialogHeading { font-size: 16px; }
+QScrollArea#dialogScroll, QWidget#dialogBody { background: transparent; }
+QLabel[fieldLabel="true"] { font-size: 12px; color: %8; }
+QLineEdit { background: %6; border: 1px solid %5; border-radius: 7px; padding: 0 8px; color: %1; min-height: 30px; }
+QLineEdit[dialogField="true"] { min-height: 32px; max-height: 32px; font-size: 14px; }
+QLineEdit[invalid="true"] { border-color: %7; }
+QLabel[error="true"] { color: %7; }
+QPushButton[segment] { min-height: 28px; max-height: 28px; border-radius: 0; }
+QPushButton[segment="first"] { border-top-left-radius: 7px; border-bottom-left-radius: 7px; }
+QPushButton[segment="last"] { border-top-right-radius: 7px; border-bottom-right-radius: 7px; }
+QPushButton[segment="only"] { border-radius: 7px; }
+QCheckBox { spacing: 8px; }
+QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid %8; border-radius: 3px; background: %6; }
+QCheckBox::indicator:checked { background: %13; border-color: %13; }
+QScrollBar:vertical { background: %3; width: 10px; margin: 0; }
+QScrollBar:horizontal { background: %3; height: 10px; margin: 0; }
+QScrollBar::handle { background: %5; border-radius: 4px; min-height: 24px; min-width: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QFrame#rollTools, QFrame#transportBar { background: %4; }
+QFrame#rollTools { border-bottom: 1px solid %5; }
+QFrame#transportBar { border-top: 1px solid %5; }
 QDialog { background: %4; }
 QPlainTextEdit { background: %3; border: 1px solid %5; color: %1; }
 )")

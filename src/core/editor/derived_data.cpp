@@ -7,6 +7,8 @@ ProjectDerived deriveFromProject(const Project& project) {
     d.player = buildPlayerDocument(project);
     d.issues = shownIssues(project, d.player.document, d.player.issues);
     d.counts = countIssues(d.issues, d.player.issues);
+    d.timeline = buildTimeline(d.player.document);
+    d.tempoMap = TempoMap(project.ppq, project.tempo.get());
     return d;
 }
 

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "playback/tempo_map.h"
+#include "playback/timeline.h"
 #include "player/player_document.h"
 #include "player/shown_issues.h"
 #include "project/project.h"
@@ -16,6 +18,8 @@ struct ProjectDerived {
     BuiltPlayerDocument player;      // the press score and its checks
     std::vector<ShownIssue> issues;  // the list the editor shows
     IssueCounts counts;
+    PlaybackTimeline timeline;  // what the transport plays
+    TempoMap tempoMap{kPpq, {}};
 };
 
 ProjectDerived deriveFromProject(const Project& project);

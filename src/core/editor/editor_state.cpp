@@ -40,6 +40,7 @@ void EditorState::openProject(ProjectPtr project, std::string name, std::optiona
     ++openCount;
     std::size_t count = project->notes.size();
     std::string id = project->instrument ? project->instrument->id : instrumentId;
+    savedProject = project;
     history.reset(std::move(project));
     selection.clear();
     registerBar.reset();

@@ -63,6 +63,8 @@ public:
     explicit EditorState(const Translator& translator);
 
     ProjectHistory history;
+    // The project as it was last opened or saved: anything else is unsaved.
+    ProjectPtr savedProject;
     std::string fileName;
     std::optional<std::string> filePath;
     std::string instrumentId;
@@ -83,6 +85,7 @@ public:
     std::vector<std::string> instrumentOrder;          // catalogue order of `instruments`
 
     const ProjectPtr& project() const { return history.present(); }
+    bool hasUnsavedChanges() const { return project() && project() != savedProject; }
     const Translator& translator() const { return *translator_; }
 
     // Commits the edit and clears the message line. A null project, or the

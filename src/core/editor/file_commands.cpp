@@ -1,5 +1,6 @@
 #include "editor/file_commands.h"
 
+#include "arrange/arranger.h"
 #include "arrange/chord_labels.h"
 #include "base/error.h"
 #include "edit/hand_operations.h"
@@ -62,11 +63,12 @@ void saveProject(EditorState& state, Platform& platform, bool askForPath, std::f
     }
     std::optional<std::string> known = askForPath ? std::nullopt : state.filePath;
     saveFile(platform, std::move(bytes), defaultSaveName(state.fileName, SaveKind::Project), projectFilter(), known,
-             [&state, changed](SaveOutcome outcome) {
+             [&state, project, changed](SaveOutcome outcome) {
                  if (outcome.status == FileStatus::Cancelled) return;
                  if (outcome.status == FileStatus::Failed) {
                      showError(state, "error.save");
                  } else {
+                     state.savedProject = project;
                      state.filePath = outcome.path;
                      state.fileName = baseName(outcome.path);
                      state.showMessage(MessageKind::Info, state.translator().text("saved"));
@@ -75,9 +77,28 @@ void saveProject(EditorState& state, Platform& platform, bool askForPath, std::f
              });
 }
 
+void confirmDiscard(EditorState& state, Platform& platform, std::function<void()> changed,
+                    std::function<void(bool proceed)> proceed) {
+    if (!state.hasUnsavedChanges()) return proceed(true);
+    const Translator& t = state.translator();
+    UnsavedQuestion question{t.text("unsaved.title"), t.text("unsaved.text", {{"name", state.fileName}}),
+                             t.text("unsaved.save"), t.text("unsaved.discard"), t.text("cancel")};
+    platform.askUnsavedChanges(question, [&state, &platform, changed, proceed](UnsavedChoice choice) {
+        if (choice == UnsavedChoice::Cancel) return proceed(false);
+        if (choice == UnsavedChoice::Discard) return proceed(true);
+        saveProject(state, platform, false, [&state, changed, proceed] {
+            changed();
+            proceed(!state.hasUnsavedChanges());
+        });
+    });
+}
+
 ProjectPtr previewSources(const EditorState& state, const SourcesChoice& choice) {
     if (!state.pendingSources) return nullptr;
-    return applySourceHands(choicesApplied(state, choice), choice.hands);
+    ProjectPtr chosen = choicesApplied(state, choice);
+    ProjectPtr applied = applySourceHands(chosen, choice.hands);
+    // An import is not arranged yet: unchanged hands still need the arranger.
+    return applied == chosen ? arrange(chosen) : applied;
 }
 
 void confirmSources(EditorState& state, const SourcesChoice& choice) {

@@ -23,6 +23,13 @@ void openFromDialog(EditorState& state, Platform& platform, std::function<void()
 // "Save" (to the known path when there is one) and "Save as…" (always asks).
 void saveProject(EditorState& state, Platform& platform, bool askForPath, std::function<void()> changed);
 
+// Before unsaved changes would be lost (another file opens, the window
+// closes): asks whether to save them first. `proceed` learns whether to go
+// on: yes when there was nothing to save, when the user discards the changes
+// or when they were saved; no when the user cancels or the save fails.
+void confirmDiscard(EditorState& state, Platform& platform, std::function<void()> changed,
+                    std::function<void(bool proceed)> proceed);
+
 // What the staves-and-hands dialog returns.
 struct SourcesChoice {
     std::map<std::string, SourceHand> hands;   // by source key

@@ -29,6 +29,18 @@ struct FileResult {
     static FileResult failure(std::string error) { return {false, {}, std::move(error)}; }
 };
 
+// What the user wants done with unsaved changes before they would be lost.
+enum class UnsavedChoice { Save, Discard, Cancel };
+
+// The question about unsaved changes, in the interface language.
+struct UnsavedQuestion {
+    std::string title;
+    std::string text;
+    std::string save;
+    std::string discard;
+    std::string cancel;
+};
+
 // Everything the editor needs from the operating system for files. Every
 // command returns at once and delivers its answer later, on the interface
 // thread, through `done`: the interface never waits for a dialog or a disk.
@@ -48,6 +60,8 @@ public:
     virtual void readFile(const std::string& path, FileDone done) = 0;
     // Replaces the file atomically: a failed write leaves it as it was.
     virtual void writeFile(const std::string& path, Bytes bytes, FileDone done) = 0;
+    // Asks whether to save the changes first.
+    virtual void askUnsavedChanges(const UnsavedQuestion& question, std::function<void(UnsavedChoice)> done) = 0;
     // Runs the installed LilyPond over the .ly file at `path`, away from the
     // interface thread, and delivers the events it wrote.
     virtual void lilypondEvents(const std::string& path, LilyPondDone done) = 0;

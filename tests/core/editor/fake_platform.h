@@ -16,6 +16,8 @@ public:
     std::map<std::string, std::string> failures;  // path -> the system's text
     std::optional<std::string> openAnswer;        // nothing: the user cancels
     std::optional<std::string> saveAnswer;
+    UnsavedChoice unsavedAnswer = UnsavedChoice::Cancel;
+    std::vector<UnsavedQuestion> unsavedQuestions;
     std::vector<std::vector<FileFilter>> openDialogs;
     std::vector<std::pair<std::string, FileFilter>> saveDialogs;
     std::vector<std::string> reads, writes;
@@ -31,6 +33,10 @@ public:
     void showSaveDialog(const std::string& defaultName, const FileFilter& filter, PathDone done) override {
         saveDialogs.emplace_back(defaultName, filter);
         later([=, answer = saveAnswer] { done(answer); });
+    }
+    void askUnsavedChanges(const UnsavedQuestion& question, std::function<void(UnsavedChoice)> done) override {
+        unsavedQuestions.push_back(question);
+        later([=, answer = unsavedAnswer] { done(answer); });
     }
     void readFile(const std::string& path, FileDone done) override {
         reads.push_back(path);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/dialog_models.h"
 #include "editor/file_commands.h"
 #include "fake_platform.h"
 #include "project/project_file.h"
@@ -68,6 +69,29 @@ TEST(FileCommands, OpenAScoreOfSeveralTracksThroughTheStavesDialog) {
     confirmSources(e.state, {{}, "", LeftSystem::Auto, std::nullopt});
     EXPECT_TRUE(e.state.history.canUndo());
     for (const Note& n : e.state.project()->notes) EXPECT_FALSE(n.isSkipped());
+}
+
+TEST(DialogModels, SourceRowsShowNotesRangesAndResults) {
+    Editor e;
+    e.platform.files["/m/Song.mid"] = twoTracks();
+    e.platform.openAnswer = "/m/Song.mid";
+    openFromDialog(e.state, e.platform, e.changed);
+    e.platform.runPending();
+    // Confirmed unchanged, the import is still arranged.
+    ProjectPtr unchanged = previewSources(e.state, {{}, std::string(kButtonAccordionB), LeftSystem::Auto, {}});
+    for (const Note& n : unchanged->notes) EXPECT_TRUE(n.assignment) << n.pitch;
+    SourcesChoice choice{{{"track:1", SourceHand::Skip}}, std::string(kButtonAccordionB), LeftSystem::Auto, {}};
+    ProjectPtr preview = previewSources(e.state, choice);
+    std::vector<SourceRow> rows = sourceRows(e.state, *preview, choice.hands);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "Melody");
+    EXPECT_EQ(rows[0].notes, "1 · C6–C6");
+    EXPECT_EQ(rows[0].choice, SourceHand::Auto);
+    EXPECT_EQ(rows[0].result, "right");
+    EXPECT_EQ(rows[1].name, "Bass");
+    EXPECT_EQ(rows[1].choice, SourceHand::Skip);
+    EXPECT_EQ(rows[1].result, "skipped");
+    EXPECT_EQ(previewSummary(e.state, *preview).text, "After arranging: 0 errors, 0 warnings");
 }
 
 TEST(FileCommands, OpenFailuresAndCancelsLeaveTheProject) {

@@ -1,0 +1,290 @@
+#include "app/shell/toolbar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "app/shell/dropdown_menu.h"
+#include "app/shell/style.h"
+#include "app/shell/toolbar_layout.h"
+#include "editor/toolbar_commands.h"
+#include "instrument/display_name.h"
+
+namespace plivora::app {
+
+namespace {
+
+QWidget* group(QWidget* parent, QHBoxLayout*& layout) {
+    auto* box = new QWidget(parent);
+    layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    return box;
+}
+
+QPushButton* button(const char* name, QHBoxLayout* layout) {
+    auto* b = new QPushButton(layout->parentWidget());
+    b->setObjectName(name);
+    b->setFocusPolicy(Qt::NoFocus);  // keys stay with the window's shortcuts
+    layout->addWidget(b);
+    return b;
+}
+
+QComboBox* list(const char* name, QHBoxLayout* layout) {
+    auto* c = new QComboBox(layout->parentWidget());
+    c->setObjectName(name);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    layout->addWidget(c);
+    return c;
+}
+
+// Sets the list's texts in place, keeping its items and its value.
+void setTexts(QComboBox* list, const QStringList& texts) {
+    QSignalBlocker quiet(list);
+    for (int i = 0; i < texts.size() && i < list->count(); ++i) list->setItemText(i, texts[i]);
+}
+
+void selectData(QComboBox* list, int value) {
+    QSignalBlocker quiet(list);
+    list->setCurrentIndex(std::max(0, list->findData(value)));
+}
+
+template <class Enum>
+void fill(QComboBox* list, std::initializer_list<Enum> values) {
+    for (Enum v : values) list->addItem(QString(), static_cast<int>(v));
+}
+
+}  // namespace
+
+Toolbar::Toolbar(EditorController& editor, QWidget* parent) : QFrame(parent), editor_(editor) {
+    setObjectName("toolbar");
+    auto* layout = new ToolbarLayout(this, 16, 8);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->addWidget(buildFiles());
+    layout->addWidget(buildEditing());
+    layout->addWidget(buildSettings());
+    connect(&editor_, &EditorController::projectChanged, this, &Toolbar::showState);
+    connect(&editor_, &EditorController::viewChanged, this, &Toolbar::showSettings);
+    connect(&editor_, &EditorController::languageChanged, this, &Toolbar::retranslate);
+    retranslate();
+}
+
+QString Toolbar::text(const char* key) const { return editor_.text(key); }
+
+QWidget* Toolbar::buildFiles() {
+    QHBoxLayout* row = nullptr;
+    QWidget* box = group(this, row);
+    open_ = button("openButton", row);
+    open_->setProperty("primary", true);
+    connect(open_, &QPushButton::clicked, this, &Toolbar::openRequested);
+    save_ = button("saveButton", row);
+    connect(save_, &QPushButton::clicked, this, [this] { emit saveRequested(false); });
+    saveAs_ = button("saveAsButton", row);
+    connect(saveAs_, &QPushButton::clicked, this, [this] { emit saveRequested(true); });
+
+    exportMenu_ = new DropdownMenu(DropdownMenu::Entries::Stacked, box);
+    exportMenu_->setObjectName("exportMenu");
+    exportMenu_->setFocusPolicy(Qt::NoFocus);
+    exportFile_ = exportMenu_->addCommand("exportFile", [this] { emit exportForPlayerRequested(ExportKind::File); });
+    row->addWidget(exportMenu_);
+
+    scoreMenu_ = new DropdownMenu(DropdownMenu::Entries::SideBySide, box);
+    scoreMenu_->setObjectName("exportScoreMenu");
+    scoreMenu_->setFocusPolicy(Qt::NoFocus);
+    exportMusicXml_ =
+        scoreMenu_->addCommand("exportMusicXml", [this] { emit exportScoreRequested(SaveKind::MusicXml); });
+    exportPdf_ = scoreMenu_->addCommand("exportPdf", [this] { emit exportScoreRequested(SaveKind::Pdf); });
+    row->addWidget(scoreMenu_);
+    return box;
+}
+
+QWidget* Toolbar::buildEditing() {
+    QHBoxLayout* row = nullptr;
+    QWidget* box = group(this, row);
+    undo_ = button("undoButton", row);
+    undo_->setText("↶");
+    undo_->setProperty("icon", true);
+    connect(undo_, &QPushButton::clicked, &editor_, &EditorController::undo);
+    redo_ = button("redoButton", row);
+    redo_->setText("↷");
+    redo_->setProperty("icon", true);
+    connect(redo_, &QPushButton::clicked, &editor_, &EditorController::redo);
+    rearrange_ = button("rearrangeButton", row);
+    connect(rearrange_, &QPushButton::clicked, this, [this] { editor_.update(rearrangeCommand); });
+    staves_ = button("stavesButton", row);
+    connect(staves_, &QPushButton::clicked, this, [this] { editor_.update(openStavesDialog); });
+    fingering_ = button("fingeringButton", row);
+    connect(fingering_, &QPushButton::clicked, this,
+            [this] { editor_.update([](EditorState& s) { s.fingeringOpen = s.project() != nullptr; }); });
+    info_ = button("infoButton", row);
+    connect(info_, &QPushButton::clicked, this, [this] {
+        editor_.update([](EditorState& s) {
+            s.exportAfterInfo.reset();
+            s.infoOpen = s.project() != nullptr;
+        });
+    });
+    return box;
+}
+
+QWidget* Toolbar::buildSettings() {
+    QHBoxLayout* row = nullptr;
+    QWidget* box = group(this, row);
+    instrument_ = list("instrumentList", row);
+    for (const std::string& id : editor_.state().instrumentOrder)
+        instrument_->addItem(QString(), QString::fromStdString(id));
+    connect(instrument_, &QComboBox::currentIndexChanged, this, [this](int) {
+        std::string id = instrument_->currentData().toString().toStdString();
+        editor_.update([&](EditorState& s) { chooseInstrument(s, id); });
+    });
+
+    variants_ = new DropdownMenu(DropdownMenu::Entries::Stacked, box);
+    variants_->setObjectName("variantsMenu");
+    variants_->setFocusPolicy(Qt::NoFocus);
+    variantsHint_ = new QLabel(variants_->panel());
+    variantsHint_->setObjectName("variantsHint");
+    variantsHint_->setWordWrap(true);
+    variants_->entries()->addWidget(variantsHint_);
+    for (const std::string& id : editor_.state().instrumentOrder) {
+        auto* check = new QCheckBox(variants_->panel());
+        check->setProperty("instrumentId", QString::fromStdString(id));
+        variants_->entries()->addWidget(check);
+        variantBoxes_.append(check);
+        connect(check, &QCheckBox::clicked, this,
+                [this, id] { editor_.update([&](EditorState& s) { togglePlayerVariantCommand(s, id); }); });
+    }
+    row->addWidget(variants_);
+
+    leftSystem_ = list("leftSystemList", row);
+    connect(leftSystem_, &QComboBox::activated, this, [this](int) {
+        auto system = static_cast<LeftSystem>(leftSystem_->currentData().toInt());
+        editor_.update([&](EditorState& s) { chooseLeftSystem(s, system); });
+    });
+    view_ = list("viewList", row);
+    fill(view_, {InstrumentView::Front, InstrumentView::Player});
+    names_ = list("namesList", row);
+    fill(names_, {NoteNames::Letters, NoteNames::German, NoteNames::Solfege, NoteNames::SolfegeUk});
+    chords_ = list("chordsList", row);
+    fill(chords_, {ChordStyle::Standard, ChordStyle::Words, ChordStyle::Uk, ChordStyle::UkWords});
+    chordNotes_ = list("chordNotesList", row);
+    chordNotes_->addItem(QString(), -1);
+    fill(chordNotes_, {ChordNotes::Full, ChordNotes::Single});
+    octaves_ = list("octavesList", row);
+    fill(octaves_, {OctaveNumbering::Ordinal, OctaveNumbering::Scientific});
+
+    auto preference = [this](QComboBox* combo, auto set) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, set](int) {
+            int value = combo->currentData().toInt();
+            editor_.update([&](EditorState& s) { set(s.prefs, value); });
+        });
+    };
+    preference(view_, [](ViewPreferences& p, int v) { p.view = static_cast<InstrumentView>(v); });
+    preference(names_, [](ViewPreferences& p, int v) { p.names = static_cast<NoteNames>(v); });
+    preference(chords_, [](ViewPreferences& p, int v) { p.chords = static_cast<ChordStyle>(v); });
+    preference(octaves_, [](ViewPreferences& p, int v) { p.octaves = static_cast<OctaveNumbering>(v); });
+    connect(chordNotes_, &QComboBox::currentIndexChanged, this, [this](int) {
+        int value = chordNotes_->currentData().toInt();
+        std::optional<ChordNotes> notes;
+        if (value >= 0) notes = static_cast<ChordNotes>(value);
+        editor_.update([&](EditorState& s) { chooseChordNotes(s, notes); });
+    });
+
+    languageSlot_ = new QHBoxLayout;
+    languageSlot_->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(languageSlot_);
+    return box;
+}
+
+void Toolbar::setScoreExportAvailable(SaveKind format, bool available) {
+    (format == SaveKind::Pdf ? exportPdf_ : exportMusicXml_)->setEnabled(available);
+}
+
+void Toolbar::retranslate() {
+    open_->setText(text("open"));
+    open_->setToolTip(text("openHint"));
+    save_->setText(text("saveProject"));
+    saveAs_->setText(text("saveProjectAs"));
+    exportMenu_->setText(text("export"));
+    exportFile_->setText(text("library.menuFile"));
+    scoreMenu_->setText(text("exportScore"));
+    exportMusicXml_->setText("MusicXML");
+    exportPdf_->setText("PDF");
+    undo_->setToolTip(text("undo"));
+    redo_->setToolTip(text("redo"));
+    rearrange_->setText(text("rearrange"));
+    staves_->setText(text("sources.button"));
+    fingering_->setText(text("fingering.button"));
+    info_->setText(text("info.button"));
+    variantsHint_->setText(text("variantsHint"));
+    const std::string& language = editor_.translator().language();
+    QStringList instruments;
+    for (const std::string& id : editor_.state().instrumentOrder)
+        instruments << QString::fromStdString(displayName(editor_.state().instruments.at(id)->name, language));
+    setTexts(instrument_, instruments);
+    instrument_->setAccessibleName(text("instrument"));
+    for (QCheckBox* check : variantBoxes_) {
+        std::string id = check->property("instrumentId").toString().toStdString();
+        check->setText(QString::fromStdString(displayName(editor_.state().instruments.at(id)->name, language)));
+    }
+    setTexts(view_, {text("viewFront"), text("viewPlayer")});
+    view_->setAccessibleName(text("view"));
+    setTexts(names_, {text("namesLetters"), text("namesGerman"), text("namesSolfege"), text("namesSolfegeUk")});
+    names_->setAccessibleName(text("names"));
+    setTexts(chords_, {text("chordsStandard"), text("chordsWords"), text("chordsUk"), text("chordsUkWords")});
+    chords_->setAccessibleName(text("chords"));
+    setTexts(chordNotes_, {text("chordNotesFile"), text("chordNotesFull"), text("chordNotesSingle")});
+    chordNotes_->setAccessibleName(text("chordNotes"));
+    setTexts(octaves_, {text("octavesOrdinal"), text("octavesScientific")});
+    octaves_->setAccessibleName(text("octaves"));
+    leftSystem_->setAccessibleName(text("leftSystem"));
+    leftSystem_->setToolTip(text("leftSystem"));
+    showState();
+}
+
+void Toolbar::showState() {
+    const EditorState& state = editor_.state();
+    const bool project = state.project() != nullptr;
+    for (QWidget* w : std::initializer_list<QWidget*>{save_, saveAs_, exportMenu_, scoreMenu_, rearrange_, fingering_,
+                                                      info_, chordNotes_})
+        w->setEnabled(project);
+    undo_->setEnabled(state.history.canUndo());
+    redo_->setEnabled(state.history.canRedo());
+    staves_->setEnabled(canOpenStaves(state));
+    variants_->setVisible(project);
+    variants_->setText(text("variants").replace("{{count}}", QString::number(playerVariantCount(state))));
+    if (project) {
+        const Project& p = *state.project();
+        for (QCheckBox* check : variantBoxes_) {
+            std::string id = check->property("instrumentId").toString().toStdString();
+            check->setVisible(id != p.instrument->id);
+            check->setChecked(p.variants && std::find(p.variants->begin(), p.variants->end(), id) != p.variants->end());
+        }
+        selectData(chordNotes_, p.chordNotes ? static_cast<int>(*p.chordNotes) : -1);
+    }
+    showSettings();
+}
+
+void Toolbar::showSettings() {
+    const EditorState& state = editor_.state();
+    {
+        QSignalBlocker quiet(instrument_);
+        instrument_->setCurrentIndex(std::max(0, instrument_->findData(QString::fromStdString(state.instrumentId))));
+    }
+    {
+        QSignalBlocker quiet(leftSystem_);
+        const char* keys[] = {"leftSystemAuto", "leftSystemReady", "leftSystemFree", "leftSystemManual"};
+        leftSystem_->clear();
+        for (LeftSystem system : offeredLeftSystems(state))
+            leftSystem_->addItem(text(keys[static_cast<int>(system)]), static_cast<int>(system));
+        leftSystem_->setCurrentIndex(leftSystem_->findData(static_cast<int>(shownLeftSystem(state))));
+        leftSystem_->setEnabled(leftSystemEnabled(state));
+    }
+    selectData(view_, static_cast<int>(state.prefs.view));
+    selectData(names_, static_cast<int>(state.prefs.names));
+    selectData(chords_, static_cast<int>(state.prefs.chords));
+    selectData(octaves_, static_cast<int>(state.prefs.octaves));
+}
+
+}  // namespace plivora::app

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+namespace plivora::app {
+
+// Lays the toolbar's groups out in one row when they fit, spread to both
+// ends, and wraps them into more rows otherwise.
+class ToolbarLayout : public QLayout {
+public:
+    ToolbarLayout(QWidget* parent, int groupGap, int rowGap);
+    ~ToolbarLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override;
+
+private:
+    int arrange(const QRect& rect, bool place) const;
+
+    QList<QLayoutItem*> items_;
+    int groupGap_;
+    int rowGap_;
+};
+
+}  // namespace plivora::app

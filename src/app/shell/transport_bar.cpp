@@ -1,0 +1,69 @@
+#include "app/shell/transport_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "project/bars.h"
+
+namespace plivora::app {
+
+TransportBar::TransportBar(EditorController& editor, PlaybackController& playback, QWidget* parent)
+    : QFrame(parent), editor_(editor), playback_(playback) {
+    setObjectName("transportBar");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(6);
+    play_ = new QPushButton(this);
+    play_->setObjectName("playButton");
+    play_->setProperty("primary", true);
+    play_->setFocusPolicy(Qt::NoFocus);
+    connect(play_, &QPushButton::clicked, &playback_, &PlaybackController::togglePlay);
+    layout->addWidget(play_);
+    toStart_ = new QPushButton(this);
+    toStart_->setObjectName("toStartButton");
+    toStart_->setFocusPolicy(Qt::NoFocus);
+    connect(toStart_, &QPushButton::clicked, this, [this] { playback_.seekTo(0); });
+    layout->addWidget(toStart_);
+    barBeat_ = new QLabel(this);
+    barBeat_->setObjectName("barBeat");
+    barBeat_->setProperty("muted", true);
+    layout->addWidget(barBeat_);
+    layout->addStretch(1);
+    summary_ = new QLabel(this);
+    summary_->setObjectName("summary");
+    summary_->setProperty("muted", true);
+    layout->addWidget(summary_);
+
+    connect(&playback_, &PlaybackController::playingChanged, this, &TransportBar::showPlaying);
+    connect(&editor_, &EditorController::playheadChanged, this, &TransportBar::showPlayhead);
+    connect(&editor_, &EditorController::projectChanged, this, &TransportBar::showSummary);
+    connect(&editor_, &EditorController::languageChanged, this, &TransportBar::retranslate);
+    retranslate();
+}
+
+void TransportBar::retranslate() {
+    toStart_->setText(editor_.text("toStart"));
+    showPlaying();
+    showPlayhead();
+    showSummary();
+}
+
+void TransportBar::showPlaying() { play_->setText(editor_.text(playback_.isPlaying() ? "pause" : "play")); }
+
+void TransportBar::showPlayhead() {
+    const ProjectPtr& project = editor_.project();
+    Tick tick = editor_.playhead().value_or(0);
+    BarBeat at = project ? barBeatOf(tick, project->ppq, project->timeSignatures) : BarBeat{1, 1};
+    barBeat_->setText(editor_.text("barBeat", {{"bar", std::to_string(at.bar)}, {"beat", std::to_string(at.beat)}}));
+}
+
+void TransportBar::showSummary() {
+    const ProjectDerived* derived = editor_.derived();
+    if (!derived) return summary_->clear();
+    summary_->setText(editor_.text("summary", {{"notes", std::to_string(editor_.project()->notes.size())},
+                                               {"errors", std::to_string(derived->counts.errors)}}));
+    showPlayhead();
+}
+
+}  // namespace plivora::app

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "edit/mark_operations.h"
+#include "editor/editor_state.h"
+#include "project/fingering_preferences.h"
+
+namespace plivora {
+
+// What the editor's dialogs show, worked out from the state so that the
+// widgets only lay it out.
+
+// One row of the staves-and-hands table.
+struct SourceRow {
+    std::string key;
+    std::string name;   // with " — staff N" where parts share an id
+    std::string notes;  // "12 · C4–G5", the names in the editor's style
+    SourceHand choice = SourceHand::Auto;
+    std::string result;  // "right + left", "skipped"
+};
+
+// The rows for the pending project, its preview and the choices.
+std::vector<SourceRow> sourceRows(const EditorState& state, const Project& preview,
+                                  const std::map<std::string, SourceHand>& choices);
+
+// "After arranging: E errors, W warnings", and whether there are errors.
+struct PreviewSummary {
+    std::string text;
+    bool hasErrors = false;
+};
+PreviewSummary previewSummary(const EditorState& state, const Project& preview);
+
+// One preference of the fingering dialog: its values by name, the one
+// chosen, and whether the row is shown for this project.
+struct PreferenceRow {
+    std::string key;                  // "thumb"
+    std::vector<std::string> values;  // "rare", "sometimes", "free"
+    int chosen = 0;
+    bool shown = true;
+};
+
+std::vector<PreferenceRow> fingeringRows(const Project& project, const ResolvedFingering& values);
+// The values with one row's choice changed.
+ResolvedFingering withFingeringChoice(ResolvedFingering values, const std::string& key, int chosen);
+// Every one of the seven set, as the dialog applies them.
+FingeringPreferences allPreferences(const ResolvedFingering& values);
+
+// The score-info dialog's starting values: the project's info, or, when an
+// export opened it, the word for accordion as the title.
+ScoreInfo scoreInfoForDialog(const EditorState& state);
+// Which required fields (title, composer) are still empty.
+std::vector<std::string> emptyRequiredFields(const ScoreInfo& info);
+
+}  // namespace plivora
