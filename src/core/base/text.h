@@ -14,4 +14,7 @@ std::string_view trimText(std::string_view text);
 // of the titles and names the program compares); other characters unchanged.
 std::string lowerCaseText(std::string_view text);
 
+// The first `characters` characters (code points) of a UTF-8 text.
+std::string utf8Prefix(std::string_view text, std::size_t characters);
+
 }  // namespace plivora
