@@ -31,6 +31,7 @@
 #include "app/platform/known_authors_store.h"
 #include "app/platform/sample_resources.h"
 #include "app/shell/playback_controller.h"
+#include "app/shell/selection_panel.h"
 #include "app/shell/style.h"
 #include "app/shell/toolbar.h"
 #include "app/shell/transport_bar.h"
@@ -381,18 +382,28 @@ QWidget* MainWindow::buildWorkspace() {
     };
     zoomOut_ = zoom("zoomOut", "−", 1 / 1.5);
     zoomIn_ = zoom("zoomIn", "+", 1.5);
+    rollTools->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     leftLayout->addWidget(rollTools);
-    viewsColumn_ = new QVBoxLayout;  // the staff, piano roll and volume lane
+    auto* views = new QWidget(left);  // the staff, piano roll and volume lane
+    views->setObjectName("viewsPlace");
+    views->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    viewsColumn_ = new QVBoxLayout(views);
     viewsColumn_->setContentsMargins(0, 0, 0, 0);
     viewsColumn_->setSpacing(0);
-    leftLayout->addLayout(viewsColumn_, 1);
+    leftLayout->addWidget(views, 1);
     transport_ = new TransportBar(editor_, *playback_, left);
+    transport_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     leftLayout->addWidget(transport_);
 
     auto* right = new InstrumentColumn;
     instrumentColumn_ = new QVBoxLayout(right);
     instrumentColumn_->setContentsMargins(1, 0, 0, 0);
     instrumentColumn_->setSpacing(0);
+    // The instrument view takes 62 % of the column, the panel the rest.
+    auto* instrumentPlace = new QWidget(right);
+    instrumentPlace->setObjectName("instrumentPlace");
+    instrumentColumn_->addWidget(instrumentPlace, 62);
+    instrumentColumn_->addWidget(new SelectionPanel(editor_, right), 38);
     return new Workspace(left, right, nullptr);
 }
 

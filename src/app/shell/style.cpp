@@ -46,6 +46,22 @@ QScrollBar:horizontal { background: %3; height: 10px; margin: 0; }
 QScrollBar::handle { background: %5; border-radius: 4px; min-height: 24px; min-width: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QScrollArea#selectionPanel { background: %4; border-top: 1px solid %5; }
+QWidget#panelBody { background: %4; }
+QLabel[panelHeading="true"] { margin-top: 10px; margin-bottom: 6px; }
+QFrame#ornamentBox { border-left: 3px solid #b48cff; background: rgba(180, 140, 255, 0.06); border-radius: 4px;
+  margin: 8px 0; }
+QPushButton[finger] { min-width: 32px; max-width: 32px; padding: 0; font-weight: 600; }
+QPushButton[finger="1"] { border-bottom: 3px solid #a374e0; }
+QPushButton[finger="2"] { border-bottom: 3px solid #3d8fe0; }
+QPushButton[finger="3"] { border-bottom: 3px solid #24b07a; }
+QPushButton[finger="4"] { border-bottom: 3px solid #f0a020; }
+QPushButton[finger="5"] { border-bottom: 3px solid #e5484d; }
+QPushButton[issueRow="true"] { border: none; background: transparent; text-align: left; border-radius: 5px;
+  min-height: 0; max-height: 16777215; padding: 0; }
+QPushButton[issueRow="true"]:hover { background: %6; }
+QLabel#issueText[level="error"] { color: %7; }
+QLabel#issueText[level="warning"] { color: #f0c060; }
 QFrame#rollTools, QFrame#transportBar { background: %4; }
 QFrame#rollTools { border-bottom: 1px solid %5; }
 QFrame#transportBar { border-top: 1px solid %5; }
