@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include "app/dialogs/score_info_dialog.h"
 #include "app/dialogs/sources_dialog.h"
 #include "app/i18n/translations.h"
+#include "app/shell/dropdown_menu.h"
 #include "app/shell/main_window.h"
 #include "app/widgets/segmented_control.h"
 #include "core/editor/fake_platform.h"
@@ -75,6 +78,158 @@ TEST(Shell, ImportThroughTheStavesDialog) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(s.editor.state().fileName, "Song");
     for (const Note& n : s.editor.project()->notes) EXPECT_EQ(n.isSkipped(), n.pitch == 36);
+}
+
+// A one-track song: it opens at once.
+Bytes oneTrack() {
+    plivora::testing::MidiTrackBuilder t;
+    t.name("Song");
+    for (int k = 0; k < 4; ++k) t.noteOn(0, 0, 72 + 2 * k).noteOff(96, 0, 72 + 2 * k);
+    t.noteOn(0, 0, 36).noteOff(96, 0, 36).endOfTrack();
+    return plivora::testing::midiFile(0, 96, {t});
+}
+
+void openSong(Shell& s) {
+    s.platform.files["/m/Song.mid"] = oneTrack();
+    s.platform.openAnswer = "/m/Song.mid";
+    s.click("openButton");
+    s.settle();
+    ASSERT_TRUE(s.editor.project());
+}
+
+void key(Shell& s, int code, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(&s.window, static_cast<Qt::Key>(code), mods);
+    s.settle();
+}
+
+TEST(Shell, CancellingTheStavesDialogKeepsTheOpenProject) {
+    Shell s;
+    openSong(s);
+    ProjectPtr before = s.editor.project();
+    s.platform.files["/m/Two.mid"] = twoTracks();
+    s.platform.openAnswer = "/m/Two.mid";
+    s.click("openButton");
+    s.settle();
+    s.click("sourcesCancel");
+    EXPECT_EQ(s.editor.project(), before);
+    EXPECT_EQ(s.editor.state().fileName, "Song");
+}
+
+TEST(Shell, SaveSaveAsAndTheDefaultNames) {
+    Shell s;
+    openSong(s);
+    s.platform.saveAnswer = "/out/Song.accproj";
+    s.click("saveButton");
+    s.settle();
+    s.click("saveButton");  // now known: no dialog
+    s.settle();
+    s.platform.saveAnswer = "/out/Copy.accproj";
+    s.click("saveAsButton");
+    s.settle();
+    ASSERT_EQ(s.platform.saveDialogs.size(), 2u);
+    EXPECT_EQ(s.platform.saveDialogs[0].first, "Song.accproj");
+    EXPECT_EQ(s.platform.saveDialogs[1].first, "Song.accproj");
+    EXPECT_EQ(s.editor.state().fileName, "Copy");
+    EXPECT_EQ(s.find<QLabel>("fileName")->text(), "Copy");
+    EXPECT_EQ(s.platform.writes,
+              (std::vector<std::string>{"/out/Song.accproj", "/out/Song.accproj", "/out/Copy.accproj"}));
+    // The other kinds offered for a file named Song.
+    for (auto [kind, name] : {std::pair{SaveKind::Player, "Song.accplay"}, std::pair{SaveKind::Pdf, "Song.pdf"},
+                              std::pair{SaveKind::MusicXml, "Song.musicxml"}})
+        EXPECT_EQ(defaultSaveName("Song", kind), name);
+}
+
+TEST(Shell, KeysUndoRedoAndSetFingers) {
+    Shell s;
+    openSong(s);
+    int id = s.editor.project()->notes[0].id;
+    s.editor.select({id}, SelectMode::Replace);
+    key(s, Qt::Key_3);
+    auto finger = [&] { return s.editor.project()->notes[*indexOfNote(*s.editor.project(), id)].assignment->finger; };
+    EXPECT_EQ(finger(), 3);
+    key(s, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(s.editor.state().history.canUndo());
+    key(s, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(finger(), 3);
+    key(s, Qt::Key_4, Qt::ControlModifier);  // the system's, not a finger
+    EXPECT_EQ(finger(), 3);
+    key(s, Qt::Key_Escape);
+    EXPECT_TRUE(s.editor.state().selection.empty());
+}
+
+TEST(Shell, InstrumentAndLeftHandFromTheToolbar) {
+    Shell s;
+    openSong(s);
+    auto* instrument = s.find<QComboBox>("instrumentList");
+    instrument->setCurrentIndex(instrument->findData(QString(kPianoAccordion.data())));
+    EXPECT_EQ(s.editor.project()->instrument->id, "piano-accordion");
+    EXPECT_EQ(s.editor.state().instrumentId, "piano-accordion");
+    auto* left = s.find<QComboBox>("leftSystemList");
+    int free = left->findData(static_cast<int>(LeftSystem::Free));
+    left->setCurrentIndex(free);
+    emit left->activated(free);
+    EXPECT_EQ(s.editor.project()->leftSystem, LeftSystem::Free);
+    EXPECT_EQ(s.editor.state().history.past().size(), 2u);
+}
+
+TEST(Shell, ExportForThePlayerThroughTheScoreInfoDialog) {
+    Shell s;
+    openSong(s);
+    s.find<DropdownMenu>("exportMenu")->open();
+    s.click("exportFile");
+    s.settle();
+    auto* dialog = s.find<ScoreInfoDialog>("scoreInfoDialog");
+    ASSERT_TRUE(dialog->isVisible());
+    auto* title = s.find<QLineEdit>("info_title");
+    EXPECT_EQ(title->text(), "Accordion") << "an export starts with the bare word";
+    s.click("infoApply");  // "Accordion" and no composer: refused
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(s.find<QLineEdit>("info_composer")->property("invalid").toBool());
+    title->setText("Waltz");
+    s.find<QLineEdit>("info_composer")->setText("Folk song");
+    s.platform.saveAnswer = "/out/Song.accplay";
+    s.click("infoApply");
+    s.settle();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(s.platform.saveDialogs.size(), 1u);
+    EXPECT_EQ(s.platform.saveDialogs[0].first, "Song.accplay");
+    EXPECT_EQ(s.editor.state().message->text, "Player file saved");
+    EXPECT_TRUE(s.platform.files.count("/out/Song.accplay"));
+}
+
+TEST(Shell, IssuesSelectTheirNotesAndLabelsComeFromTheField) {
+    Shell s;
+    openSong(s);
+    // Two notes a second apart in the left hand: one chord button cannot hold both.
+    ProjectPtr p = s.editor.project();
+    auto withIssue = std::make_shared<Project>(*p);
+    withIssue->issues = std::vector<Issue>{{"too-many-notes", IssueLevel::Error, {p->notes[0].id, p->notes[1].id}}};
+    s.editor.applyEdit(withIssue);
+    s.settle();
+    s.click("issue0");
+    EXPECT_EQ(s.editor.state().selection, (std::set<int>{p->notes[0].id, p->notes[1].id}));
+
+    auto* field = s.find<QLineEdit>("labelField");
+    field->setFocus();
+    QTest::keyClicks(field, "Dm7");
+    QTest::keyClick(field, Qt::Key_Return);
+    s.settle();
+    ASSERT_FALSE(s.editor.project()->labels.empty());
+    EXPECT_EQ(s.editor.project()->labels->front().text, "Dm7");
+    EXPECT_EQ(s.editor.project()->labels->front().tick, 0);
+}
+
+TEST(Shell, AFileDroppedOnAnOpenDialogIsRefusedAndTold) {
+    Shell s;
+    openSong(s);
+    s.click("infoButton");
+    ASSERT_TRUE(s.find<ScoreInfoDialog>("scoreInfoDialog")->isVisible());
+    ProjectPtr before = s.editor.project();
+    s.window.openDroppedFile("/m/Song.mid");
+    s.settle();
+    EXPECT_EQ(s.editor.project(), before);
+    EXPECT_EQ(s.editor.state().message->kind, MessageKind::Error);
+    EXPECT_TRUE(s.platform.reads.size() == 1u) << "nothing read";
 }
 
 }  // namespace

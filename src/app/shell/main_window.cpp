@@ -190,6 +190,9 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     layout->addWidget(pages_, 1);
 
     setCentralWidget(root);
+    // The window, not the first list of the toolbar, has the keys at first.
+    root->setFocusPolicy(Qt::StrongFocus);
+    root->setFocus();
     sourcesDialog_ = new SourcesDialog(editor_, root);
     infoDialog_ = new ScoreInfoDialog(editor_, root);
     connect(infoDialog_, &ScoreInfoDialog::applied, this, [this](const ScoreInfo& info) {
