@@ -35,6 +35,7 @@
 #include "app/shell/style.h"
 #include "app/shell/toolbar.h"
 #include "app/shell/transport_bar.h"
+#include "app/views/piano_roll.h"
 #include "editor/export_commands.h"
 #include "editor/file_commands.h"
 #include "editor/open_workflow.h"
@@ -393,6 +394,7 @@ QWidget* MainWindow::buildWorkspace() {
     viewsColumn_ = new QVBoxLayout(views);
     viewsColumn_->setContentsMargins(0, 0, 0, 0);
     viewsColumn_->setSpacing(0);
+    viewsColumn_->addWidget(new PianoRoll(editor_, *playback_, views));
     leftLayout->addWidget(views, 1);
     transport_ = new TransportBar(editor_, *playback_, left);
     transport_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

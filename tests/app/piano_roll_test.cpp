@@ -1,0 +1,140 @@
+// The piano roll and its lane under real mouse events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+#include "app/i18n/translations.h"
+#include "app/shell/main_window.h"
+#include "app/views/piano_roll.h"
+#include "arrange/arranger.h"
+#include "core/arrange/generated_projects.h"
+
+namespace plivora::app {
+namespace {
+
+using plivora::testing::kBar;
+using plivora::testing::kQuarter;
+
+struct Roll {
+    EditorController editor{loadTranslations()};
+    MainWindow window{editor};
+    PianoRoll* roll = nullptr;
+    int a = 0, b = 0, bass = 0;
+
+    Roll() {
+        plivora::testing::PieceBuilder p(kButtonAccordionB);
+        a = p.add(0, kQuarter, 72).id;
+        b = p.add(kQuarter, kQuarter, 74).id;
+        bass = p.add(0, 2 * kQuarter, 48).id;
+        p.add(kBar, kQuarter, 76);
+        Project piece = p.build();
+        piece.expression = std::vector<ExpressionPoint>{{0, 0.67, CurveShape::Step}};
+        editor.openProject(arrange(std::make_shared<const Project>(piece)), "Song", std::nullopt);
+        window.resize(1440, 900);
+        window.show();
+        roll = window.findChild<PianoRoll*>("pianoRoll");
+        QApplication::processEvents();
+    }
+    const Note& note(int id) const { return editor.project()->notes[*indexOfNote(*editor.project(), id)]; }
+    // The centre of a note's bar in the viewport.
+    QPoint centre(int id) const {
+        RollRect r = roll->geometry()->noteRect(*indexOfNote(*editor.project(), id));
+        return roll->rollToView(r.x + r.w / 2, r.y + r.h / 2).toPoint();
+    }
+    QPoint at(Tick tick, int pitch) const {
+        return roll->rollToView(roll->geometry()->x(static_cast<double>(tick)) + 2, roll->geometry()->y(pitch) + 6)
+            .toPoint();
+    }
+    QWidget* port() const { return roll->viewport(); }
+    std::size_t steps() const { return editor.state().history.past().size(); }
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::mousePress(port(), Qt::LeftButton, mods, from);
+        QTest::mouseMove(port(), (from + to) / 2);
+        QTest::mouseMove(port(), to);
+        QTest::mouseRelease(port(), Qt::LeftButton, mods, to);
+    }
+};
+
+TEST(PianoRoll, BoxSelectionWithAndWithoutShift) {
+    Roll r;
+    r.drag(r.at(0, 75) - QPoint(2, 0), r.at(kQuarter + kQuarter / 2, 71));
+    EXPECT_EQ(r.editor.state().selection, (std::set<int>{r.a, r.b}));
+    r.drag(r.at(kQuarter / 2, 73), r.at(2 * kQuarter, 47), Qt::ShiftModifier);  // a out, bass in
+    EXPECT_EQ(r.editor.state().selection, (std::set<int>{r.b, r.bass}));
+    QTest::mouseClick(r.port(), Qt::LeftButton, Qt::NoModifier, r.at(3 * kQuarter, 60));
+    EXPECT_TRUE(r.editor.state().selection.empty()) << "a click on empty space clears";
+}
+
+TEST(PianoRoll, DragMovesBySnappedTicksAndSemitonesInOneStep) {
+    Roll r;
+    QPoint from = r.centre(r.a);
+    double ticks = r.roll->geometry()->x(kQuarter / 4 + 40);  // a little past one grid step
+    r.drag(from, from + QPoint(static_cast<int>(ticks), -12));
+    EXPECT_EQ(r.note(r.a).tick, kQuarter / 4);
+    EXPECT_EQ(r.note(r.a).pitch, 73);
+    EXPECT_EQ(r.steps(), 1u);
+    // A drag that ends where it began changes nothing.
+    from = r.centre(r.a);
+    r.drag(from, from);
+    EXPECT_EQ(r.steps(), 1u);
+}
+
+TEST(PianoRoll, ResizeAndDoubleClickAdd) {
+    Roll r;
+    RollRect rect = r.roll->geometry()->noteRect(*indexOfNote(*r.editor.project(), r.b));
+    QPoint grip = r.roll->rollToView(rect.x + rect.w - 2, rect.y + 5).toPoint();
+    r.drag(grip, grip + QPoint(static_cast<int>(r.roll->geometry()->x(kQuarter)), 0));
+    EXPECT_EQ(r.note(r.b).dur, 2 * kQuarter);
+    EXPECT_EQ(r.steps(), 1u);
+
+    QPoint empty = r.at(3 * kQuarter, 65);
+    QTest::mouseDClick(r.port(), Qt::LeftButton, Qt::NoModifier, empty);
+    ASSERT_EQ(r.editor.state().selection.size(), 1u);
+    const Note& added = r.note(*r.editor.state().selection.begin());
+    EXPECT_EQ(added.pitch, 65);
+    EXPECT_EQ(added.tick, 3 * kQuarter);
+    EXPECT_EQ(added.dur, kQuarter);
+    EXPECT_EQ(added.hand, Hand::R);
+    EXPECT_EQ(r.steps(), 2u);
+}
+
+TEST(PianoRoll, ModeStripSwitchesABar) {
+    Roll r;
+    QPoint strip = r.roll->rollToView(r.roll->geometry()->x(kBar + 100), roll::kModeStripY + 5).toPoint();
+    QTest::mouseClick(r.port(), Qt::LeftButton, Qt::NoModifier, strip);
+    EXPECT_EQ(r.editor.project()->leftSystem, LeftSystem::Manual);
+    EXPECT_EQ(leftModeAt(*r.editor.project(), kBar), "selective");
+    EXPECT_EQ(r.steps(), 1u);
+}
+
+TEST(PianoRoll, LanePointsAddDragRemoveAndSwitch) {
+    Roll r;
+    const auto& g = *r.roll->geometry();
+    auto lanePoint = [&](Tick tick, double value) {
+        return r.roll->laneToView(g.x(static_cast<double>(tick)), lane::yOf(value)).toPoint();
+    };
+    // A press adds a linear point; dragging it moves it, one step in all.
+    r.drag(lanePoint(kBar, 0.3), lanePoint(kBar + kQuarter, 0.9));
+    ASSERT_EQ(r.editor.project()->expression.size(), 2u);
+    ExpressionPoint added = r.editor.project()->expression[1];
+    EXPECT_EQ(added.tick, kBar + kQuarter);
+    EXPECT_NEAR(added.value, 0.9, 0.02);
+    EXPECT_EQ(added.shape, CurveShape::Linear);
+    EXPECT_EQ(r.steps(), 1u);
+    // The first point keeps its tick when dragged.
+    r.drag(lanePoint(0, 0.67), lanePoint(kBar, 0.42));
+    EXPECT_EQ(r.editor.project()->expression[0].tick, 0);
+    EXPECT_NEAR(r.editor.project()->expression[0].value, 0.42, 0.02);
+    // A double click switches the shape; Alt-click removes; the first stays.
+    QTest::mouseDClick(r.port(), Qt::LeftButton, Qt::NoModifier, lanePoint(kBar + kQuarter, 0.9));
+    EXPECT_EQ(r.editor.project()->expression[1].shape, CurveShape::Step);
+    QTest::mouseClick(r.port(), Qt::LeftButton, Qt::AltModifier, lanePoint(kBar + kQuarter, 0.9));
+    EXPECT_EQ(r.editor.project()->expression.size(), 1u);
+    QTest::mouseClick(r.port(), Qt::LeftButton, Qt::AltModifier, lanePoint(0, 0.42));
+    EXPECT_EQ(r.editor.project()->expression.size(), 1u) << "the first point stays";
+}
+
+}  // namespace
+}  // namespace plivora::app
