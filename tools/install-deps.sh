@@ -8,7 +8,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   # libraries
   qt6-base-dev qt6-multimedia-dev
-  libzip-dev zlib1g-dev libpugixml-dev nlohmann-json3-dev libsndfile1-dev libxcb1-dev
+  libzip-dev zlib1g-dev libpugixml-dev libsimdjson-dev libsndfile1-dev libxcb1-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   # fonts for the interface text

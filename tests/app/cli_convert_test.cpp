@@ -9,16 +9,18 @@
 
 #include "app/cli/cli.h"
 #include "io/file_io.h"
-#include "io/json.h"
 #include "io/zip_archive.h"
 #include "project/project_file.h"
 #include "support/cli_fixture.h"
+#include "support/json_tree.h"
 #include "support/midi_builder.h"
 #include "support/real_music.h"
 #include "support/zip_fixture.h"
 
 namespace plivora::cli {
 namespace {
+
+using plivora::testing::JsonTree;
 
 namespace fs = std::filesystem;
 using plivora::testing::midiFile;
@@ -55,12 +57,12 @@ TEST_F(Convert, MidiBecomesAProjectFile) {
     Bytes bytes = readWholeFile(output);
     ZipArchive archive(bytes);
     EXPECT_EQ(archive.names(), (std::vector<std::string>{"manifest.json", "instrument.json", "project.json"}));
-    Json manifest = parseJson(asText(archive.read("manifest.json")));
+    JsonTree manifest = JsonTree::parse(asText(archive.read("manifest.json")));
     EXPECT_EQ(manifest["format"], "accproj");
     EXPECT_EQ(manifest["formatVersion"], 1);
     EXPECT_EQ(manifest["meta"]["title"]["en"], "Waltz");
-    EXPECT_EQ(parseJson(asText(archive.read("instrument.json")))["id"], "button-accordion-c");
-    Json project = parseJson(asText(archive.read("project.json")));
+    EXPECT_EQ(JsonTree::parse(asText(archive.read("instrument.json")))["id"], "button-accordion-c");
+    JsonTree project = JsonTree::parse(asText(archive.read("project.json")));
     EXPECT_EQ(project["ppq"], 960);
     EXPECT_EQ(project["leftSystem"], "ready");
     EXPECT_EQ(project["tempo"].dump(), R"([{"tick":0,"bpm":120},{"tick":2880,"bpm":150}])");
@@ -71,12 +73,12 @@ TEST_F(Convert, MidiBecomesAProjectFile) {
     ASSERT_EQ(project["notes"].size(), 3u);
     const char* expected[][3] = {{"1", "36", "L"}, {"2", "72", "R"}, {"3", "74", "R"}};
     for (std::size_t i = 0; i < 3; ++i) {
-        const Json& note = project["notes"][i];
+        const JsonTree& note = project["notes"][i];
         EXPECT_EQ(note["id"], std::stoi(expected[i][0]));
         EXPECT_EQ(note["pitch"], std::stoi(expected[i][1]));
         EXPECT_EQ(note["hand"], expected[i][2]);
-        EXPECT_TRUE(note["assignment"]["button"].is_string());
-        EXPECT_TRUE(note["assignment"]["finger"].is_number());
+        EXPECT_TRUE(note["assignment"]["button"].isString());
+        EXPECT_TRUE(note["assignment"]["finger"].isNumber());
     }
     EXPECT_EQ(project["notes"][0]["assignment"]["button"], "L-r 2-c 11");
     EXPECT_EQ(project["leftMode"].dump(), R"([{"tick":0,"mode":"ready"}])");

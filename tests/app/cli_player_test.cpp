@@ -5,15 +5,17 @@
 #include <set>
 
 #include "instrument/instrument.h"
-#include "io/json.h"
 #include "io/zip_archive.h"
 #include "project/project_file.h"
 #include "support/cli_fixture.h"
+#include "support/json_tree.h"
 #include "support/midi_builder.h"
 #include "support/real_music.h"
 
 namespace plivora::cli {
 namespace {
+
+using plivora::testing::JsonTree;
 
 namespace fs = std::filesystem;
 using plivora::testing::midiFile;
@@ -31,7 +33,7 @@ Bytes melodyMidi(const std::string& title) {
     return midiFile(0, 96, {t});
 }
 
-Json entry(ZipArchive& archive, const std::string& name) { return parseJson(asText(archive.read(name))); }
+JsonTree entry(ZipArchive& archive, const std::string& name) { return JsonTree::parse(asText(archive.read(name))); }
 
 TEST_F(PlayerExport, RefusesIncompleteScoreInfo) {
     std::string input = write("accordion.mid", melodyMidi("Accordion"));
@@ -69,15 +71,15 @@ TEST_F(PlayerExport, WritesThePlayerFileWithVariants) {
     std::string manifestText(asText(archive.read("manifest.json")));
     EXPECT_EQ(manifestText.rfind("{\n  \"format\": \"accplay\",\n  \"formatVersion\": 1,\n  \"createdWith\": {", 0),
               0u);
-    Json manifest = parseJson(manifestText);
+    JsonTree manifest = JsonTree::parse(manifestText);
     EXPECT_EQ(manifest["meta"]["composer"], "Folk song");
     EXPECT_EQ(manifest["lengthTicks"], 8 * 960);
-    EXPECT_TRUE(manifest["signature"].is_null());
+    EXPECT_TRUE(manifest["signature"].isNull());
     EXPECT_EQ(entry(archive, "instrument.json")["id"], "button-accordion-c");
-    Json score = entry(archive, "score.json");
+    JsonTree score = entry(archive, "score.json");
     EXPECT_EQ(score["events"].size(), 8u);
     EXPECT_EQ(score["events"][0].dump().rfind(R"({"id":1,"hand":"R","tick":0,"dur":960,"button":")", 0), 0u);
-    Json variants = entry(archive, "variants.json");
+    JsonTree variants = entry(archive, "variants.json");
     ASSERT_EQ(variants.size(), 1u);
     EXPECT_EQ(variants[0]["instrument"]["id"], "piano-accordion");
     EXPECT_EQ(variants[0]["score"]["events"][0]["button"], "R-k 60");
@@ -138,34 +140,34 @@ TEST_F(PlayerExport, RealSongsOnEveryInstrument) {
             ASSERT_EQ(r.code, 0) << song << " " << instrument->id << ": " << r.err;
             Bytes bytes = readWholeFile(output);
             ZipArchive archive(bytes);
-            Json score = entry(archive, "score.json");
-            const Json& events = score["events"];
+            JsonTree score = entry(archive, "score.json");
+            const JsonTree& events = score["events"];
             ASSERT_GT(events.size(), 100u);
             std::map<std::string, std::int64_t> heldUntil;  // hand|button -> end
             for (std::size_t i = 0; i < events.size(); ++i) {
-                const Json& e = events[i];
+                const JsonTree& e = events[i];
                 ASSERT_EQ(e["id"], static_cast<int>(i) + 1);
                 if (i > 0) {
-                    ASSERT_GE(e["tick"].get<std::int64_t>(), events[i - 1]["tick"].get<std::int64_t>());
+                    ASSERT_GE(e["tick"].asInt(), events[i - 1]["tick"].asInt());
                 }
                 // the pitches are the button's sound in the mode in force
                 Hand hand = e["hand"] == "R" ? Hand::R : Hand::L;
                 std::string mode = "main";
                 if (hand == Hand::L) {
-                    mode = score["leftMode"][0]["mode"];
-                    for (const Json& m : score["leftMode"])
-                        if (m["tick"].get<std::int64_t>() <= e["tick"].get<std::int64_t>()) mode = m["mode"];
+                    mode = score["leftMode"][0]["mode"].asString();
+                    for (const JsonTree& m : score["leftMode"])
+                        if (m["tick"].asInt() <= e["tick"].asInt()) mode = m["mode"].asString();
                 }
-                const ButtonSound* sound = soundOf(instrument->hand(hand), mode, e["button"].get<std::string>());
+                const ButtonSound* sound = soundOf(instrument->hand(hand), mode, e["button"].asString());
                 ASSERT_NE(sound, nullptr) << e.dump();
-                EXPECT_EQ(e["pitches"].get<std::vector<int>>(), sound->pitches) << e.dump();
+                EXPECT_EQ(e["pitches"].asInts(), sound->pitches) << e.dump();
                 // no button is pressed while it is still held
-                std::string key = e["hand"].get<std::string>() + "|" + e["button"].get<std::string>();
+                std::string key = e["hand"].asString() + "|" + e["button"].asString();
                 auto held = heldUntil.find(key);
                 if (held != heldUntil.end()) {
-                    EXPECT_LE(held->second, e["tick"].get<std::int64_t>()) << e.dump();
+                    EXPECT_LE(held->second, e["tick"].asInt()) << e.dump();
                 }
-                heldUntil[key] = e["tick"].get<std::int64_t>() + e["dur"].get<std::int64_t>();
+                heldUntil[key] = e["tick"].asInt() + e["dur"].asInt();
             }
         }
     }

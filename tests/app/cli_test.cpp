@@ -8,10 +8,12 @@
 #include "app/cli/cli.h"
 #include "instrument/instrument.h"
 #include "instrument/instrument_file.h"
-#include "io/json.h"
+#include "support/json_tree.h"
 
 namespace plivora::cli {
 namespace {
+
+using plivora::testing::JsonTree;
 
 struct Result {
     int code;
@@ -34,7 +36,7 @@ TEST(Cli, VersionAndInstruments) {
         Result r = runCli({"instrument", id});
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.out, writeInstrument(*builtInInstrument(id)) + "\n");
-        Json j = parseJson(r.out);
+        JsonTree j = JsonTree::parse(r.out);
         EXPECT_EQ(j["id"], id);
         EXPECT_EQ(j["leftHand"]["buttons"].size(), 120u);
     }

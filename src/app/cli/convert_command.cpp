@@ -51,7 +51,7 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
             else if (arg == "--variant")
                 options.variants.push_back(value);
             else {
-                std::optional<LeftSystem> system = parseLeftSystem(value);
+                std::optional<LeftSystem> system = enumFromName<LeftSystem>(value);
                 if (!system || *system == LeftSystem::Manual) return "--left-system takes auto, ready or free";
                 options.leftSystem = *system;
             }

@@ -11,6 +11,9 @@ using Tick = std::int64_t;
 inline constexpr int kPpq = 960;
 // Notes that the user adds or resizes are at least an eighth of a quarter long.
 inline constexpr Tick kMinEditedDuration = kPpq / 8;
+// The largest position a file may hold: far beyond any piece, yet safe to add
+// and scale without overflow.
+inline constexpr Tick kMaxTick = Tick{1} << 53;
 
 // Pitch class, always non-negative.
 constexpr int pitchClass(int pitch) { return ((pitch % 12) + 12) % 12; }

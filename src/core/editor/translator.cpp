@@ -1,34 +1,36 @@
 #include "editor/translator.h"
 
+#include <optional>
+
 #include "base/error.h"
-#include "io/json.h"
+#include "io/json_reader.h"
 
 namespace plivora {
 
 namespace {
 
-void flatten(const Json& node, const std::string& prefix, std::unordered_map<std::string, std::string>& out) {
-    for (const auto& [key, value] : node.items()) {
-        std::string path = prefix.empty() ? key : prefix + "." + key;
-        if (value.is_object())
+void flatten(const JsonValue& node, const std::string& prefix, std::unordered_map<std::string, std::string>& out) {
+    for (JsonValue value : node) {
+        std::string path = prefix.empty() ? std::string(value.key()) : prefix + "." + std::string(value.key());
+        if (value.isObject())
             flatten(value, path, out);
-        else if (value.is_string())
-            out[path] = value.get<std::string>();
+        else if (value.isString())
+            out[path] = std::string(value.string(path));
     }
 }
 
 }  // namespace
 
 void Translator::addLanguage(const std::string& code, std::string_view jsonText) {
-    Json tree;
+    std::optional<JsonDocument> document;
     try {
-        tree = parseJson(jsonText);
+        document.emplace(jsonText);
     } catch (const JsonShapeError&) {
         throw Error("bad-translation", "translation " + code + " is not valid JSON");
     }
-    if (!tree.is_object()) throw Error("bad-translation", "translation " + code + " is not an object");
+    if (!document->root().isObject()) throw Error("bad-translation", "translation " + code + " is not an object");
     std::unordered_map<std::string, std::string> texts;
-    flatten(tree, "", texts);
+    flatten(document->root(), "", texts);
     languages_[code] = std::move(texts);
 }
 

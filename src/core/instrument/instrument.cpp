@@ -4,22 +4,6 @@
 
 namespace plivora {
 
-std::string_view toString(Family f) { return f == Family::Button ? "button" : "piano"; }
-
-std::optional<Family> parseFamily(std::string_view s) {
-    if (s == "button") return Family::Button;
-    if (s == "piano") return Family::Piano;
-    return std::nullopt;
-}
-
-std::string_view toString(Hand h) { return h == Hand::R ? "R" : "L"; }
-
-std::optional<Hand> parseHand(std::string_view s) {
-    if (s == "R") return Hand::R;
-    if (s == "L") return Hand::L;
-    return std::nullopt;
-}
-
 namespace {
 
 InstrumentPtr makeButtonAccordion(BassSystem system) {

@@ -9,16 +9,15 @@
 #include "instrument/keyboard.h"
 #include "instrument/localized_name.h"
 #include "instrument/registers.h"
+#include "io/enum_names.h"
 
 namespace plivora {
 
 enum class Family { Button, Piano };
-std::string_view toString(Family f);
-std::optional<Family> parseFamily(std::string_view s);
+constexpr auto enumNames(Family) { return enumTable<Family>({{Family::Button, "button"}, {Family::Piano, "piano"}}); }
 
 enum class Hand { R, L };
-std::string_view toString(Hand h);
-std::optional<Hand> parseHand(std::string_view s);
+constexpr auto enumNames(Hand) { return enumTable<Hand>({{Hand::R, "R"}, {Hand::L, "L"}}); }
 
 struct InstrumentSound {
     int velocity = 100;

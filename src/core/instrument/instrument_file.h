@@ -4,22 +4,15 @@
 #include <string_view>
 
 #include "instrument/instrument.h"
-#include "io/json.h"
 
 namespace plivora {
 
-// Caps on a stored instrument read from a file, far above any real accordion.
-inline constexpr std::size_t kMaxStoredButtons = 2000;
-inline constexpr std::size_t kMaxStoredModes = 32;
-inline constexpr std::size_t kMaxSoundPitches = 32;
-inline constexpr std::size_t kMaxStoredRegisters = 256;
-
-// The instrument.json text: compact UTF-8 JSON, fields in a fixed order.
+// The instrument.json text: compact UTF-8 JSON, fields in the order of
+// instrument_fields.h.
 std::string writeInstrument(const Instrument& instrument);
-Json instrumentToJson(const Instrument& instrument);
 
 // A stored instrument exactly as written; throws Error("bad-instrument", ...)
-// when the text is not such a record.
+// when the text is not such a record (caps in instrument_fields.h).
 Instrument parseInstrument(std::string_view text);
 
 // Both instruments have the same buttons and sounds in the respects that

@@ -10,34 +10,6 @@ namespace plivora {
 
 namespace {
 
-template <class E, std::size_t N>
-std::optional<E> parseEnum(std::string_view s, const std::array<std::pair<E, std::string_view>, N>& table) {
-    for (const auto& [value, name] : table)
-        if (name == s) return value;
-    return std::nullopt;
-}
-
-template <class E, std::size_t N>
-std::string_view enumName(E e, const std::array<std::pair<E, std::string_view>, N>& table) {
-    for (const auto& [value, name] : table)
-        if (value == e) return name;
-    return {};
-}
-
-constexpr std::array<std::pair<Match, std::string_view>, 2> kMatches{
-    {{Match::Exact, "exact"}, {Match::PitchClass, "pitchClass"}}};
-constexpr std::array<std::pair<Role, std::string_view>, 7> kRoles{{{Role::Note, "note"},
-                                                                   {Role::Bass, "bass"},
-                                                                   {Role::Counterbass, "counterbass"},
-                                                                   {Role::Major, "major"},
-                                                                   {Role::Minor, "minor"},
-                                                                   {Role::Seventh, "seventh"},
-                                                                   {Role::Diminished, "diminished"}}};
-constexpr std::array<std::pair<Shape, std::string_view>, 3> kShapes{
-    {{Shape::Round, "round"}, {Shape::White, "white"}, {Shape::Black, "black"}}};
-constexpr std::array<std::pair<KeyboardKind, std::string_view>, 3> kKinds{
-    {{KeyboardKind::Chromatic, "chromatic"}, {KeyboardKind::Piano, "piano"}, {KeyboardKind::Converter, "converter"}}};
-
 const std::vector<int>& emptyList() {
     static const std::vector<int> list;
     return list;
@@ -48,15 +20,6 @@ std::size_t roleRootSlot(Role role, int pitchClass) {
 }
 
 }  // namespace
-
-std::string_view toString(Match m) { return enumName(m, kMatches); }
-std::string_view toString(Role r) { return enumName(r, kRoles); }
-std::string_view toString(Shape s) { return enumName(s, kShapes); }
-std::string_view toString(KeyboardKind k) { return enumName(k, kKinds); }
-std::optional<Match> parseMatch(std::string_view s) { return parseEnum(s, kMatches); }
-std::optional<Role> parseRole(std::string_view s) { return parseEnum(s, kRoles); }
-std::optional<Shape> parseShape(std::string_view s) { return parseEnum(s, kShapes); }
-std::optional<KeyboardKind> parseKeyboardKind(std::string_view s) { return parseEnum(s, kKinds); }
 
 bool Mode::isAuxiliaryRow(int row) const {
     return auxiliaryRows && std::find(auxiliaryRows->begin(), auxiliaryRows->end(), row) != auxiliaryRows->end();

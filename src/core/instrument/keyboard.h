@@ -10,24 +10,37 @@
 #include <vector>
 
 #include "instrument/localized_name.h"
+#include "io/enum_names.h"
 
 namespace plivora {
 
 enum class Match { Exact, PitchClass };
-enum class Role { Note, Bass, Counterbass, Major, Minor, Seventh, Diminished };
-enum class Shape { Round, White, Black };
-enum class KeyboardKind { Chromatic, Piano, Converter };
+constexpr auto enumNames(Match) {
+    return enumTable<Match>({{Match::Exact, "exact"}, {Match::PitchClass, "pitchClass"}});
+}
 
+enum class Role { Note, Bass, Counterbass, Major, Minor, Seventh, Diminished };
+constexpr auto enumNames(Role) {
+    return enumTable<Role>({{Role::Note, "note"},
+                            {Role::Bass, "bass"},
+                            {Role::Counterbass, "counterbass"},
+                            {Role::Major, "major"},
+                            {Role::Minor, "minor"},
+                            {Role::Seventh, "seventh"},
+                            {Role::Diminished, "diminished"}});
+}
 inline constexpr int kRoleCount = 7;
 
-std::string_view toString(Match m);
-std::string_view toString(Role r);
-std::string_view toString(Shape s);
-std::string_view toString(KeyboardKind k);
-std::optional<Match> parseMatch(std::string_view s);
-std::optional<Role> parseRole(std::string_view s);
-std::optional<Shape> parseShape(std::string_view s);
-std::optional<KeyboardKind> parseKeyboardKind(std::string_view s);
+enum class Shape { Round, White, Black };
+constexpr auto enumNames(Shape) {
+    return enumTable<Shape>({{Shape::Round, "round"}, {Shape::White, "white"}, {Shape::Black, "black"}});
+}
+
+enum class KeyboardKind { Chromatic, Piano, Converter };
+constexpr auto enumNames(KeyboardKind) {
+    return enumTable<KeyboardKind>(
+        {{KeyboardKind::Chromatic, "chromatic"}, {KeyboardKind::Piano, "piano"}, {KeyboardKind::Converter, "converter"}});
+}
 
 // True for the Stradella chord roles (major, minor, seventh, diminished).
 constexpr bool isChordRole(Role r) {

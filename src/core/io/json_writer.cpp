@@ -7,43 +7,42 @@
 
 namespace plivora {
 
+void JsonWriter::newline() {
+    if (indent_ <= 0) return;
+    out_ += '\n';
+    out_.append(static_cast<std::size_t>(indent_ * depth_), ' ');
+}
+
 void JsonWriter::separate() {
-    if (needComma_) out_ += ',';
-    needComma_ = true;
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (depth_ == 0) return;
+    if (!empty_) out_ += ',';
+    empty_ = false;
+    newline();
 }
 
-void JsonWriter::beginObject() {
+void JsonWriter::open(char bracket) {
     separate();
-    out_ += '{';
-    needComma_ = false;
+    out_ += bracket;
+    ++depth_;
+    empty_ = true;
 }
 
-void JsonWriter::endObject() {
-    out_ += '}';
-    needComma_ = true;
-}
-
-void JsonWriter::beginArray() {
-    separate();
-    out_ += '[';
-    needComma_ = false;
-}
-
-void JsonWriter::endArray() {
-    out_ += ']';
-    needComma_ = true;
+void JsonWriter::close(char bracket) {
+    --depth_;
+    if (!empty_) newline();
+    out_ += bracket;
+    empty_ = false;
 }
 
 void JsonWriter::key(std::string_view name) {
     separate();
     string(name);
-    out_ += ':';
-    needComma_ = false;
-}
-
-void JsonWriter::raw(std::string_view json) {
-    separate();
-    out_ += json;
+    out_ += indent_ > 0 ? ": " : ":";
+    afterKey_ = true;
 }
 
 void JsonWriter::null() {
@@ -64,8 +63,9 @@ void JsonWriter::integer(std::int64_t v) {
 }
 
 void JsonWriter::value(double v) {
-    // The forms of jsonNumber: whole numbers without a fraction, no infinities.
     if (!std::isfinite(v)) return null();
+    // Up to 2^53 every whole double is exactly an integer; beyond it the
+    // shortest form is the exponent form anyway.
     if (std::trunc(v) == v && std::fabs(v) < 9007199254740992.0) return integer(static_cast<std::int64_t>(v));
     separate();
     char buffer[32];
@@ -79,6 +79,7 @@ void JsonWriter::value(std::string_view v) {
 }
 
 void JsonWriter::string(std::string_view text) {
+    out_ += '"';
     bool plain = true;
     for (char c : text) {
         auto b = static_cast<unsigned char>(c);
@@ -87,17 +88,16 @@ void JsonWriter::string(std::string_view text) {
             break;
         }
     }
-    out_ += '"';
-    if (plain) {
+    if (plain)
         out_ += text;
-        out_ += '"';
-        return;
-    }
-    std::string repaired;
-    if (!isValidUtf8(text)) {
-        repaired = repairUtf8(text);
-        text = repaired;
-    }
+    else if (isValidUtf8(text))
+        escaped(text);
+    else
+        escaped(repairUtf8(text));
+    out_ += '"';
+}
+
+void JsonWriter::escaped(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     for (char c : text) {
         auto b = static_cast<unsigned char>(c);
@@ -133,7 +133,6 @@ void JsonWriter::string(std::string_view text) {
                 }
         }
     }
-    out_ += '"';
 }
 
 }  // namespace plivora

@@ -3,15 +3,45 @@
 #include <optional>
 #include <string_view>
 
+#include "io/enum_names.h"
+
 namespace plivora {
 
 enum class ThumbPreference { Rare, Sometimes, Free };
+constexpr auto enumNames(ThumbPreference) {
+    using enum ThumbPreference;
+    return enumTable<ThumbPreference>({{Rare, "rare"}, {Sometimes, "sometimes"}, {Free, "free"}});
+}
 enum class AuxRowsPreference { Avoid, WhenHelpful };
+constexpr auto enumNames(AuxRowsPreference) {
+    using enum AuxRowsPreference;
+    return enumTable<AuxRowsPreference>({{Avoid, "avoid"}, {WhenHelpful, "when-helpful"}});
+}
 enum class RowFingersPreference { Strict, Prefer, Off };
+constexpr auto enumNames(RowFingersPreference) {
+    using enum RowFingersPreference;
+    return enumTable<RowFingersPreference>({{Strict, "strict"}, {Prefer, "prefer"}, {Off, "off"}});
+}
 enum class FifthPreference { Normal, Avoid };
+constexpr auto enumNames(FifthPreference) {
+    using enum FifthPreference;
+    return enumTable<FifthPreference>({{Normal, "normal"}, {Avoid, "avoid"}});
+}
 enum class RepeatedNotesPreference { Change, Same };
+constexpr auto enumNames(RepeatedNotesPreference) {
+    using enum RepeatedNotesPreference;
+    return enumTable<RepeatedNotesPreference>({{Change, "change"}, {Same, "same"}});
+}
 enum class RepeatedBassesPreference { Same, Change };
+constexpr auto enumNames(RepeatedBassesPreference) {
+    using enum RepeatedBassesPreference;
+    return enumTable<RepeatedBassesPreference>({{Same, "same"}, {Change, "change"}});
+}
 enum class WrittenPreference { File, Auto };
+constexpr auto enumNames(WrittenPreference) {
+    using enum WrittenPreference;
+    return enumTable<WrittenPreference>({{File, "file"}, {Auto, "auto"}});
+}
 
 // The user's arranging preferences as the project stores them: only the keys
 // the user changed. `resolved()` overlays them on the defaults.
@@ -47,20 +77,5 @@ struct ResolvedFingering {
 };
 
 ResolvedFingering resolved(const std::optional<FingeringPreferences>& partial);
-
-std::string_view toString(ThumbPreference v);
-std::string_view toString(AuxRowsPreference v);
-std::string_view toString(RowFingersPreference v);
-std::string_view toString(FifthPreference v);
-std::string_view toString(RepeatedNotesPreference v);
-std::string_view toString(RepeatedBassesPreference v);
-std::string_view toString(WrittenPreference v);
-std::optional<ThumbPreference> parseThumbPreference(std::string_view s);
-std::optional<AuxRowsPreference> parseAuxRowsPreference(std::string_view s);
-std::optional<RowFingersPreference> parseRowFingersPreference(std::string_view s);
-std::optional<FifthPreference> parseFifthPreference(std::string_view s);
-std::optional<RepeatedNotesPreference> parseRepeatedNotesPreference(std::string_view s);
-std::optional<RepeatedBassesPreference> parseRepeatedBassesPreference(std::string_view s);
-std::optional<WrittenPreference> parseWrittenPreference(std::string_view s);
 
 }  // namespace plivora

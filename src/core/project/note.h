@@ -28,8 +28,9 @@ struct SourceRef {
 std::string sourceKey(const SourceRef& ref);
 
 enum class Articulation { Staccato, Accent };
-std::string_view toString(Articulation a);
-std::optional<Articulation> parseArticulation(std::string_view s);
+constexpr auto enumNames(Articulation) {
+    return enumTable<Articulation>({{Articulation::Staccato, "staccato"}, {Articulation::Accent, "accent"}});
+}
 
 struct WrittenNote {
     Tick tick = 0;
@@ -45,8 +46,12 @@ struct Graces {
 };
 
 enum class OrnamentKind { Trill, Mordent, Turn, Tremolo };
-std::string_view toString(OrnamentKind k);
-std::optional<OrnamentKind> parseOrnamentKind(std::string_view s);
+constexpr auto enumNames(OrnamentKind) {
+    return enumTable<OrnamentKind>({{OrnamentKind::Trill, "trill"},
+                                    {OrnamentKind::Mordent, "mordent"},
+                                    {OrnamentKind::Turn, "turn"},
+                                    {OrnamentKind::Tremolo, "tremolo"}});
+}
 
 struct Ornament {
     OrnamentKind kind = OrnamentKind::Trill;

@@ -18,6 +18,7 @@ class NoteList {
 public:
     static constexpr std::size_t kChunkSize = 64;
     using Chunk = std::vector<Note>;
+    using value_type = Note;
 
     NoteList();
     explicit NoteList(std::vector<Note> notes);

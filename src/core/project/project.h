@@ -46,8 +46,9 @@ struct KeySignature {
 };
 
 enum class CurveShape { Step, Linear };
-std::string_view toString(CurveShape s);
-std::optional<CurveShape> parseCurveShape(std::string_view s);
+constexpr auto enumNames(CurveShape) {
+    return enumTable<CurveShape>({{CurveShape::Step, "step"}, {CurveShape::Linear, "linear"}});
+}
 
 struct ExpressionPoint {
     Tick tick = 0;
@@ -63,8 +64,12 @@ struct LeftModeChange {
 };
 
 enum class LeftSystem { Auto, Ready, Free, Manual };
-std::string_view toString(LeftSystem s);
-std::optional<LeftSystem> parseLeftSystem(std::string_view s);
+constexpr auto enumNames(LeftSystem) {
+    return enumTable<LeftSystem>({{LeftSystem::Auto, "auto"},
+                                  {LeftSystem::Ready, "ready"},
+                                  {LeftSystem::Free, "free"},
+                                  {LeftSystem::Manual, "manual"}});
+}
 
 // A staff or track of the imported file.
 struct Source {
@@ -77,12 +82,15 @@ struct Source {
 };
 
 enum class SourceHand { Auto, R, L, Skip };
-std::string_view toString(SourceHand h);
-std::optional<SourceHand> parseSourceHand(std::string_view s);
+constexpr auto enumNames(SourceHand) {
+    return enumTable<SourceHand>(
+        {{SourceHand::Auto, "auto"}, {SourceHand::R, "R"}, {SourceHand::L, "L"}, {SourceHand::Skip, "skip"}});
+}
 
 enum class BellowsDirection { Push, Pull };
-std::string_view toString(BellowsDirection d);
-std::optional<BellowsDirection> parseBellowsDirection(std::string_view s);
+constexpr auto enumNames(BellowsDirection) {
+    return enumTable<BellowsDirection>({{BellowsDirection::Push, "push"}, {BellowsDirection::Pull, "pull"}});
+}
 
 struct BellowsMark {
     Tick tick = 0;
@@ -113,8 +121,9 @@ struct DynamicMark {
 };
 
 enum class IssueLevel { Error, Warning };
-std::string_view toString(IssueLevel l);
-std::optional<IssueLevel> parseIssueLevel(std::string_view s);
+constexpr auto enumNames(IssueLevel) {
+    return enumTable<IssueLevel>({{IssueLevel::Error, "error"}, {IssueLevel::Warning, "warning"}});
+}
 
 struct Issue {
     std::string code;
@@ -124,8 +133,9 @@ struct Issue {
 };
 
 enum class ChordNotes { Full, Single };
-std::string_view toString(ChordNotes c);
-std::optional<ChordNotes> parseChordNotes(std::string_view s);
+constexpr auto enumNames(ChordNotes) {
+    return enumTable<ChordNotes>({{ChordNotes::Full, "full"}, {ChordNotes::Single, "single"}});
+}
 
 struct HandAssignment {
     Hand hand = Hand::R;
@@ -181,7 +191,7 @@ using ProjectPtr = std::shared_ptr<const Project>;
 
 // More notes than any piece an accordion plays. The cap keeps every project
 // the editor makes within what the project file can hold and read back
-// (kMaxZipEntrySize, JsonDocument::kMaxJsonValues).
+// (kMaxZipEntrySize, JsonDocument::kMaxJsonWords).
 inline constexpr std::size_t kMaxProjectNotes = 100'000;
 
 // The mode in force at the tick: the last change at or before it, else the

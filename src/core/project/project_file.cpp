@@ -2,9 +2,10 @@
 
 #include "base/error.h"
 #include "instrument/instrument_file.h"
-#include "io/json_document.h"
-#include "io/json_writer.h"
+#include "io/json_reader.h"
+#include "io/json_record_writer.h"
 #include "io/zip_archive.h"
+#include "project/project_fields.h"
 #include "project/project_json.h"
 
 namespace plivora {
@@ -19,34 +20,36 @@ constexpr int kFormatVersion = 1;
 [[noreturn]] void notProject(const char* detail) { throw Error("not-project", detail); }
 [[noreturn]] void invalidData() { notProject("project data is not valid JSON"); }
 
-std::string manifestText(const Project& project) {
-    std::string out;
-    JsonWriter w(out);
-    w.beginObject();
-    w.field("format", "accproj");
-    w.field("formatVersion", project.formatVersion);
-    w.key("meta");
-    writeMeta(w, project.meta);
-    w.endObject();
-    return out;
+// What "manifest.json" holds: enough to tell an .accproj file and its age.
+struct ProjectManifest {
+    int formatVersion = kFormatVersion;
+    Meta meta;
+};
+
+template <class V, RecordOf<ProjectManifest> R>
+void fields(V& v, R& m) {
+    v.constant("format", "accproj");
+    v("formatVersion", m.formatVersion);
+    v("meta", m.meta);
 }
 
 // The manifest decides whether the rest is ours to read.
 void checkManifest(std::string_view text) {
-    Json manifest;
+    std::optional<JsonDocument> manifest;
     try {
-        manifest = parseJson(text);
+        manifest.emplace(text);
     } catch (const JsonShapeError&) {
         invalidData();
     }
-    if (!manifest.is_object()) invalidData();
-    const Json* format = findField(manifest, "format");
-    if (!format || !format->is_string() || format->get_ref<const std::string&>() != "accproj")
-        notProject("not an .accproj file");
-    const Json* version = findField(manifest, "formatVersion");
-    if (version && !version->is_null()) {
-        if (!version->is_number()) invalidData();
-        if (version->get<double>() > kFormatVersion) throw Error("too-new", "project was made by a newer editor");
+    JsonValue root = manifest->root();
+    if (!root.isObject()) invalidData();
+    std::optional<JsonValue> format = root.find("format");
+    if (!format || !format->isString() || format->string("format") != "accproj") notProject("not an .accproj file");
+    std::optional<JsonValue> version = root.find("formatVersion");
+    if (version && !version->isNull()) {
+        if (!version->isNumber()) invalidData();
+        if (version->real("formatVersion") > kFormatVersion)
+            throw Error("too-new", "project was made by a newer editor");
     }
 }
 
@@ -77,7 +80,7 @@ void remapButtons(Project& project, const ResolvedInstrument& resolved) {
 
 Bytes writeProject(const Project& project, std::time_t savedAt) {
     if (!project.instrument) throw Error("write-failed", "project has no instrument");
-    std::string manifest = manifestText(project);
+    std::string manifest = jsonText(ProjectManifest{project.formatVersion, project.meta});
     std::string instrument = writeInstrument(*project.instrument);
     std::string data = projectJsonText(project);
     const ZipEntryData entries[] = {

@@ -4,17 +4,17 @@
 
 #include "base/error.h"
 #include "instrument/instrument.h"
+#include "instrument/instrument_fields.h"
 #include "instrument/instrument_file.h"
-#include "io/json.h"
+#include "support/field_checks.h"
+#include "support/json_tree.h"
 
 namespace plivora {
 namespace {
 
-std::vector<std::string> keysOf(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items()) keys.push_back(key);
-    return keys;
-}
+using testing::JsonTree;
+
+std::vector<std::string> keysOf(const JsonTree& object) { return object.keys(); }
 
 TEST(InstrumentFile, FieldOrderAndNumberForms) {
     auto b = builtInInstrument(kButtonAccordionB);
@@ -38,12 +38,12 @@ TEST(InstrumentFile, FieldOrderAndNumberForms) {
     EXPECT_NE(text.find("\"rowFingers\":{\"1\":4,\"2\":3,\"3\":2}"), std::string::npos);
     EXPECT_TRUE(text.ends_with(",\"sound\":{\"velocity\":100}}"));
 
-    Json j = parseJson(text);
+    JsonTree j = JsonTree::parse(text);
     EXPECT_EQ(keysOf(j),
               (std::vector<std::string>{"id", "name", "family", "rightHand", "leftHand", "registers", "sound"}));
     EXPECT_EQ(keysOf(j["rightHand"]), (std::vector<std::string>{"kind", "fingers", "rowFingers", "buttons", "modes"}));
     EXPECT_EQ(keysOf(j["leftHand"]["modes"][1]), (std::vector<std::string>{"id", "name", "map", "auxiliaryRows"}));
-    auto piano = parseJson(writeInstrument(*builtInInstrument(kPianoAccordion)));
+    auto piano = JsonTree::parse(writeInstrument(*builtInInstrument(kPianoAccordion)));
     EXPECT_EQ(keysOf(piano["rightHand"]), (std::vector<std::string>{"kind", "fingers", "buttons", "modes"}));
     EXPECT_EQ(keysOf(piano["rightHand"]["modes"][0]), (std::vector<std::string>{"id", "name", "map"}));
 }
@@ -54,6 +54,33 @@ TEST(InstrumentFile, ReadsBackWhatItWrites) {
         EXPECT_EQ(parsed, *instrument) << instrument->id;
         EXPECT_EQ(writeInstrument(parsed), writeInstrument(*instrument));
     }
+}
+
+TEST(InstrumentFile, EveryFieldReadsBackAsSaved) {
+    Instrument i = *builtInInstrument(kButtonAccordionB);
+    i.family = Family::Piano;
+    i.sound.velocity = 90;
+    KeyboardParts right = storedForm(i.rightHand);
+    right.buttons[0].shape = Shape::Black;
+    i.rightHand = fromStoredForm(right);
+    testing::DefaultFinder finder;
+    finder.visit(i);
+    for (const std::string& field : finder.unset()) ADD_FAILURE() << "the fixture never sets " << field;
+
+    Instrument back = parseInstrument(writeInstrument(i));
+    EXPECT_EQ(back, i);
+    EXPECT_EQ(writeInstrument(back), writeInstrument(i));
+}
+
+TEST(InstrumentFile, ReadsAKeyGivenTwiceAsItsLastValue) {
+    JsonTree j = JsonTree::parse(writeInstrument(*builtInInstrument(kPianoAccordion)));
+    std::string text = j.dump();
+    // The same language twice in a name, the same button twice in a map.
+    text.replace(text.find("\"en\":"), 0, "\"en\":\"first\",");
+    std::string entry = "\"R-k 53\":{\"pitches\":[53]";
+    text.replace(text.find(entry), 0, "\"R-k 53\":{\"pitches\":[1],\"match\":\"exact\",\"role\":\"note\"},");
+    Instrument parsed = parseInstrument(text);
+    EXPECT_EQ(parsed, *builtInInstrument(kPianoAccordion));
 }
 
 TEST(ResolveInstrument, RecognisesBuiltInsByLayout) {
@@ -71,10 +98,10 @@ TEST(ResolveInstrument, RecognisesBuiltInsByLayout) {
 
 TEST(ResolveInstrument, UnknownLayoutIsKeptAsStored) {
     auto piano = builtInInstrument(kPianoAccordion);
-    Json j = parseJson(writeInstrument(*piano));
+    JsonTree j = JsonTree::parse(writeInstrument(*piano));
     j["rightHand"]["buttons"][5]["y"] = 99.5;
     j["family"] = "button";  // recomputed from the right hand's kind
-    ResolvedInstrument r = resolveInstrument(dumpJson(j));
+    ResolvedInstrument r = resolveInstrument(j.dump());
     EXPECT_FALSE(r.isBuiltIn());
     EXPECT_EQ(r.instrument->id, "piano-accordion");
     EXPECT_EQ(r.instrument->family, Family::Piano);
@@ -85,11 +112,13 @@ TEST(ResolveInstrument, UnknownLayoutIsKeptAsStored) {
 TEST(ResolveInstrument, RemapsAnOlderFreeBassLayout) {
     // An earlier free-bass layout: every free-bass button one semitone lower.
     auto b = builtInInstrument(kButtonAccordionB);
-    Json j = parseJson(writeInstrument(*b));
-    Json& map = j["leftHand"]["modes"][1]["map"];
-    for (auto& [id, sound] : map.items())
-        if (sound["role"] == "note") sound["pitches"][0] = sound["pitches"][0].get<int>() - 1;
-    ResolvedInstrument r = resolveInstrument(dumpJson(j));
+    JsonTree j = JsonTree::parse(writeInstrument(*b));
+    JsonTree& map = j["leftHand"]["modes"][1]["map"];
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        JsonTree& sound = map.item(i);
+        if (sound["role"] == "note") sound["pitches"][0] = sound["pitches"][0].asInt() - 1;
+    }
+    ResolvedInstrument r = resolveInstrument(j.dump());
     ASSERT_TRUE(r.isBuiltIn());  // the free-bass map is not compared
     EXPECT_EQ(r.instrument->id, "button-accordion-b");
 
@@ -110,39 +139,53 @@ TEST(ResolveInstrument, RemapsAnOlderFreeBassLayout) {
 
 TEST(ResolveInstrument, RejectsDamagedText) {
     auto b = builtInInstrument(kButtonAccordionB);
-    Json good = parseJson(writeInstrument(*b));
+    JsonTree good = JsonTree::parse(writeInstrument(*b));
     auto without = [&](const char* key) {
-        Json j = good;
+        JsonTree j = good;
         j.erase(key);
-        return dumpJson(j);
+        return j.dump();
     };
-    auto with = [&](const std::function<void(Json&)>& change) {
-        Json j = good;
+    auto with = [&](const std::function<void(JsonTree&)>& change) {
+        JsonTree j = good;
         change(j);
-        return dumpJson(j);
+        return j.dump();
+    };
+    std::string text = good.dump();
+    auto replaced = [&](const std::string& what, const std::string& by) {
+        std::string t = text;
+        t.replace(t.find(what), what.size(), by);
+        return t;
     };
     const std::string cases[] = {
         "",
         "{",
+        std::string(100000, '['),
+        replaced("\"row\":1", "\"row\":123456789012345678901234567890"),
+        replaced("\"row\":1", "\"row\":18446744073709551615"),
+        replaced("\"x\":0", "\"x\":NaN"),
+        replaced("\"x\":0", "\"x\":1e999"),
+        replaced("\"velocity\":100", "\"velocity\":1.5"),
+        replaced("\"button-accordion-b\"", "\"\xC3\""),
+        replaced("\"kind\":\"chromatic\"", "\"kind\":null"),
         "[]",
         "null",
         without("rightHand"),
         without("leftHand"),
-        with([](Json& j) { j["rightHand"]["buttons"] = 5; }),
-        with([](Json& j) { j["rightHand"]["kind"] = "harp"; }),
-        with([](Json& j) { j["rightHand"]["buttons"][0]["row"] = 1e300; }),
-        with([](Json& j) { j["rightHand"]["buttons"][0]["x"] = "left"; }),
-        with([](Json& j) { j["leftHand"]["modes"][0]["map"]["L-r 1-c 0"]["pitches"] = Json::array({500}); }),
-        with([](Json& j) { j["leftHand"]["modes"][0]["map"]["L-r 1-c 0"]["role"] = "tuba"; }),
-        with([](Json& j) { j["leftHand"]["modes"][1]["id"] = j["leftHand"]["modes"][0]["id"]; }),
-        with([](Json& j) {
-            j["rightHand"]["rowFingers"] = Json{{"one", 4}};
+        with([](JsonTree& j) { j["rightHand"]["buttons"] = 5; }),
+        with([](JsonTree& j) { j["rightHand"]["kind"] = "harp"; }),
+        with([](JsonTree& j) { j["rightHand"]["buttons"][0]["row"] = 1e300; }),
+        with([](JsonTree& j) { j["rightHand"]["buttons"][0]["x"] = "left"; }),
+        with([](JsonTree& j) { j["leftHand"]["modes"][0]["map"]["L-r 1-c 0"]["pitches"] = JsonTree::array({500}); }),
+        with([](JsonTree& j) { j["leftHand"]["modes"][0]["map"]["L-r 1-c 0"]["role"] = "tuba"; }),
+        with([](JsonTree& j) { j["leftHand"]["modes"][1]["id"] = j["leftHand"]["modes"][0]["id"]; }),
+        with([](JsonTree& j) {
+            j["rightHand"]["rowFingers"] = JsonTree::object({{"one", 4}});
         }),
-        with([](Json& j) {
-            j["registers"]["right"] = Json::array({Json{{"id", "x"}}});
+        with([](JsonTree& j) {
+            j["registers"]["right"] = JsonTree::array({JsonTree::object({{"id", "x"}})});
         }),
-        with([](Json& j) {
-            j["rightHand"]["buttons"] = Json::array();
+        with([](JsonTree& j) {
+            j["rightHand"]["buttons"] = JsonTree::array();
             for (int i = 0; i < 5000; ++i) j["rightHand"]["buttons"].push_back(j["leftHand"]["buttons"][0]);
         }),
     };

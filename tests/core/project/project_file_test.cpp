@@ -4,21 +4,20 @@
 
 #include "base/error.h"
 #include "instrument/instrument_file.h"
-#include "io/json.h"
 #include "io/zip_archive.h"
 #include "open/create_project.h"
 #include "project/project_file.h"
 #include "project/project_json.h"
+#include "support/field_checks.h"
+#include "support/json_tree.h"
 #include "support/zip_fixture.h"
 
 namespace plivora {
 namespace {
 
-std::vector<std::string> keysOf(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items()) keys.push_back(key);
-    return keys;
-}
+using testing::JsonTree;
+
+std::vector<std::string> keysOf(const JsonTree& object) { return object.keys(); }
 
 // A project that uses every field the model has.
 Project richProject() {
@@ -113,7 +112,7 @@ TEST(ProjectFile, SavesAndReadsBackAnEqualProject) {
     EXPECT_EQ(*back.instrument, *builtInInstrument(kButtonAccordionB));
     EXPECT_EQ(projectJsonText(back), projectJsonText(p));
     // Notes of one ornament group share their origin again.
-    EXPECT_EQ(back.notes[1].origin, back.notes[2].origin);
+    EXPECT_EQ(back.notes[1].origin.get(), back.notes[2].origin.get());
 
     // The plainest project, straight from an import.
     Project plain;
@@ -122,6 +121,43 @@ TEST(ProjectFile, SavesAndReadsBackAnEqualProject) {
     plain.timeSignatures = std::vector<TimeSignature>{{0, 4, 4}};
     plain.expression = std::vector<ExpressionPoint>{{0, 0.67, CurveShape::Step}};
     EXPECT_TRUE(readProject(writeProject(plain)) == plain);
+}
+
+// The rich project with every field of every record set to something other
+// than its default somewhere.
+Project everyFieldProject() {
+    Project p = richProject();
+    p.format = "accproj-test";  // kept as saved
+    p.formatVersion = 0;
+    p.ppq = 480;
+    p.keySignatures->push_back({1920, 3});
+    p.bellows.mut().push_back({960, BellowsDirection::Push});
+    p.labels.mut().push_back({480, Hand::R, "B"});
+    auto ornamented = [&](int id, Ornament ornament) {
+        Note n = p.notes[0];
+        n.id = id;
+        n.origin = std::make_shared<const Origin>(Origin{"0:60:track:0", 0, {}, {}, ornament, {}});
+        return n;
+    };
+    p.notes = p.notes.pushed(ornamented(20, Ornament{OrnamentKind::Mordent, false, {}, true, 0}));
+    p.notes = p.notes.pushed(ornamented(21, Ornament{OrnamentKind::Tremolo, false, {}, false, 3}));
+    ArrangementSnapshot& snapshot = p.arrangements->mut().at("piano-accordion");
+    snapshot.registers.left = {{480, "bassoon"}};
+    snapshot.fingering = FingeringPreferences{
+        {}, AuxRowsPreference::WhenHelpful, {}, FifthPreference::Avoid, RepeatedNotesPreference::Same,
+        {}, WrittenPreference::Auto};
+    return p;
+}
+
+TEST(ProjectFile, EveryFieldReadsBackAsSaved) {
+    Project p = everyFieldProject();
+    testing::DefaultFinder finder;
+    finder.visit(p);
+    for (const std::string& field : finder.unset()) ADD_FAILURE() << "the fixture never sets " << field;
+
+    Project back = readProject(writeProject(p));
+    EXPECT_TRUE(back == p);
+    EXPECT_EQ(projectJsonText(back), projectJsonText(p));
 }
 
 TEST(ProjectFile, HoldsThreeCompactEntriesInOrder) {
@@ -137,9 +173,9 @@ TEST(ProjectFile, HoldsThreeCompactEntriesInOrder) {
     EXPECT_EQ(asText(archive.read("instrument.json")), writeInstrument(*p.instrument));
 
     std::string text(asText(archive.read("project.json")));
-    Json j = parseJson(text);
-    // Written as nlohmann would write it: compact, shortest numbers.
-    EXPECT_EQ(dumpJson(j), text);
+    JsonTree j = JsonTree::parse(text);
+    // Compact, shortest numbers: written again from its values, it is the same text.
+    EXPECT_EQ(j.dump(), text);
     EXPECT_EQ(keysOf(j), (std::vector<std::string>{"format",    "formatVersion",  "meta",          "ppq",
                                                    "tempo",     "timeSignatures", "keySignatures", "expression",
                                                    "leftMode",  "leftSystem",     "sources",       "sourceHands",
@@ -197,11 +233,11 @@ std::string failure(const Bytes& bytes) {
 TEST(ProjectFile, ReportsEveryKindOfBadFile) {
     Bytes good = writeProject(richProject());
     std::string data(asText(ZipArchive(good).read("project.json")));
-    Json withoutNotes = parseJson(data);
+    JsonTree withoutNotes = JsonTree::parse(data);
     withoutNotes.erase("notes");
-    Json badHand = parseJson(data);
+    JsonTree badHand = JsonTree::parse(data);
     badHand["notes"][0]["hand"] = "X";
-    Json badPitch = parseJson(data);
+    JsonTree badPitch = JsonTree::parse(data);
     badPitch["notes"][0]["pitch"] = 128;
 
     const std::string notZip = "not-project: file is not a zip container";
@@ -226,9 +262,9 @@ TEST(ProjectFile, ReportsEveryKindOfBadFile) {
         {"no version", archiveWith({{"manifest.json", R"({"format":"accproj"})"}}), ""},
         {"manifest not JSON", archiveWith({{"manifest.json", "{format"}}), invalid},
         {"truncated project.json", archiveWith({{"project.json", data.substr(0, data.size() / 2)}}), invalid},
-        {"project.json without notes", archiveWith({{"project.json", dumpJson(withoutNotes)}}), invalid},
-        {"a hand that is no hand", archiveWith({{"project.json", dumpJson(badHand)}}), invalid},
-        {"a pitch out of range", archiveWith({{"project.json", dumpJson(badPitch)}}), invalid},
+        {"project.json without notes", archiveWith({{"project.json", withoutNotes.dump()}}), invalid},
+        {"a hand that is no hand", archiveWith({{"project.json", badHand.dump()}}), invalid},
+        {"a pitch out of range", archiveWith({{"project.json", badPitch.dump()}}), invalid},
         {"project.json is a list", archiveWith({{"project.json", "[]"}}), invalid},
         {"instrument damaged", archiveWith({{"instrument.json", "{\"id\":1}"}}), invalid},
         {"deeply nested", archiveWith({{"project.json", std::string(100000, '[')}}), invalid},
@@ -272,9 +308,12 @@ TEST(ProjectFile, TheLargestProjectAnImportMakesReadsBack) {
 TEST(ProjectFile, MovesButtonsOfAnOlderLayoutAndKeepsUnknownInstruments) {
     // Saved with a free-bass layout whose notes sat one semitone lower.
     auto b = builtInInstrument(kButtonAccordionB);
-    Json old = parseJson(writeInstrument(*b));
-    for (auto& [id, sound] : old["leftHand"]["modes"][1]["map"].items())
-        if (sound["role"] == "note") sound["pitches"][0] = sound["pitches"][0].get<int>() - 1;
+    JsonTree old = JsonTree::parse(writeInstrument(*b));
+    JsonTree& map = old["leftHand"]["modes"][1]["map"];
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        JsonTree& sound = map.item(i);
+        if (sound["role"] == "note") sound["pitches"][0] = sound["pitches"][0].asInt() - 1;
+    }
     Project p = richProject();  // note 2 is left-handed on "L-r 2-c 5" from tick 960, in "selective" from 1920
     Note free = p.notes[1];
     free.id = 9;
@@ -283,7 +322,7 @@ TEST(ProjectFile, MovesButtonsOfAnOlderLayoutAndKeepsUnknownInstruments) {
     p.notes = p.notes.pushed(free);
     std::string data = projectJsonText(p);
     Bytes bytes = testing::rawZip({{"manifest.json", toBytes(R"({"format":"accproj","formatVersion":1})")},
-                                   {"instrument.json", toBytes(dumpJson(old))},
+                                   {"instrument.json", toBytes(old.dump())},
                                    {"project.json", toBytes(data)}});
     Project back = readProject(bytes);
     EXPECT_EQ(back.instrument->id, "button-accordion-b");
@@ -295,11 +334,11 @@ TEST(ProjectFile, MovesButtonsOfAnOlderLayoutAndKeepsUnknownInstruments) {
     EXPECT_EQ(back.notes[4].assignment->finger, 3);
 
     // An instrument no built-in matches stays as stored, buttons untouched.
-    Json odd = parseJson(writeInstrument(*b));
+    JsonTree odd = JsonTree::parse(writeInstrument(*b));
     odd["rightHand"]["buttons"][0]["y"] = 42.5;
     odd["family"] = "piano";
     Bytes oddBytes = testing::rawZip({{"manifest.json", toBytes(R"({"format":"accproj"})")},
-                                      {"instrument.json", toBytes(dumpJson(odd))},
+                                      {"instrument.json", toBytes(odd.dump())},
                                       {"project.json", toBytes(data)}});
     Project kept = readProject(oddBytes);
     EXPECT_EQ(kept.instrument->rightHand.buttons()[0].y, 42.5);

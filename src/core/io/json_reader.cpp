@@ -1,0 +1,157 @@
+#include "io/json_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plivora {
+
+namespace {
+
+[[noreturn]] void invalid() { throw JsonShapeError("not valid JSON"); }
+
+// The parsed form's length in words: the root word's payload is the index of
+// its closing twin.
+std::size_t tapeWords(const simdjson::dom::parser& parser) {
+    return static_cast<std::size_t>(parser.doc.tape[0] & simdjson::internal::JSON_VALUE_MASK) + 1;
+}
+
+// The container this element is; callers check its type first.
+simdjson::dom::object asObject(simdjson::dom::element e) {
+    simdjson::dom::object object;
+    (void)e.get(object);
+    return object;
+}
+
+simdjson::dom::array asArray(simdjson::dom::element e) {
+    simdjson::dom::array array;
+    (void)e.get(array);
+    return array;
+}
+
+}  // namespace
+
+JsonDocument::JsonDocument(std::string_view text) : parser_(std::make_unique<simdjson::dom::parser>(kMaxJsonBytes)) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (text.size() > kMaxJsonBytes) invalid();
+    // The parser's depth counts the outermost value as 1.
+    if (parser_->allocate(std::max<std::size_t>(text.size(), 64), kMaxJsonDepth + 1) != simdjson::SUCCESS) invalid();
+    simdjson::dom::element root;
+    // The text is copied into a padded buffer: simdjson reads a little past the end.
+    if (parser_->parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) invalid();
+    if (tapeWords(*parser_) > kMaxJsonWords) invalid();
+    root_ = root;
+}
+
+JsonValue JsonDocument::root() const { return JsonValue(root_); }
+
+void JsonValue::fail(std::string_view what, std::string_view expected) {
+    throw JsonShapeError(std::string(what) + ": expected " + std::string(expected));
+}
+
+std::size_t JsonValue::size() const {
+    if (isArray()) return asArray(element_).size();
+    if (isObject()) return asObject(element_).size();
+    return 0;
+}
+
+std::optional<JsonValue> JsonValue::find(std::string_view key) const {
+    if (!isObject()) return std::nullopt;
+    std::optional<JsonValue> found;
+    for (auto [name, value] : asObject(element_))
+        if (name == key) found = JsonValue(value, name);
+    return found;
+}
+
+JsonValue JsonValue::field(std::string_view key) const {
+    if (!isObject()) fail(key, "a field of an object");
+    std::optional<JsonValue> value = find(key);
+    if (!value) fail(key, "a value");
+    return *value;
+}
+
+JsonValue JsonValue::requireObject(std::string_view what) const {
+    if (!isObject()) fail(what, "an object");
+    return *this;
+}
+
+JsonValue JsonValue::requireArray(std::string_view what) const {
+    if (!isArray()) fail(what, "a list");
+    return *this;
+}
+
+std::int64_t JsonValue::integer(std::string_view what, std::int64_t min, std::int64_t max) const {
+    std::int64_t result = 0;
+    switch (element_.type()) {
+        case simdjson::dom::element_type::INT64:
+            result = element_.get_int64().value_unsafe();
+            break;
+        case simdjson::dom::element_type::UINT64:
+            // Beyond the range of int64_t, so beyond every range we accept.
+            fail(what, "a smaller number");
+        case simdjson::dom::element_type::DOUBLE: {
+            double d = element_.get_double().value_unsafe();
+            if (std::trunc(d) != d || d < static_cast<double>(min) || d > static_cast<double>(max))
+                fail(what, "a whole number in range");
+            result = static_cast<std::int64_t>(d);
+            break;
+        }
+        default:
+            fail(what, "a whole number");
+    }
+    if (result < min || result > max) fail(what, "a number in range");
+    return result;
+}
+
+double JsonValue::real(std::string_view what) const {
+    double d = 0;
+    if (element_.get_double().get(d) != simdjson::SUCCESS) fail(what, "a number");
+    return d;  // simdjson refuses numbers beyond a finite double
+}
+
+std::string_view JsonValue::string(std::string_view what) const {
+    std::string_view s;
+    if (element_.get_string().get(s) != simdjson::SUCCESS) fail(what, "a text");
+    return s;
+}
+
+bool JsonValue::boolean(std::string_view what) const {
+    bool b = false;
+    if (element_.get_bool().get(b) != simdjson::SUCCESS) fail(what, "true or false");
+    return b;
+}
+
+JsonValue JsonValue::Iterator::operator*() const {
+    if (!object_) return JsonValue(*element_);
+    simdjson::dom::key_value_pair member = *member_;
+    return JsonValue(member.value, member.key);
+}
+
+JsonValue::Iterator& JsonValue::Iterator::operator++() {
+    if (object_)
+        ++member_;
+    else
+        ++element_;
+    return *this;
+}
+
+bool JsonValue::Iterator::operator!=(const Iterator& other) const {
+    return object_ ? member_ != other.member_ : element_ != other.element_;
+}
+
+JsonValue::Iterator JsonValue::begin() const {
+    Iterator it;
+    it.object_ = isObject();
+    if (it.object_) it.member_ = asObject(element_).begin();
+    if (isArray()) it.element_ = asArray(element_).begin();
+    return it;
+}
+
+JsonValue::Iterator JsonValue::end() const {
+    Iterator it;
+    it.object_ = isObject();
+    if (it.object_) it.member_ = asObject(element_).end();
+    if (isArray()) it.element_ = asArray(element_).end();
+    return it;
+}
+
+}  // namespace plivora
