@@ -18,13 +18,13 @@ std::size_t tapeWords(const simdjson::dom::parser& parser) {
 // The container this element is; callers check its type first.
 simdjson::dom::object asObject(simdjson::dom::element e) {
     simdjson::dom::object object;
-    (void)e.get(object);
+    if (e.get(object) != simdjson::SUCCESS) return {};
     return object;
 }
 
 simdjson::dom::array asArray(simdjson::dom::element e) {
     simdjson::dom::array array;
-    (void)e.get(array);
+    if (e.get(array) != simdjson::SUCCESS) return {};
     return array;
 }
 
