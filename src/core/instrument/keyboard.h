@@ -38,8 +38,9 @@ constexpr auto enumNames(Shape) {
 
 enum class KeyboardKind { Chromatic, Piano, Converter };
 constexpr auto enumNames(KeyboardKind) {
-    return enumTable<KeyboardKind>(
-        {{KeyboardKind::Chromatic, "chromatic"}, {KeyboardKind::Piano, "piano"}, {KeyboardKind::Converter, "converter"}});
+    return enumTable<KeyboardKind>({{KeyboardKind::Chromatic, "chromatic"},
+                                    {KeyboardKind::Piano, "piano"},
+                                    {KeyboardKind::Converter, "converter"}});
 }
 
 // True for the Stradella chord roles (major, minor, seventh, diminished).

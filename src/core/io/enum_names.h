@@ -24,7 +24,9 @@ constexpr std::array<EnumName<E>, N> enumTable(const EnumName<E> (&names)[N]) {
 }
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { enumNames(e); };
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+    enumNames(e);
+};
 
 template <NamedEnum E>
 constexpr std::string_view toString(E value) {

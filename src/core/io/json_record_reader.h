@@ -217,7 +217,7 @@ void readJsonValue(const JsonValue& v, T& out, const FieldRule& rule, std::strin
         std::remove_cvref_t<decltype(storedForm(out))> form{};
         readJsonValue(v, form, rule, what, ctx);
         out = fromStoredForm(std::move(form));
-    } else if constexpr (requires(JsonFieldReader& r) { fields(r, out); }) {
+    } else if constexpr (requires(JsonFieldReader & r) { fields(r, out); }) {
         JsonFieldReader reader(v.requireObject(what), ctx);
         fields(reader, out);
     } else if constexpr (d::SharedValue<T>::value) {

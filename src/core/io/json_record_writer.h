@@ -93,7 +93,7 @@ void writeJsonValue(JsonWriter& w, const T& value) {
         w.value(std::string_view(value));
     } else if constexpr (requires { storedForm(value); }) {
         writeJsonValue(w, storedForm(value));
-    } else if constexpr (requires(JsonFieldWriter& v) { fields(v, value); }) {
+    } else if constexpr (requires(JsonFieldWriter & v) { fields(v, value); }) {
         w.beginObject();
         JsonFieldWriter fieldWriter(w);
         fields(fieldWriter, value);
@@ -115,7 +115,8 @@ void writeJsonValue(JsonWriter& w, const T& value) {
         }
         w.endObject();
     } else {
-        static_assert(requires { value.begin(); }, "no JSON form for this type");
+        static_assert(
+            requires { value.begin(); }, "no JSON form for this type");
         w.beginArray();
         for (const auto& item : value) writeJsonValue(w, item);
         w.endArray();

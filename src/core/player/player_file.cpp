@@ -11,9 +11,7 @@ std::string playerManifestText(const PlayerManifest& manifest) { return jsonText
 
 std::string playerScoreText(const PlayerScore& score) { return jsonText(score, 0, 512 + score.events.size() * 96); }
 
-std::string playerVariantsText(const std::vector<PlayerVariant>& variants) {
-    return jsonText(variants, 0, 64 << 10);
-}
+std::string playerVariantsText(const std::vector<PlayerVariant>& variants) { return jsonText(variants, 0, 64 << 10); }
 
 Bytes packPlayerFile(const PlayerDocument& document, const std::vector<PlayerVariant>& variants, std::time_t savedAt) {
     std::string manifest = playerManifestText(document.manifest);

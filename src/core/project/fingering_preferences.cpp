@@ -1,6 +1,5 @@
 #include "project/fingering_preferences.h"
 
-
 namespace plivora {
 
 namespace {

@@ -6,9 +6,7 @@
 
 namespace plivora {
 
-std::string projectJsonText(const Project& project) {
-    return jsonText(project, 0, 256 + project.notes.size() * 160);
-}
+std::string projectJsonText(const Project& project) { return jsonText(project, 0, 256 + project.notes.size() * 160); }
 
 Project projectFromJson(const JsonValue& root) { return readJsonRecord<Project>(root, "project"); }
 
