@@ -1,0 +1,160 @@
+#include "notation/build_notation.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "notation/key_spelling.h"
+#include "notation/notation_steps.h"
+#include "notation/note_values.h"
+#include "notation/score_metrics.h"
+#include "project/bars.h"
+
+namespace plivora {
+
+namespace {
+
+using notation_steps::Chord;
+
+// In tick order, 4/4 when there is none, and in force from tick 0.
+std::vector<TimeSignature> normalisedSignatures(const std::vector<TimeSignature>& given) {
+    std::vector<TimeSignature> sigs = given;
+    std::stable_sort(sigs.begin(), sigs.end(),
+                     [](const TimeSignature& a, const TimeSignature& b) { return a.tick < b.tick; });
+    if (sigs.empty()) sigs.push_back({0, 4, 4});
+    if (sigs.front().tick > 0) sigs.insert(sigs.begin(), TimeSignature{0, sigs.front().num, sigs.front().den});
+    return sigs;
+}
+
+template <class T>
+std::vector<T> sortedByTick(std::vector<T> list) {
+    std::stable_sort(list.begin(), list.end(), [](const T& a, const T& b) { return a.tick < b.tick; });
+    return list;
+}
+
+// The project's keys, or one detected from every pitch at tick 0; a key of
+// more than seven signs is written as seven.
+std::vector<KeySignature> keysOf(const std::vector<KeySignature>& given, const std::vector<WeightedPitches>& pitches) {
+    std::vector<KeySignature> keys =
+        given.empty() ? std::vector<KeySignature>{{0, detectKey(pitches)}} : sortedByTick(given);
+    for (KeySignature& k : keys) k.fifths = std::clamp(k.fifths, -7, 7);
+    return keys;
+}
+
+void addPitches(std::vector<NoteHead>& heads, const std::vector<int>& pitches, std::size_t event) {
+    for (int p : pitches)
+        if (std::none_of(heads.begin(), heads.end(), [p](const NoteHead& h) { return h.pitch == p; })) {
+            NoteHead head;
+            head.pitch = p;
+            head.event = event;
+            heads.push_back(head);
+        }
+}
+
+// Events in tick order become the notation's events, grace groups (events
+// shorter than ppq / 12) and chords (events starting on the same
+// thirty-second); returns the key-detection input.
+std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation& n,
+                                    std::array<std::vector<Chord>, 2>& chords) {
+    const Tick grid = gridOf(n.ppq);
+    std::vector<std::size_t> order(inputs.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return inputs[a].tick < inputs[b].tick; });
+    std::vector<WeightedPitches> weighted;
+    weighted.reserve(inputs.size());
+    n.events.reserve(inputs.size());
+    for (std::size_t k : order) {
+        NotationInput& in = inputs[k];
+        const Tick dur = std::max<Tick>(1, in.dur);
+        const std::size_t index = n.events.size();
+        n.events.push_back({in.id, in.hand, in.tick, in.tick + dur, in.finger,
+                            in.pitches.size() == 1 ? in.alter : std::nullopt, std::move(in.articulations)});
+        weighted.push_back({in.pitches, dur});
+        if (in.pitches.empty()) continue;
+        const std::size_t h = handIndex(in.hand);
+        const Tick at = roundToMultiple(in.tick, grid);
+        if (dur * 12 < n.ppq) {
+            auto& graces = n.graces[h];
+            if (graces.empty() || graces.back().tick != at) graces.push_back({in.hand, at, {}});
+            for (int p : in.pitches) {
+                NoteHead head;
+                head.pitch = p;
+                head.event = index;
+                graces.back().heads.push_back(head);
+            }
+            continue;
+        }
+        const Tick end = std::max(roundToMultiple(in.tick + dur, grid), at + grid);
+        auto& list = chords[h];
+        if (list.empty() || list.back().start != at) list.push_back({at, end, {}, {}});
+        Chord& c = list.back();
+        c.end = std::max(c.end, end);
+        addPitches(c.heads, in.pitches, index);
+        c.events.push_back(index);
+    }
+    return weighted;
+}
+
+Tick latestEnd(const std::vector<NotationEvent>& events) {
+    Tick end = 0;
+    for (const NotationEvent& e : events) end = std::max(end, e.end);
+    return end;
+}
+
+}  // namespace
+
+std::vector<Bar> buildBars(const std::vector<TimeSignature>& timeSignatures, int ppq, Tick endTick) {
+    const std::vector<TimeSignature> sigs = normalisedSignatures(timeSignatures);
+    const Tick whole = 4 * static_cast<Tick>(std::max(1, ppq));
+    std::vector<Bar> bars;
+    Tick wholes = 0;
+    for (std::size_t i = 0; i < sigs.size(); ++i) {
+        const TimeSignature& ts = sigs[i];
+        const Tick length = barLength(ppq, ts);
+        const bool last = i + 1 == sigs.size();
+        const Tick limit = last ? std::max(endTick, ts.tick + 1) : sigs[i + 1].tick;
+        for (Tick t = ts.tick; t < limit; t += length) {
+            wholes += std::max<Tick>(1, ceilDiv(length, whole));
+            if (wholes > kMaxNotationWholes && !bars.empty()) return bars;
+            bars.push_back(
+                {t, last ? t + length : std::min(t + length, limit), std::max(1, ts.num), std::max(1, ts.den)});
+        }
+    }
+    return bars;
+}
+
+std::size_t barIndexAt(const std::vector<Bar>& bars, Tick tick) {
+    return static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, lastAtOrBefore(bars, tick)));
+}
+
+Notation buildNotation(std::vector<NotationInput> events, const NotationTiming& timing, NotationExtras extras) {
+    using namespace notation_steps;
+    Notation n;
+    n.ppq = std::max(1, timing.ppq);
+    n.tempo = sortedByTick(timing.tempo);
+    std::array<std::vector<Chord>, 2> chords;
+    std::vector<WeightedPitches> weighted = gather(events, n, chords);
+    n.keys = keysOf(timing.keySignatures, weighted);
+    n.fifths = n.keys.front().fifths;
+    n.bars = buildBars(timing.timeSignatures, n.ppq, latestEnd(n.events));
+
+    for (std::size_t h = 0; h < 2; ++h) {
+        regulariseChordEnds(chords[h], n.ppq);
+        n.segments[h] = fillStaff(kHands[h], chords[h], n.bars, n.events, n.ppq);
+        spellSegments(n.segments[h], n);
+        beamSegments(n.segments[h], n.bars, n.ppq);
+        setStems(n.segments[h], kHands[h]);
+        spellGraces(n.graces[h], n);
+        for (const NoteSegment& s : n.segments[h]) n.maxLen = std::max(n.maxLen, s.len);
+    }
+    n.slurs = placeSlurs(n, extras.slurs);
+    n.hints = spellHints(n, extras.hints);
+    n.dynamics = std::move(extras.dynamics);
+    n.bellows = std::move(extras.bellows);
+    n.labels = std::move(extras.labels);
+    n.registers = std::move(extras.registers);
+    n.extents = verticalExtents(n, kWholeScore);
+    return n;
+}
+
+}  // namespace plivora

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "base/ticks.h"
+#include "notation/vertical_extents.h"
+#include "project/project.h"
+
+namespace plivora {
+
+// The written score of one project value: the grand staff as the engraving,
+// the staff view, the PDF and the MusicXML export all read it. Built by
+// buildNotation (notation/build_notation.h), read-only afterwards. Every
+// position is a tick of the project; note values are in quarter notes
+// (4 whole, 2 half, 1 quarter, 0.5 eighth, 0.25 sixteenth, 0.125 thirty-second).
+
+// Per-hand lists of a Notation are indexed right 0, left 1.
+constexpr std::size_t handIndex(Hand hand) { return hand == Hand::R ? 0 : 1; }
+inline constexpr Hand kHands[2] = {Hand::R, Hand::L};
+
+// One bar: [tick, end) under the time signature num/den in force. A bar
+// before a metre change may be shorter than its signature says.
+struct Bar {
+    Tick tick = 0;
+    Tick end = 0;
+    int num = 4;
+    int den = 4;
+    friend bool operator==(const Bar&, const Bar&) = default;
+};
+
+// One played note as it reached the score; heads point at it by index.
+struct NotationEvent {
+    int id = 0;  // the project note's id
+    Hand hand = Hand::R;
+    Tick tick = 0;
+    Tick end = 0;  // tick + duration, not quantised
+    std::optional<int> finger;
+    std::optional<int> alter;  // the chosen written alteration, kept only for a one-pitch event
+    std::vector<Articulation> articulations;
+};
+
+struct NoteHead {
+    int pitch = 60;                 // MIDI
+    int step = 0;                   // staff step, middle C is 28
+    int alter = 0;                  // the spelled alteration
+    std::optional<int> accidental;  // the alteration to print, -2..+2, or none
+    std::size_t event = 0;          // index into Notation::events
+    bool tieToNext = false;         // tied to the same pitch in the hand's next segment
+    friend bool operator==(const NoteHead&, const NoteHead&) = default;
+};
+
+// A note or rest of one hand's staff. The segments of a hand follow each
+// other in time, never cross a barline, and fill the staff from the first
+// bar to the end of the bar of the hand's last note.
+struct NoteSegment {
+    Hand hand = Hand::R;
+    Tick tick = 0;
+    Tick len = 1;      // ticks, at least 1
+    double value = 1;  // the written value in quarters (dotted: the undotted value)
+    int dots = 0;      // 0 or 1
+    bool rest = false;
+    bool wholeBar = false;                    // a rest filling its whole bar, whatever the metre (value 4)
+    std::vector<NoteHead> heads;              // ascending by staff step; empty for a rest
+    std::optional<int> beam;                  // beam group number, from 1 per hand in staff order
+    bool stemUp = true;                       // also the side of ties, slurs and articulations
+    std::vector<Articulation> articulations;  // on the first segment of a note only
+};
+
+// Grace notes before the main note at `tick` (its quantised tick); always
+// engraved as a slashed eighth, never tied.
+struct GraceGroup {
+    Hand hand = Hand::R;
+    Tick tick = 0;
+    std::vector<NoteHead> heads;  // ascending by staff step
+};
+
+struct NotationSlur {
+    Hand hand = Hand::R;
+    Tick from = 0;  // ticks of the first segments of the two slurred notes
+    Tick to = 0;
+    int fromStep = 0;  // the heads the curve attaches to
+    int toStep = 0;
+    bool above = false;
+    friend bool operator==(const NotationSlur&, const NotationSlur&) = default;
+};
+
+// A bracketed note that is shown but not played.
+struct Hint {
+    Hand hand = Hand::R;
+    Tick tick = 0;
+    int step = 0;
+    int alter = 0;
+    friend bool operator==(const Hint&, const Hint&) = default;
+};
+
+// A register change as the accordion symbol shows it.
+struct RegisterMark {
+    Hand hand = Hand::R;
+    Tick tick = 0;
+    bool low = false;   // a reed an octave below
+    int middle = 0;     // reeds at written pitch
+    bool high = false;  // a reed an octave above
+    friend bool operator==(const RegisterMark&, const RegisterMark&) = default;
+};
+
+struct Notation {
+    int ppq = kPpq;
+    // The project's tempo list, sorted by tick; the playback TempoMap is built from it.
+    std::vector<TempoPoint> tempo;
+    int fifths = 0;                                    // the key at the start: keys.front().fifths
+    std::vector<KeySignature> keys;                    // sorted, never empty, each within -7..+7
+    std::vector<Bar> bars;                             // contiguous from tick 0, never empty
+    std::vector<NotationEvent> events;                 // input events stably sorted by tick
+    std::array<std::vector<NoteSegment>, 2> segments;  // per hand, in time order
+    std::array<std::vector<GraceGroup>, 2> graces;     // per hand, by tick
+    std::vector<NotationSlur> slurs;
+    std::vector<DynamicMark> dynamics;  // passed through unchanged
+    std::vector<BellowsMark> bellows;   // passed through unchanged
+    std::vector<Label> labels;          // chord labels, passed through (plus one-note chord labels)
+    std::vector<Hint> hints;
+    std::vector<RegisterMark> registers;
+    Tick maxLen = 1;  // the longest segment over both hands, at least 1
+    // verticalExtents of the whole score with the default minimums, computed
+    // once when the notation is built.
+    VerticalExtents extents;
+
+    const std::vector<NoteSegment>& segmentsOf(Hand hand) const { return segments[handIndex(hand)]; }
+    const std::vector<GraceGroup>& gracesOf(Hand hand) const { return graces[handIndex(hand)]; }
+};
+
+}  // namespace plivora

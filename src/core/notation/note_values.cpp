@@ -1,0 +1,51 @@
+#include "notation/note_values.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plivora {
+
+namespace {
+
+bool wholeMultiple(double x, double unit) {
+    double q = x / unit;
+    return std::abs(q - std::round(q)) < 1e-6;
+}
+
+// Whether a value may start `offset` quarters into its bar.
+bool aligned(const NoteValue& v, double offset, bool rest, double ticksToBarEnd, int ppq, double tolerance) {
+    if (v.dots == 0) {
+        if (wholeMultiple(offset, v.quarters)) return true;
+        // The last two beats of a 3/4 or 5/4 bar take one half note.
+        return v.value == 2 && wholeMultiple(offset, 1) && std::abs(ticksToBarEnd - 2.0 * ppq) <= tolerance;
+    }
+    if (rest) return false;
+    // A dotted quarter on a half-note boundary, or at 0 and 1.5 as in 6/8.
+    return wholeMultiple(offset, 2 * v.value) || wholeMultiple(offset, v.quarters);
+}
+
+const NoteValue& valueAt(double remaining, double offset, bool rest, double ticksToBarEnd, int ppq, double tolerance) {
+    for (const NoteValue& v : kValueTable)
+        if (v.quarters * ppq <= remaining + tolerance && aligned(v, offset, rest, ticksToBarEnd, ppq, tolerance))
+            return v;
+    return kValueTable.back();
+}
+
+}  // namespace
+
+void splitIntoValues(Tick start, Tick end, Tick barStart, Tick barEnd, bool rest, int ppq,
+                     std::vector<ValuePiece>& out) {
+    const double tolerance = ppq / 16.0;  // half a grid step, always above 0
+    Tick pos = start;
+    while (static_cast<double>(end - pos) >= tolerance) {
+        double remaining = static_cast<double>(end - pos);
+        double offset = static_cast<double>(pos - barStart) / ppq;
+        const NoteValue& v = valueAt(remaining, offset, rest, static_cast<double>(barEnd - pos), ppq, tolerance);
+        // Every piece advances by at least a tick, whatever the ppq.
+        Tick len = std::min<Tick>(std::max<Tick>(1, std::llround(v.quarters * ppq)), end - pos);
+        out.push_back({pos, len, v.value, v.dots});
+        pos += len;
+    }
+}
+
+}  // namespace plivora

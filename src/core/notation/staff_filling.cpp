@@ -1,0 +1,116 @@
+#include <algorithm>
+
+#include "notation/notation_steps.h"
+#include "notation/note_values.h"
+
+namespace plivora::notation_steps {
+
+void regulariseChordEnds(std::vector<Chord>& chords, int ppq) {
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        Chord& c = chords[i];
+        if (i + 1 < chords.size()) {
+            const Tick next = chords[i + 1].start;
+            const Tick gap = next - c.end;
+            // A gap below a sixteenth (or an overlap), or a short gap after a
+            // chord that covers three quarters of the way, is legato.
+            bool covers = 4 * (c.end - c.start) >= 3 * (next - c.start);
+            if (4 * gap < ppq || (covers && 2 * gap <= ppq)) {
+                c.end = next;
+                continue;
+            }
+        }
+        const Tick length = c.end - c.start;
+        const Tick quantum = std::max<Tick>(1, 2 * length >= ppq ? ppq / 4 : ppq / 8);
+        c.end = c.start + std::max(quantum, roundToMultiple(length, quantum));
+    }
+}
+
+namespace {
+
+class StaffFiller {
+public:
+    StaffFiller(Hand hand, const std::vector<Bar>& bars, const std::vector<NotationEvent>& events, int ppq)
+        : hand_(hand), bars_(bars), events_(events), ppq_(ppq) {}
+
+    // Writes [from, to) bar by bar: a rest over a whole bar is one whole-bar
+    // rest, everything else goes through the value table.
+    void fill(Tick from, Tick to, const Chord* chord) {
+        from = std::max(from, bars_.front().tick);
+        if (to <= from) return;
+        const std::size_t first = out_.size();
+        for (std::size_t b = barIndexAt(bars_, from); b < bars_.size() && from < to; ++b) {
+            const Bar& bar = bars_[b];
+            const Tick end = std::min(to, bar.end);
+            if (end <= from) continue;
+            if (!chord && from == bar.tick && end == bar.end) {
+                NoteSegment rest = segment(from, end - from, 4, 0, true);
+                rest.wholeBar = true;
+                out_.push_back(std::move(rest));
+            } else {
+                pieces_.clear();
+                splitIntoValues(from, end, bar.tick, bar.end, chord == nullptr, ppq_, pieces_);
+                for (const ValuePiece& p : pieces_) {
+                    out_.push_back(segment(p.tick, p.len, p.value, p.dots, chord == nullptr));
+                    if (chord) out_.back().heads = chord->heads;
+                }
+            }
+            from = end;
+        }
+        if (chord && out_.size() > first) tie(first, *chord);
+    }
+
+    std::vector<NoteSegment> take() { return std::move(out_); }
+
+private:
+    NoteSegment segment(Tick tick, Tick len, double value, int dots, bool rest) const {
+        NoteSegment s;
+        s.hand = hand_;
+        s.tick = tick;
+        s.len = len;
+        s.value = value;
+        s.dots = dots;
+        s.rest = rest;
+        return s;
+    }
+
+    // Every piece but the last is tied on; the first carries the articulations.
+    void tie(std::size_t first, const Chord& chord) {
+        for (std::size_t i = first; i + 1 < out_.size(); ++i)
+            for (NoteHead& h : out_[i].heads) h.tieToNext = true;
+        std::vector<Articulation>& marks = out_[first].articulations;
+        for (std::size_t e : chord.events)
+            for (Articulation a : events_[e].articulations)
+                if (std::find(marks.begin(), marks.end(), a) == marks.end()) marks.push_back(a);
+    }
+
+    Hand hand_;
+    const std::vector<Bar>& bars_;
+    const std::vector<NotationEvent>& events_;
+    int ppq_;
+    std::vector<NoteSegment> out_;
+    std::vector<ValuePiece> pieces_;
+};
+
+}  // namespace
+
+std::vector<NoteSegment> fillStaff(Hand hand, const std::vector<Chord>& chords, const std::vector<Bar>& bars,
+                                   const std::vector<NotationEvent>& events, int ppq) {
+    StaffFiller filler(hand, bars, events, ppq);
+    const Tick last = bars.back().end;
+    Tick pos = bars.front().tick;
+    bool any = false;
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        const Chord& c = chords[i];
+        if (c.start >= last) break;
+        if (c.start > pos) filler.fill(pos, c.start, nullptr);
+        Tick to = std::min(c.end, last);
+        if (i + 1 < chords.size()) to = std::min(to, chords[i + 1].start);
+        filler.fill(c.start, to, &c);
+        pos = std::max(pos, to);
+        any = true;
+    }
+    if (any) filler.fill(pos, bars[barIndexAt(bars, pos - 1)].end, nullptr);
+    return filler.take();
+}
+
+}  // namespace plivora::notation_steps
