@@ -1,0 +1,168 @@
+#include "notation/musicxml_export.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "notation/key_spelling.h"
+#include "notation/musicxml_writing.h"
+
+namespace plivora {
+
+namespace musicxml_writing {
+
+namespace {
+
+constexpr Tick kNoLimit = std::numeric_limits<Tick>::max();
+
+template <class T>
+std::vector<T> sortedByTick(std::vector<T> list) {
+    std::stable_sort(list.begin(), list.end(), [](const T& a, const T& b) { return a.tick < b.tick; });
+    return list;
+}
+
+}  // namespace
+
+int staffOf(Hand hand) { return hand == Hand::R ? 1 : 2; }
+int voiceOf(Hand hand) { return hand == Hand::R ? 1 : 5; }
+
+const char* typeOf(double value) {
+    if (value == 4) return "whole";
+    if (value == 2) return "half";
+    if (value == 1) return "quarter";
+    if (value == 0.5) return "eighth";
+    if (value == 0.25) return "16th";
+    return "32nd";
+}
+
+MeasureWriter::MeasureWriter(XmlWriter& w, const Notation& notation, const ScoreHeader& header)
+    : w_(w), n_(notation), header_(header), directions_(collectDirections(notation)) {
+    std::vector<Hint> hints[2];
+    for (const Hint& h : n_.hints) hints[handIndex(h.hand)].push_back(h);
+    for (std::size_t h = 0; h < 2; ++h) hands_[h].hints = sortedByTick(std::move(hints[h]));
+    for (const NotationSlur& s : n_.slurs) {
+        hands_[handIndex(s.hand)].slurFrom.push_back(s.from);
+        hands_[handIndex(s.hand)].slurTo.push_back(s.to);
+    }
+    for (HandState& h : hands_) {
+        std::sort(h.slurFrom.begin(), h.slurFrom.end());
+        std::sort(h.slurTo.begin(), h.slurTo.end());
+    }
+}
+
+void MeasureWriter::writeMeasure(std::size_t index) {
+    const Bar& bar = n_.bars[index];
+    const bool last = index + 1 == n_.bars.size();
+    w_.open("measure").attribute("number", static_cast<std::int64_t>(index + 1));
+    writeAttributes(index);
+    const Tick right = writeHand(Hand::R, bar, last);
+    if (right > 0) w_.open("backup").element("duration", right).close();
+    writeHand(Hand::L, bar, last);
+    w_.close();
+}
+
+void MeasureWriter::writeAttributes(std::size_t index) {
+    const Bar& bar = n_.bars[index];
+    const int fifths = fifthsAt(n_.keys, n_.fifths, bar.tick);
+    const bool first = index == 0;
+    const Bar* before = first ? nullptr : &n_.bars[index - 1];
+    const bool key = first || fifths != fifthsAt(n_.keys, n_.fifths, before->tick);
+    const bool time = first || before->num != bar.num || before->den != bar.den;
+    if (!key && !time) return;
+    w_.open("attributes");
+    if (first) w_.element("divisions", n_.ppq);
+    if (key) w_.open("key").element("fifths", fifths).close();
+    if (time) w_.open("time").element("beats", bar.num).element("beat-type", bar.den).close();
+    if (first) {
+        w_.element("staves", 2);
+        w_.open("clef").attribute("number", 1).element("sign", "G").element("line", 2).close();
+        w_.open("clef").attribute("number", 2).element("sign", "F").element("line", 4).close();
+    }
+    w_.close();
+}
+
+Tick MeasureWriter::writeHand(Hand hand, const Bar& bar, bool lastBar) {
+    HandState& s = state(hand);
+    const auto& segments = n_.segmentsOf(hand);
+    const Tick end = lastBar ? kNoLimit : bar.end;
+    Tick written = 0;
+    bool any = false;
+    for (; s.segment < segments.size() && segments[s.segment].tick < end; ++s.segment) {
+        const NoteSegment& seg = segments[s.segment];
+        if (hand == Hand::R) writeDirections(seg.tick + seg.len, seg.tick);
+        writeGraces(hand, seg.tick + 1);
+        if (seg.rest)
+            writeRest(hand, seg);
+        else
+            writeNotes(hand, s.segment);
+        written += seg.len;
+        any = true;
+    }
+    if (!any) {
+        // Whatever falls in a bar the hand has no segment in goes before its rest.
+        if (hand == Hand::R) writeDirections(end, bar.tick);
+        writeGraces(hand, end);
+        const Tick length = bar.end - bar.tick;
+        w_.open("note").open("rest").attribute("measure", "yes").close().element("duration", length);
+        w_.element("voice", voiceOf(hand)).element("staff", staffOf(hand)).close();
+        return length;
+    }
+    // Directions in a stretch the segments leave out, or past the last bar.
+    if (hand == Hand::R) writeDirections(end, bar.tick + written);
+    if (lastBar) writeGraces(hand, kNoLimit);
+    return written;
+}
+
+void MeasureWriter::writeDirections(Tick limit, Tick anchor) {
+    for (; nextDirection_ < directions_.size() && directions_[nextDirection_].tick < limit; ++nextDirection_) {
+        const Direction& d = directions_[nextDirection_];
+        writeDirection(w_, n_, header_, d, d.tick - anchor);
+    }
+}
+
+void MeasureWriter::writeGraces(Hand hand, Tick limit) {
+    HandState& s = state(hand);
+    const auto& graces = n_.gracesOf(hand);
+    for (; s.grace < graces.size() && graces[s.grace].tick < limit; ++s.grace) {
+        bool first = true;
+        for (const NoteHead& head : graces[s.grace].heads) {
+            w_.open("note").open("grace").attribute("slash", "yes").close();
+            if (!first) w_.empty("chord");
+            writePitch(w_, head.step, head.alter);
+            w_.element("voice", voiceOf(hand)).element("type", "eighth").element("staff", staffOf(hand)).close();
+            first = false;
+        }
+    }
+}
+
+}  // namespace musicxml_writing
+
+std::string toMusicXml(const Notation& notation, const ScoreHeader& header) {
+    using namespace musicxml_writing;
+    std::string out;
+    out.reserve(4096 + 400 * (notation.events.size() + notation.bars.size()));
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out +=
+        "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+        "\"http://www.musicxml.org/dtds/partwise.dtd\">\n";
+    XmlWriter w(out);
+    w.open("score-partwise").attribute("version", "4.0");
+    if (!header.title.empty()) w.open("work").element("work-title", header.title).close();
+    w.open("identification");
+    if (header.composer) w.open("creator").attribute("type", "composer").text(*header.composer).close();
+    if (header.copyright) w.element("rights", *header.copyright);
+    w.open("encoding").element("software", "Plivora").close();
+    w.close();
+    if (header.subtitle) {
+        w.open("credit").attribute("page", 1).element("credit-type", "subtitle");
+        w.element("credit-words", *header.subtitle).close();
+    }
+    w.open("part-list").open("score-part").attribute("id", kPartId).element("part-name", "Accordion").close().close();
+    w.open("part").attribute("id", kPartId);
+    MeasureWriter measures(w, notation, header);
+    for (std::size_t i = 0; i < notation.bars.size(); ++i) measures.writeMeasure(i);
+    w.close().close();
+    out += '\n';
+    return out;
+}
+
+}  // namespace plivora

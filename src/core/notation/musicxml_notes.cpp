@@ -1,0 +1,141 @@
+#include <algorithm>
+
+#include "notation/musicxml_writing.h"
+
+namespace plivora::musicxml_writing {
+
+namespace {
+
+const char* accidentalName(int alteration) {
+    switch (alteration) {
+        case -2:
+            return "flat-flat";
+        case -1:
+            return "flat";
+        case 1:
+            return "sharp";
+        case 2:
+            return "double-sharp";
+        default:
+            return "natural";
+    }
+}
+
+int beamCount(double value) {
+    if (value == 0.5) return 1;
+    if (value == 0.25) return 2;
+    if (value == 0.125) return 3;
+    return 0;
+}
+
+const char* articulationName(Articulation a) { return a == Articulation::Staccato ? "staccato" : "accent"; }
+
+std::int64_t countOf(const std::vector<Tick>& sorted, Tick tick) {
+    auto range = std::equal_range(sorted.begin(), sorted.end(), tick);
+    return range.second - range.first;
+}
+
+}  // namespace
+
+void writePitch(XmlWriter& w, int step, int alter) {
+    static constexpr const char* kLetters[7] = {"C", "D", "E", "F", "G", "A", "B"};
+    const int letter = ((step % 7) + 7) % 7;
+    // MusicXML knows octaves 0 to 9 only; the few MIDI pitches below C0 are
+    // written in octave 0.
+    const int octave = std::clamp((step - letter) / 7, 0, 9);
+    w.open("pitch").element("step", kLetters[letter]);
+    if (alter != 0) w.element("alter", alter);
+    w.element("octave", octave).close();
+}
+
+void MeasureWriter::writeRest(Hand hand, const NoteSegment& s) {
+    w_.open("note").open("rest");
+    if (s.wholeBar) w_.attribute("measure", "yes");
+    w_.close().element("duration", s.len).element("voice", voiceOf(hand));
+    if (!s.wholeBar) w_.element("type", typeOf(s.value));
+    for (int d = 0; d < s.dots; ++d) w_.empty("dot");
+    w_.element("staff", staffOf(hand)).close();
+    writeHints(hand, s);
+}
+
+void MeasureWriter::writeNotes(Hand hand, std::size_t index) {
+    HandState& state = this->state(hand);
+    const NoteSegment& s = n_.segmentsOf(hand)[index];
+    std::vector<int> tiedOn;
+    for (std::size_t k = 0; k < s.heads.size(); ++k) {
+        const NoteHead& head = s.heads[k];
+        const bool stop = std::find(state.tiedFrom.begin(), state.tiedFrom.end(), head.pitch) != state.tiedFrom.end();
+        const bool start = head.tieToNext;
+        w_.open("note");
+        if (k > 0) w_.empty("chord");
+        writePitch(w_, head.step, head.alter);
+        w_.element("duration", s.len);
+        if (stop) w_.open("tie").attribute("type", "stop").close();
+        if (start) w_.open("tie").attribute("type", "start").close();
+        w_.element("voice", voiceOf(hand)).element("type", typeOf(s.value));
+        for (int d = 0; d < s.dots; ++d) w_.empty("dot");
+        if (head.accidental) w_.element("accidental", accidentalName(*head.accidental));
+        if (s.value < 4) w_.element("stem", s.stemUp ? "up" : "down");
+        w_.element("staff", staffOf(hand));
+        if (k == 0) writeBeams(hand, index);
+        writeNotations(hand, s, k == 0, stop, start);
+        w_.close();
+        if (start) tiedOn.push_back(head.pitch);
+    }
+    state.tiedFrom = std::move(tiedOn);
+    writeHints(hand, s);
+}
+
+void MeasureWriter::writeBeams(Hand hand, std::size_t index) {
+    const auto& segments = n_.segmentsOf(hand);
+    const NoteSegment& s = segments[index];
+    if (!s.beam) return;
+    const int n = beamCount(s.value);
+    const int p = index > 0 && segments[index - 1].beam == s.beam ? beamCount(segments[index - 1].value) : 0;
+    const int q =
+        index + 1 < segments.size() && segments[index + 1].beam == s.beam ? beamCount(segments[index + 1].value) : 0;
+    for (int level = 1; level <= n; ++level) {
+        const char* value = p >= level && q >= level ? "continue"
+                            : p >= level             ? "end"
+                            : q >= level             ? "begin"
+                            : q > 0                  ? "forward hook"
+                                                     : "backward hook";
+        w_.open("beam").attribute("number", level).text(value).close();
+    }
+}
+
+void MeasureWriter::writeNotations(Hand hand, const NoteSegment& s, bool firstHead, bool tieStop, bool tieStart) {
+    const HandState& state = hands_[handIndex(hand)];
+    const std::int64_t slurStops = firstHead ? countOf(state.slurTo, s.tick) : 0;
+    const std::int64_t slurStarts = firstHead ? countOf(state.slurFrom, s.tick) : 0;
+    const bool articulations = firstHead && !s.articulations.empty();
+    if (!tieStop && !tieStart && slurStops == 0 && slurStarts == 0 && !articulations) return;
+    w_.open("notations");
+    if (tieStop) w_.open("tied").attribute("type", "stop").close();
+    if (tieStart) w_.open("tied").attribute("type", "start").close();
+    for (std::int64_t i = 0; i < slurStops; ++i)
+        w_.open("slur").attribute("type", "stop").attribute("number", 1).close();
+    for (std::int64_t i = 0; i < slurStarts; ++i)
+        w_.open("slur").attribute("type", "start").attribute("number", 1).close();
+    if (articulations) {
+        w_.open("articulations");
+        for (Articulation a : s.articulations) w_.empty(articulationName(a));
+        w_.close();
+    }
+    w_.close();
+}
+
+void MeasureWriter::writeHints(Hand hand, const NoteSegment& s) {
+    HandState& state = this->state(hand);
+    for (; state.hint < state.hints.size() && state.hints[state.hint].tick < s.tick + s.len; ++state.hint) {
+        const Hint& hint = state.hints[state.hint];
+        if (s.rest || hint.tick < s.tick) continue;
+        w_.open("note").attribute("dynamics", "0").empty("chord");
+        writePitch(w_, hint.step, hint.alter);
+        w_.element("duration", s.len).element("voice", voiceOf(hand)).element("type", typeOf(s.value));
+        w_.open("notehead").attribute("parentheses", "yes").text("normal").close();
+        w_.element("staff", staffOf(hand)).close();
+    }
+}
+
+}  // namespace plivora::musicxml_writing
