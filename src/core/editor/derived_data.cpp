@@ -1,5 +1,7 @@
 #include "editor/derived_data.h"
 
+#include "notation/notation_for_project.h"
+
 namespace plivora {
 
 ProjectDerived deriveFromProject(const Project& project) {
@@ -9,6 +11,7 @@ ProjectDerived deriveFromProject(const Project& project) {
     d.counts = countIssues(d.issues, d.player.issues);
     d.timeline = buildTimeline(d.player.document);
     d.tempoMap = TempoMap(project.ppq, project.tempo.get());
+    d.notation = notationForProject(project);
     return d;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "notation/notation.h"
 #include "playback/tempo_map.h"
 #include "playback/timeline.h"
 #include "player/player_document.h"
@@ -20,6 +21,7 @@ struct ProjectDerived {
     IssueCounts counts;
     PlaybackTimeline timeline;  // what the transport plays
     TempoMap tempoMap{kPpq, {}};
+    Notation notation;  // the written score, with its whole-score extents
 };
 
 ProjectDerived deriveFromProject(const Project& project);
