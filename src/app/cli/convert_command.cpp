@@ -7,6 +7,7 @@
 #include "app/cli/audio_export.h"
 #include "app/cli/cli.h"
 #include "app/cli/open_input.h"
+#include "app/cli/score_export.h"
 #include "app/i18n/translations.h"
 #include "base/error.h"
 #include "base/text.h"
@@ -137,14 +138,15 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
     }
     std::string outputKind = extensionOf(fileNameOf(options.output));
     std::optional<AudioFileFormat> audio = audioFileFormat(outputKind);
-    if (outputKind != "accproj" && outputKind != "accplay" && !audio)
+    if (outputKind != "accproj" && outputKind != "accplay" && outputKind != "musicxml" && !audio)
         throw Error("unsupported", options.output + ": cannot write \"." + outputKind + "\" files");
 
     OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem, err);
     ProjectPtr project = withVariants(withScoreInfo(document.project, options), options.variants);
-    Bytes bytes = outputKind == "accproj" ? writeProject(*project)
-                  : audio                 ? renderAudioFile(*project, *audio, err)
-                                          : playerFile(project, err);
+    Bytes bytes = outputKind == "accproj"    ? writeProject(*project)
+                  : outputKind == "musicxml" ? musicXmlFile(*project, document.name)
+                  : audio                    ? renderAudioFile(*project, *audio, err)
+                                             : playerFile(project, err);
     aboutFile(options.output, [&] { writeFileAtomically(options.output, bytes); });
     return kExitOk;
 }

@@ -1,0 +1,13 @@
+#include "app/cli/score_export.h"
+
+#include "notation/musicxml_export.h"
+#include "notation/notation_for_project.h"
+#include "notation/score_header.h"
+
+namespace plivora::cli {
+
+Bytes musicXmlFile(const Project& project, const std::string& documentName) {
+    return toBytes(toMusicXml(notationForProject(project), scoreHeaderFor(project, "en", documentName)));
+}
+
+}  // namespace plivora::cli

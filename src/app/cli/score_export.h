@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "io/bytes.h"
+#include "project/project.h"
+
+namespace plivora::cli {
+
+// The score of the project as MusicXML, UTF-8: its notation, with the title,
+// composer and tempo of its score information (the title falling back to the
+// document's name), as the editor's Export score command writes it.
+Bytes musicXmlFile(const Project& project, const std::string& documentName);
+
+}  // namespace plivora::cli
