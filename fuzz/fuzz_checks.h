@@ -5,6 +5,7 @@
 // accepts any bytes; it returns false when a reader broke a promise and lets
 // a sanitizer or a crash speak for itself otherwise.
 
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <set>
@@ -20,6 +21,10 @@
 #include "io/utf8.h"
 #include "io/xml_document.h"
 #include "io/zip_archive.h"
+#include "notation/build_notation.h"
+#include "notation/musicxml_export.h"
+#include "notation/notation_for_project.h"
+#include "notation/score_header.h"
 #include "project/project_file.h"
 
 namespace plivora::fuzz {
@@ -51,28 +56,87 @@ inline bool checkZip(ByteView input) {
     return true;
 }
 
-// An input that looks like an archive is read as the whole file; any other
+// An input that looks like an archive is the whole project file; any other
 // becomes the "project.json" of an otherwise sound archive, so that the JSON
-// side is reached past the CRCs. What was read must save and read back the same.
+// side is reached past the CRCs. `wrapped` holds the archive made.
+inline ByteView projectFileOf(ByteView input, Bytes& wrapped) {
+    if (input.size() >= 2 && input[0] == 'P' && input[1] == 'K') return input;
+    static const std::string manifest = R"({"format":"accproj","formatVersion":1})";
+    static const std::string instrument = writeInstrument(*builtInInstrument(kButtonAccordionB));
+    const ZipEntryData entries[] = {
+        {"manifest.json", asBytes(manifest)},
+        {"instrument.json", asBytes(instrument)},
+        {"project.json", input},
+    };
+    wrapped = writeZip(entries, 0);
+    return wrapped;
+}
+
+// What was read must save and read back the same.
 inline bool checkProjectFile(ByteView input) {
     Bytes wrapped;
-    if (input.size() < 2 || input[0] != 'P' || input[1] != 'K') {
-        static const std::string manifest = R"({"format":"accproj","formatVersion":1})";
-        static const std::string instrument = writeInstrument(*builtInInstrument(kButtonAccordionB));
-        const ZipEntryData entries[] = {
-            {"manifest.json", asBytes(manifest)},
-            {"instrument.json", asBytes(instrument)},
-            {"project.json", input},
-        };
-        wrapped = writeZip(entries, 0);
-        input = wrapped;
-    }
     try {
-        Project project = readProject(input);
+        Project project = readProject(projectFileOf(input, wrapped));
         Project again = readProject(writeProject(project, 0));
         if (!(again == project)) return false;
     } catch (const Error&) {}
     return true;
+}
+
+// What every notation promises, as the first broken promise ("" when none):
+// contiguous bars from tick 0; per hand, segments of at least a tick that
+// follow each other inside their bars with heads sorted by step and pointing
+// at events; keys within seven signs; finite extents.
+inline std::string notationProblem(const Notation& n) {
+    if (n.bars.empty() || n.bars.front().tick != 0) return "no bars from tick 0";
+    for (std::size_t i = 0; i < n.bars.size(); ++i) {
+        const Bar& b = n.bars[i];
+        if (b.end <= b.tick || b.num < 1 || b.den < 1) return "bad bar";
+        if (i > 0 && n.bars[i - 1].end != b.tick) return "bars not contiguous";
+    }
+    if (n.keys.empty() || n.fifths != n.keys.front().fifths) return "no key";
+    for (const KeySignature& k : n.keys)
+        if (k.fifths < -7 || k.fifths > 7) return "bad key";
+    for (const auto& segments : n.segments) {
+        Tick end = 0;
+        for (const NoteSegment& s : segments) {
+            const Bar& bar = n.bars[barIndexAt(n.bars, s.tick)];
+            if (s.len < 1 || s.tick < end || s.tick + s.len > bar.end || s.len > n.maxLen) return "bad segment";
+            if (s.rest != s.heads.empty()) return "rest with heads or note without";
+            for (std::size_t k = 0; k < s.heads.size(); ++k) {
+                if (s.heads[k].event >= n.events.size()) return "head of no event";
+                if (k > 0 && s.heads[k - 1].step > s.heads[k].step) return "heads out of order";
+            }
+            end = s.tick + s.len;
+        }
+    }
+    const VerticalExtents& e = n.extents;
+    for (double v : {e.above, e.gap, e.below, e.dynamics})
+        if (!std::isfinite(v)) return "extents not finite";
+    return "";
+}
+
+// Every project the reader accepts becomes a sound notation and a
+// well-formed MusicXML document of one measure per bar.
+inline bool checkNotation(ByteView input) {
+    Bytes wrapped;
+    Project project;
+    try {
+        project = readProject(projectFileOf(input, wrapped));
+    } catch (const Error&) {
+        return true;
+    }
+    Notation notation = notationForProject(project);
+    if (!notationProblem(notation).empty()) return false;
+    std::string xml = toMusicXml(notation, scoreHeaderFor(project, "en", "score"));
+    pugi::xml_document document;
+    if (!document.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_doctype)) return false;
+    std::size_t measures = 0;
+    for (pugi::xml_node m : document.child("score-partwise").child("part").children("measure")) {
+        (void)m;
+        ++measures;
+    }
+    return measures == notation.bars.size();
 }
 
 // What every notated import promises, as the first broken promise ("" when
