@@ -1,0 +1,147 @@
+#pragma once
+
+// Checks of the MusicXML the program writes: against the MusicXML 4.0 schema
+// (../shared/schema beside the source tree, validated by xmllint of Debian's
+// libxml2-utils), and read back by the program's own MusicXML reader.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "arrange/single_note_chords.h"
+#include "import/musicxml_reader.h"
+#include "notation/notation.h"
+#include "notation/note_values.h"
+
+namespace plivora::testing {
+
+inline std::filesystem::path musicXmlSchema() {
+    return std::filesystem::path(PLIVORA_SOURCE_DIR) / ".." / "shared" / "schema" / "musicxml-4.0" / "musicxml.xsd";
+}
+
+// The files xmllint does not find valid, with its report; "" when all are.
+// One run for all files, so the schema is read once.
+inline std::string schemaFailures(const std::vector<std::filesystem::path>& files) {
+    std::string report;
+    for (std::size_t from = 0; from < files.size(); from += 200) {
+        std::string command = "xmllint --noout --nonet --schema '" + musicXmlSchema().string() + "'";
+        for (std::size_t i = from; i < std::min(files.size(), from + 200); ++i)
+            command += " '" + files[i].string() + "'";
+        command += " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return "xmllint could not be started";
+        char line[4096];
+        while (fgets(line, sizeof line, pipe)) {
+            std::string text = line;
+            if (text.find(" validates") == std::string::npos) report += text;
+        }
+        if (pclose(pipe) != 0 && report.empty()) report = "xmllint failed (is libxml2-utils installed?)";
+    }
+    return report;
+}
+
+// A written note: staff (1 right, 2 left), onset tick, pitch.
+using NoteKey = std::tuple<int, Tick, int>;
+
+inline int staffOf(Hand hand) { return hand == Hand::R ? 1 : 2; }
+
+// The notes the notation writes: every head of a note segment that does not
+// continue a tie, at its segment's tick.
+inline std::set<NoteKey> writtenNotes(const Notation& n) {
+    std::set<NoteKey> out;
+    for (Hand hand : kHands) {
+        std::set<int> tiedFrom;
+        for (const NoteSegment& s : n.segmentsOf(hand)) {
+            std::set<int> tiedOn;
+            for (const NoteHead& h : s.heads) {
+                if (!tiedFrom.count(h.pitch)) out.insert({staffOf(hand), s.tick, h.pitch});
+                if (h.tieToNext) tiedOn.insert(h.pitch);
+            }
+            if (!s.rest) tiedFrom = tiedOn;
+        }
+    }
+    return out;
+}
+
+// The notes a MusicXML text gives back as written: grace notes and bracketed
+// notes left out, tied notes joined by the reader; `duplicates` counts the
+// notes read twice at one place.
+inline std::set<NoteKey> readBackNotes(const std::string& xml, int* duplicates = nullptr) {
+    ImportedScore score = readMusicXml(xml);
+    std::set<NoteKey> out;
+    std::set<const Origin*> origins;
+    for (const ImportedNote& note : score.notes) {
+        if (note.ghost) continue;
+        int staff = note.source.staff.value_or(1);
+        NoteKey key{staff, static_cast<Tick>(note.tick), note.pitch};
+        if (note.origin) {
+            // Grace notes are played on the beat of their main note; the origin keeps that note as written.
+            if (!origins.insert(note.origin.get()).second) continue;
+            key = {staff, note.origin->written.tick, note.origin->written.pitch};
+        }
+        if (!out.insert(key).second && duplicates) ++*duplicates;
+    }
+    return out;
+}
+
+// Notes of the project that the written notes do not show at their
+// quantised tick in their hand: with their own pitch, or, for a left-hand
+// chord button, with their own pitch class (as written, or the chord's root
+// when each chord is one note). Skipped, bracketed and grace notes are left out.
+inline std::vector<std::string> missingProjectNotes(const Project& project, const std::set<NoteKey>& written) {
+    std::vector<std::string> missing;
+    const Tick grid = gridOf(project.ppq);
+    for (const Note& note : project.notes) {
+        if (note.isSkipped() || note.ghost || note.dur * 12 < project.ppq) continue;
+        Hand hand = note.hand.value_or(note.pitch >= 60 ? Hand::R : Hand::L);
+        int staff = staffOf(hand);
+        Tick tick = roundToMultiple(note.tick, grid);
+        if (written.count({staff, tick, note.pitch})) continue;
+        const ButtonSound* sound = nullptr;
+        if (hand == Hand::L && note.assignment && project.instrument)
+            sound = soundOf(project.instrument->leftHand, leftModeAt(project, note.tick), note.assignment->button);
+        bool chordButton = sound && sound->match == Match::PitchClass && sound->root && isChordRole(sound->role);
+        std::set<int> wanted{pitchClass(note.pitch)};
+        if (chordButton && project.chordNotes == ChordNotes::Single) wanted = {*sound->root};
+        if (chordButton && project.chordNotes == ChordNotes::Full)
+            for (int p : sound->pitches) wanted.insert(pitchClass(p));
+        auto first = written.lower_bound({staff, tick, 0});
+        bool found = false;
+        for (auto it = first; it != written.end() && std::get<1>(*it) == tick && std::get<0>(*it) == staff; ++it)
+            found = found || (chordButton && wanted.count(pitchClass(std::get<2>(*it))));
+        if (!found)
+            missing.push_back("note " + std::to_string(note.id) + " (pitch " + std::to_string(note.pitch) + " at " +
+                              std::to_string(note.tick) + ")");
+    }
+    return missing;
+}
+
+// Everything a round trip through the file breaks, or "".
+inline std::string roundTripProblems(const Project& project, const Notation& notation, const std::string& xml) {
+    std::ostringstream out;
+    int duplicates = 0;
+    std::set<NoteKey> written = writtenNotes(notation);
+    std::set<NoteKey> read = readBackNotes(xml, &duplicates);
+    if (duplicates > 0) out << duplicates << " notes read twice; ";
+    std::vector<NoteKey> lost, added;
+    std::set_difference(written.begin(), written.end(), read.begin(), read.end(), std::back_inserter(lost));
+    std::set_difference(read.begin(), read.end(), written.begin(), written.end(), std::back_inserter(added));
+    auto show = [](const NoteKey& k) {
+        return "(" + std::to_string(std::get<0>(k)) + ", " + std::to_string(std::get<1>(k)) + ", " +
+               std::to_string(std::get<2>(k)) + ")";
+    };
+    if (!lost.empty()) out << lost.size() << " written notes not read back, first " << show(lost.front()) << "; ";
+    if (!added.empty())
+        out << added.size() << " notes read that were not written, first " << show(added.front()) << "; ";
+    std::vector<std::string> missing = missingProjectNotes(project, written);
+    if (!missing.empty()) out << missing.size() << " project notes not written, first " << missing.front();
+    return out.str();
+}
+
+}  // namespace plivora::testing
