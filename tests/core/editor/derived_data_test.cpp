@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/derived_data.h"
+#include "notation/score_metrics.h"
 
 namespace plivora {
 namespace {
@@ -38,6 +39,18 @@ TEST(DerivedData, ComputedOncePerProject) {
     for (int i = 0; i < 10; ++i) cache.of(project(1));
     cache.of(a);  // pushed out by ten newer projects
     EXPECT_EQ(cache.builds(), 13u);
+}
+
+TEST(DerivedData, TheNotationIsBuiltOnceWithItsExtents) {
+    DerivedData cache;
+    ProjectPtr a = project(3);
+    const Notation& notation = cache.of(a).notation;
+    EXPECT_EQ(notation.events.size(), 3u);
+    EXPECT_EQ(notation.graces[0].size(), 3u);  // notes of one tick are grace notes
+    EXPECT_EQ(notation.extents, verticalExtents(notation));
+    cache.of(project(1));
+    EXPECT_EQ(&cache.of(a).notation, &notation);  // shared, not rebuilt
+    EXPECT_EQ(cache.builds(), 2u);
 }
 
 TEST(DerivedData, NeverConfusesANewProjectAtAnOldAddress) {
