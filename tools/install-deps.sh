@@ -15,8 +15,9 @@ PACKAGES=(
   fonts-dejavu-core
   # screenshots of the real window, PDF checks
   xvfb xauth imagemagick poppler-utils
-  # files and tools the program runs
-  unzip
+  # files and tools the program runs; xmllint checks the MusicXML it writes
+  # against the MusicXML 4.0 schema
+  unzip libxml2-utils
   # real MIDI files for the reader's tests: songs with drums, and folk tunes
   # that abc2midi turns into MIDI files (mftext dumps their events)
   planetblupi-music-midi abcmidi
