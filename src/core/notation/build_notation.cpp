@@ -50,6 +50,26 @@ void addPitches(std::vector<NoteHead>& heads, const std::vector<int>& pitches, s
         }
 }
 
+// The time each pitch class sounds, as key detection weighs it, summed up
+// front: one item per class instead of one per event.
+class PitchClassTime {
+public:
+    void add(const std::vector<int>& pitches, Tick dur) {
+        for (int p : pitches) ticks_[static_cast<std::size_t>(pitchClass(p))] += static_cast<double>(dur);
+    }
+    std::vector<WeightedPitches> items() const {
+        std::vector<WeightedPitches> out;
+        for (int pc = 0; pc < 12; ++pc) {
+            double total = std::min(ticks_[static_cast<std::size_t>(pc)], 9e18);
+            if (total > 0) out.push_back({{pc}, static_cast<Tick>(total)});
+        }
+        return out;
+    }
+
+private:
+    std::array<double, 12> ticks_{};
+};
+
 // Events in tick order become the notation's events, grace groups (events
 // shorter than ppq / 12) and chords (events starting on the same
 // thirty-second); returns the key-detection input.
@@ -58,10 +78,9 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
     const Tick grid = gridOf(n.ppq);
     std::vector<std::size_t> order(inputs.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return inputs[a].tick < inputs[b].tick; });
-    std::vector<WeightedPitches> weighted;
-    weighted.reserve(inputs.size());
+    auto earlier = [&](std::size_t a, std::size_t b) { return inputs[a].tick < inputs[b].tick; };
+    if (!std::is_sorted(order.begin(), order.end(), earlier)) std::stable_sort(order.begin(), order.end(), earlier);
+    PitchClassTime weighted;
     n.events.reserve(inputs.size());
     for (std::size_t k : order) {
         NotationInput& in = inputs[k];
@@ -69,7 +88,7 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
         const std::size_t index = n.events.size();
         n.events.push_back({in.id, in.hand, in.tick, in.tick + dur, in.finger,
                             in.pitches.size() == 1 ? in.alter : std::nullopt, std::move(in.articulations)});
-        weighted.push_back({in.pitches, dur});
+        weighted.add(in.pitches, dur);
         if (in.pitches.empty()) continue;
         const std::size_t h = handIndex(in.hand);
         const Tick at = roundToMultiple(in.tick, grid);
@@ -92,7 +111,7 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
         addPitches(c.heads, in.pitches, index);
         c.events.push_back(index);
     }
-    return weighted;
+    return weighted.items();
 }
 
 Tick latestEnd(const std::vector<NotationEvent>& events) {

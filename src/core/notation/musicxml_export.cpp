@@ -136,10 +136,27 @@ void MeasureWriter::writeGraces(Hand hand, Tick limit) {
 
 }  // namespace musicxml_writing
 
+namespace {
+
+// About what the document takes: a note element is some 200 bytes, a
+// direction 150, a measure's own elements 100. Near enough that the text is
+// rarely copied to grow, and never far above it.
+std::size_t expectedSize(const Notation& n) {
+    std::size_t notes = n.hints.size();
+    for (std::size_t h = 0; h < 2; ++h) {
+        for (const NoteSegment& s : n.segments[h]) notes += std::max<std::size_t>(1, s.heads.size());
+        for (const GraceGroup& g : n.graces[h]) notes += g.heads.size();
+    }
+    const std::size_t directions = 2 * n.dynamics.size() + n.bellows.size() + n.registers.size() + n.labels.size();
+    return 4096 + 200 * notes + 150 * directions + 100 * n.bars.size();
+}
+
+}  // namespace
+
 std::string toMusicXml(const Notation& notation, const ScoreHeader& header) {
     using namespace musicxml_writing;
     std::string out;
-    out.reserve(4096 + 400 * (notation.events.size() + notation.bars.size()));
+    out.reserve(expectedSize(notation));
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out +=
         "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "

@@ -16,6 +16,25 @@ struct Chord {
     std::vector<std::size_t> events;  // every event that joined
 };
 
+// The bar of ticks that come mostly in order: walks forward from the last
+// answer, and searches only when sent back.
+class BarCursor {
+public:
+    explicit BarCursor(const std::vector<Bar>& bars) : bars_(bars) {}
+    std::size_t at(Tick tick) {
+        if (tick < bars_[index_].tick) index_ = barIndexAt(bars_, tick);
+        while (index_ + 1 < bars_.size() && bars_[index_ + 1].tick <= tick) ++index_;
+        return index_;
+    }
+
+private:
+    const std::vector<Bar>& bars_;
+    std::size_t index_ = 0;
+};
+
+// Heads ascending by staff step (then pitch), keeping the order of equals.
+void sortByStep(std::vector<NoteHead>& heads);
+
 // Legato where the next chord follows closely; otherwise the length rounded
 // to a sixteenth (an eighth-or-longer chord) or a thirty-second.
 void regulariseChordEnds(std::vector<Chord>& chords, int ppq);

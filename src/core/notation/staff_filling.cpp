@@ -29,8 +29,11 @@ namespace {
 
 class StaffFiller {
 public:
-    StaffFiller(Hand hand, const std::vector<Bar>& bars, const std::vector<NotationEvent>& events, int ppq)
-        : hand_(hand), bars_(bars), events_(events), ppq_(ppq) {}
+    StaffFiller(Hand hand, const std::vector<Bar>& bars, const std::vector<NotationEvent>& events, int ppq,
+                std::size_t expected)
+        : hand_(hand), bars_(bars), events_(events), ppq_(ppq), cursor_(bars) {
+        out_.reserve(expected);
+    }
 
     // Writes [from, to) bar by bar: a rest over a whole bar is one whole-bar
     // rest, everything else goes through the value table.
@@ -38,7 +41,7 @@ public:
         from = std::max(from, bars_.front().tick);
         if (to <= from) return;
         const std::size_t first = out_.size();
-        for (std::size_t b = barIndexAt(bars_, from); b < bars_.size() && from < to; ++b) {
+        for (std::size_t b = cursor_.at(from); b < bars_.size() && from < to; ++b) {
             const Bar& bar = bars_[b];
             const Tick end = std::min(to, bar.end);
             if (end <= from) continue;
@@ -87,6 +90,7 @@ private:
     const std::vector<Bar>& bars_;
     const std::vector<NotationEvent>& events_;
     int ppq_;
+    BarCursor cursor_;
     std::vector<NoteSegment> out_;
     std::vector<ValuePiece> pieces_;
 };
@@ -95,7 +99,7 @@ private:
 
 std::vector<NoteSegment> fillStaff(Hand hand, const std::vector<Chord>& chords, const std::vector<Bar>& bars,
                                    const std::vector<NotationEvent>& events, int ppq) {
-    StaffFiller filler(hand, bars, events, ppq);
+    StaffFiller filler(hand, bars, events, ppq, 2 * chords.size() + 8);
     const Tick last = bars.back().end;
     Tick pos = bars.front().tick;
     bool any = false;

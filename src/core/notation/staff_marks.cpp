@@ -43,14 +43,25 @@ int middleLine(Hand hand) { return hand == Hand::R ? kTrebleMiddleLine : kBassMi
 
 }  // namespace
 
+void sortByStep(std::vector<NoteHead>& heads) {
+    if (heads.size() > 16) {
+        std::stable_sort(heads.begin(), heads.end(), byStep);
+        return;
+    }
+    // A chord has few heads: an insertion sort needs no buffer.
+    for (std::size_t i = 1; i < heads.size(); ++i)
+        for (std::size_t j = i; j > 0 && byStep(heads[j], heads[j - 1]); --j) std::swap(heads[j], heads[j - 1]);
+}
+
 void spellSegments(std::vector<NoteSegment>& segments, const Notation& n) {
     BarMemory memory;
+    BarCursor bars(n.bars);
     std::size_t bar = n.bars.size();  // none yet
     int fifths = n.fifths;
     std::array<int, 7> keyAlter{};
     std::vector<int> tiedFrom, tiedOn;  // pitches tied into this segment, and out of it
     for (NoteSegment& s : segments) {
-        std::size_t b = barIndexAt(n.bars, s.tick);
+        std::size_t b = bars.at(s.tick);
         if (b != bar) {
             bar = b;
             memory.clear();
@@ -68,7 +79,7 @@ void spellSegments(std::vector<NoteSegment>& segments, const Notation& n) {
             memory.set(sp.step, sp.alteration);
             if (h.tieToNext) tiedOn.push_back(h.pitch);
         }
-        std::stable_sort(s.heads.begin(), s.heads.end(), byStep);
+        sortByStep(s.heads);
         std::swap(tiedFrom, tiedOn);
     }
 }
@@ -84,12 +95,13 @@ void spellGraces(std::vector<GraceGroup>& graces, const Notation& n) {
             bool differs = sp.alteration != keyAlter[static_cast<std::size_t>(sp.letter)];
             h.accidental = differs ? std::optional<int>(sp.alteration) : std::nullopt;
         }
-        std::stable_sort(g.heads.begin(), g.heads.end(), byStep);
+        sortByStep(g.heads);
     }
 }
 
 void beamSegments(std::vector<NoteSegment>& segments, const std::vector<Bar>& bars, int ppq) {
     int number = 0;
+    BarCursor cursor(bars);
     std::vector<std::size_t> group;
     std::size_t groupBar = 0;
     Tick groupBeat = 0;
@@ -106,7 +118,7 @@ void beamSegments(std::vector<NoteSegment>& segments, const std::vector<Bar>& ba
             close();
             continue;
         }
-        std::size_t b = barIndexAt(bars, s.tick);
+        std::size_t b = cursor.at(s.tick);
         Tick beat = (s.tick - bars[b].tick) / beatLength(bars[b], ppq);
         if (!group.empty() && (b != groupBar || beat != groupBeat)) close();
         group.push_back(i);
@@ -140,6 +152,7 @@ void setStems(std::vector<NoteSegment>& segments, Hand hand) {
 }
 
 std::vector<NotationSlur> placeSlurs(const Notation& n, const std::vector<Slur>& slurs) {
+    if (slurs.empty()) return {};
     struct Place {
         std::size_t hand;
         std::size_t segment;
@@ -151,6 +164,7 @@ std::vector<NotationSlur> placeSlurs(const Notation& n, const std::vector<Slur>&
             for (const NoteHead& head : n.segments[h][i].heads)
                 if (!firstSegment[head.event]) firstSegment[head.event] = Place{h, i};
     std::unordered_map<int, std::size_t> eventOfNote;
+    eventOfNote.reserve(n.events.size());
     for (std::size_t e = 0; e < n.events.size(); ++e) eventOfNote.try_emplace(n.events[e].id, e);
     auto placeOf = [&](int id) -> std::optional<Place> {
         auto it = eventOfNote.find(id);

@@ -14,9 +14,22 @@ void appendNumber(std::string& out, std::int64_t value) {
     out.append(buffer, result.ptr);
 }
 
+// Printable ASCII without markup characters: written as it is.
+bool plainText(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"') return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void appendEscaped(std::string& out, std::string_view text, bool attribute) {
+    if (plainText(text)) {
+        out += text;
+        return;
+    }
     const std::string repaired = isValidUtf8(text) ? std::string() : repairUtf8(text);
     if (!repaired.empty()) text = repaired;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -93,17 +106,30 @@ XmlWriter& XmlWriter::close() {
     return *this;
 }
 
+// The most frequent elements, written without a visit to the stack of open ones.
 XmlWriter& XmlWriter::element(std::string_view name, std::string_view text) {
-    open(name);
-    if (!text.empty()) this->text(text);
-    return close();
+    if (text.empty()) return empty(name);
+    endStartTag();
+    out_ += '<';
+    out_ += name;
+    out_ += '>';
+    appendEscaped(out_, text);
+    out_ += "</";
+    out_ += name;
+    out_ += '>';
+    return *this;
 }
 
 XmlWriter& XmlWriter::element(std::string_view name, std::int64_t value) {
-    open(name);
     endStartTag();
+    out_ += '<';
+    out_ += name;
+    out_ += '>';
     appendNumber(out_, value);
-    return close();
+    out_ += "</";
+    out_ += name;
+    out_ += '>';
+    return *this;
 }
 
 }  // namespace plivora

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "notation/chord_role_labels.h"
+#include "notation/musicxml_export.h"
 #include "notation/notation_for_project.h"
+#include "notation/score_header.h"
+#include "support/musicxml_checks.h"
 
 namespace plivora {
 namespace {
@@ -124,6 +127,29 @@ TEST(NotationForProject, OneNoteChordsGetLabelsThatNameThem) {
                         note(3, 1920, 60, Hand::L, kCMajorButton), note(4, 2880, 60, Hand::L, kCMinorButton)});
     EXPECT_EQ(notationForProject(p).labels,
               (std::vector<Label>{{0, Hand::L, "M"}, {0, Hand::R, "Allegro"}, {2880, Hand::L, "m"}}));
+}
+
+TEST(NotationForProject, ReadsBackFromItsMusicXml) {
+    // Chord buttons as written with single-note input, ties over barlines, a
+    // grace note, a chord, a hint and a skipped note.
+    Project p = baseProject();
+    p.singleNoteChords = true;
+    Note tied = note(1, 2880, 61, Hand::R);
+    tied.dur = 1920;
+    Note grace = note(2, 4760, 76, Hand::R);
+    grace.dur = 40;
+    Note chordA = note(3, 4800, 72, Hand::R), chordB = note(4, 4810, 79, Hand::R);
+    Note skipped = note(5, 960, 70, Hand::R);
+    skipped.skipped = true;
+    Note hint = note(6, 0, 43, Hand::L);
+    hint.ghost = true;
+    p.notes = NoteList({note(7, 0, 48, Hand::L, kCMajorButton), note(8, 960, 52, Hand::L, kCMinorButton), tied, grace,
+                        chordA, chordB, skipped, hint});
+    Notation n = notationForProject(p);
+    std::string xml = toMusicXml(n, scoreHeaderFor(p, "en", "x"));
+    EXPECT_EQ(testing::roundTripProblems(p, n, xml), "");
+    EXPECT_EQ(testing::readBackNotes(xml),
+              (std::set<testing::NoteKey>{{1, 2880, 61}, {1, 4800, 72}, {1, 4800, 79}, {2, 0, 48}, {2, 960, 52}}));
 }
 
 TEST(AddChordRoleLabels, TheLabelThatGovernsAPress) {
