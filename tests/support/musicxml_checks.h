@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "arrange/single_note_chords.h"
-#include "import/musicxml_reader.h"
+#include "import/musicxml/musicxml_reader.h"
 #include "notation/notation.h"
 #include "notation/note_values.h"
 

@@ -31,12 +31,14 @@ std::vector<T> sortedByTick(std::vector<T> list) {
     return list;
 }
 
-// The project's keys, or one detected from every pitch at tick 0; a key of
-// more than seven signs is written as seven.
+// The project's keys as they can be written (a key beyond seven signs as its
+// enharmonic twin, a number that names no key left out), or, without any,
+// one detected from every pitch, at tick 0.
 std::vector<KeySignature> keysOf(const std::vector<KeySignature>& given, const std::vector<WeightedPitches>& pitches) {
-    std::vector<KeySignature> keys =
-        given.empty() ? std::vector<KeySignature>{{0, detectKey(pitches)}} : sortedByTick(given);
-    for (KeySignature& k : keys) k.fifths = std::clamp(k.fifths, -7, 7);
+    std::vector<KeySignature> keys;
+    for (const KeySignature& k : sortedByTick(given))
+        if (std::optional<int> fifths = writtenFifths(k.fifths)) keys.push_back({k.tick, *fifths});
+    if (keys.empty()) keys.push_back({0, detectKey(pitches)});
     return keys;
 }
 

@@ -22,7 +22,7 @@ struct NotationInput {
 struct NotationTiming {
     int ppq = kPpq;
     std::vector<TimeSignature> timeSignatures;
-    std::vector<KeySignature> keySignatures;  // empty: the key is detected
+    std::vector<KeySignature> keySignatures;  // empty (or naming no key): the key is detected
     std::vector<TempoPoint> tempo;
 };
 

@@ -202,6 +202,13 @@ TEST(Notation, ChosenSpellingAndKeys) {
     EXPECT_EQ(detected.fifths, 6);
 }
 
+TEST(Notation, KeysAsTheyCanBeWritten) {
+    // Eight sharps are written as four flats; a number that names no key is left out.
+    EXPECT_EQ(notate({}, {{0, 4, 4}}, {{3840, 8}, {0, 2}, {7680, 30}}).keys,
+              (std::vector<KeySignature>{{0, 2}, {3840, -4}}));
+    EXPECT_EQ(notate(rightHand({{0, 960, 60}}), {{0, 4, 4}}, {{0, -100}}).keys, (std::vector<KeySignature>{{0, 0}}));
+}
+
 TEST(Notation, BeamsByBeat) {
     auto eighths = [](int count, Tick from = 0) {
         std::vector<Played> notes;

@@ -8,12 +8,12 @@
 #include <iostream>
 
 #include "base/error.h"
-#include "editor/open_flow.h"
-#include "import/import_file.h"
+#include "base/file_names.h"
 #include "io/file_io.h"
 #include "notation/musicxml_export.h"
 #include "notation/notation_for_project.h"
 #include "notation/score_header.h"
+#include "open/open_flow.h"
 #include "support/musicxml_checks.h"
 #include "support/real_music.h"
 
