@@ -1,7 +1,6 @@
 #include "notation/build_notation.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "notation/key_spelling.h"
 #include "notation/notation_steps.h"
@@ -78,13 +77,14 @@ private:
 std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation& n,
                                     std::array<std::vector<Chord>, 2>& chords) {
     const Tick grid = gridOf(n.ppq);
-    std::vector<std::size_t> order(inputs.size());
-    std::iota(order.begin(), order.end(), 0);
-    auto earlier = [&](std::size_t a, std::size_t b) { return inputs[a].tick < inputs[b].tick; };
-    if (!std::is_sorted(order.begin(), order.end(), earlier)) std::stable_sort(order.begin(), order.end(), earlier);
+    // Sorting (tick, index) pairs keeps equal ticks in input order and reads
+    // no more than the pairs themselves.
+    std::vector<std::pair<Tick, std::size_t>> order(inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) order[i] = {inputs[i].tick, i};
+    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     PitchClassTime weighted;
     n.events.reserve(inputs.size());
-    for (std::size_t k : order) {
+    for (const auto& [tick, k] : order) {
         NotationInput& in = inputs[k];
         const Tick dur = std::max<Tick>(1, in.dur);
         const std::size_t index = n.events.size();
