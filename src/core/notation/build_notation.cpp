@@ -84,6 +84,7 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     PitchClassTime weighted;
     n.events.reserve(inputs.size());
+    for (auto& list : chords) list.reserve(inputs.size() / 2 + 1);
     for (const auto& [tick, k] : order) {
         NotationInput& in = inputs[k];
         const Tick dur = std::max<Tick>(1, in.dur);
@@ -111,7 +112,7 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
         Chord& c = list.back();
         c.end = std::max(c.end, end);
         addPitches(c.heads, in.pitches, index);
-        c.events.push_back(index);
+        if (!n.events[index].articulations.empty()) c.articulated.push_back(index);
     }
     return weighted.items();
 }

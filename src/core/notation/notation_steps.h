@@ -13,7 +13,7 @@ struct Chord {
     Tick start = 0;
     Tick end = 0;
     std::vector<NoteHead> heads;      // one per distinct pitch, in the order they came
-    std::vector<std::size_t> events;  // every event that joined
+    std::vector<std::size_t> articulated;  // the events that joined with articulations
 };
 
 // The bar of ticks that come mostly in order: walks forward from the last
@@ -41,8 +41,9 @@ void regulariseChordEnds(std::vector<Chord>& chords, int ppq);
 
 // Fills the hand's staff from the first bar with the chords and the rests
 // between them, bar by bar. Chords starting at or after the end of the last
-// bar are left off; a chord running past it is cut there.
-std::vector<NoteSegment> fillStaff(Hand hand, const std::vector<Chord>& chords, const std::vector<Bar>& bars,
+// bar are left off; a chord running past it is cut there. The chords' heads
+// move into the segments.
+std::vector<NoteSegment> fillStaff(Hand hand, std::vector<Chord>& chords, const std::vector<Bar>& bars,
                                    const std::vector<NotationEvent>& events, int ppq);
 
 // Spelled heads and printed accidentals, with the alterations of the bar in

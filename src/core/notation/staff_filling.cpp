@@ -37,7 +37,7 @@ public:
 
     // Writes [from, to) bar by bar: a rest over a whole bar is one whole-bar
     // rest, everything else goes through the value table.
-    void fill(Tick from, Tick to, const Chord* chord) {
+    void fill(Tick from, Tick to, Chord* chord) {
         from = std::max(from, bars_.front().tick);
         if (to <= from) return;
         const std::size_t first = out_.size();
@@ -52,14 +52,12 @@ public:
             } else {
                 pieces_.clear();
                 splitIntoValues(from, end, bar.tick, bar.end, chord == nullptr, ppq_, pieces_);
-                for (const ValuePiece& p : pieces_) {
+                for (const ValuePiece& p : pieces_)
                     out_.push_back(segment(p.tick, p.len, p.value, p.dots, chord == nullptr));
-                    if (chord) out_.back().heads = chord->heads;
-                }
             }
             from = end;
         }
-        if (chord && out_.size() > first) tie(first, *chord);
+        if (chord && out_.size() > first) giveHeads(first, *chord);
     }
 
     std::vector<NoteSegment> take() { return std::move(out_); }
@@ -76,12 +74,16 @@ private:
         return s;
     }
 
-    // Every piece but the last is tied on; the first carries the articulations.
-    void tie(std::size_t first, const Chord& chord) {
-        for (std::size_t i = first; i + 1 < out_.size(); ++i)
+    // Every piece holds the chord's heads, tied on but in the last piece, which
+    // takes the chord's own; the first carries the articulations.
+    void giveHeads(std::size_t first, Chord& chord) {
+        for (std::size_t i = first; i + 1 < out_.size(); ++i) {
+            out_[i].heads = chord.heads;
             for (NoteHead& h : out_[i].heads) h.tieToNext = true;
+        }
+        out_.back().heads = std::move(chord.heads);
         std::vector<Articulation>& marks = out_[first].articulations;
-        for (std::size_t e : chord.events)
+        for (std::size_t e : chord.articulated)
             for (Articulation a : events_[e].articulations)
                 if (std::find(marks.begin(), marks.end(), a) == marks.end()) marks.push_back(a);
     }
@@ -97,14 +99,14 @@ private:
 
 }  // namespace
 
-std::vector<NoteSegment> fillStaff(Hand hand, const std::vector<Chord>& chords, const std::vector<Bar>& bars,
+std::vector<NoteSegment> fillStaff(Hand hand, std::vector<Chord>& chords, const std::vector<Bar>& bars,
                                    const std::vector<NotationEvent>& events, int ppq) {
     StaffFiller filler(hand, bars, events, ppq, 2 * chords.size() + 8);
     const Tick last = bars.back().end;
     Tick pos = bars.front().tick;
     bool any = false;
     for (std::size_t i = 0; i < chords.size(); ++i) {
-        const Chord& c = chords[i];
+        Chord& c = chords[i];
         if (c.start >= last) break;
         if (c.start > pos) filler.fill(pos, c.start, nullptr);
         Tick to = std::min(c.end, last);
