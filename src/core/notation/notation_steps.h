@@ -12,7 +12,7 @@ namespace plivora::notation_steps {
 struct Chord {
     Tick start = 0;
     Tick end = 0;
-    std::vector<NoteHead> heads;      // one per distinct pitch, in the order they came
+    std::vector<NoteHead> heads;           // one per distinct pitch, in the order they came
     std::vector<std::size_t> articulated;  // the events that joined with articulations
 };
 

@@ -153,9 +153,9 @@ TEST(BadProjects, AFarNoteIsLeftOffAndTheBarsStayBounded) {
     for (const NoteSegment& s : n.segments[0]) notes += s.rest ? 0 : 1;
     EXPECT_EQ(notes, 1u);
     EXPECT_TRUE(fuzz::checkNotation(asBytes(std::string(R"({"tempo":[],"timeSignatures":[],"expression":[],"notes":[)"
-                                                         R"({"id":1,"tick":0,"dur":960,"pitch":60},)"
-                                                         R"({"id":2,"tick":9007199254740987,"dur":9007199254740992,)"
-                                                         R"("pitch":72}],"meta":{"title":{}}})"))));
+                                                        R"({"id":1,"tick":0,"dur":960,"pitch":60},)"
+                                                        R"({"id":2,"tick":9007199254740987,"dur":9007199254740992,)"
+                                                        R"("pitch":72}],"meta":{"title":{}}})"))));
 }
 
 }  // namespace
