@@ -87,16 +87,17 @@ TEST_F(MusicXmlRealFiles, TheMusicXmlTestSuite) {
     }
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
-    InstrumentPtr instrument = builtInInstrument(kButtonAccordionB);
     for (const fs::path& file : files) {
-        try {
-            exportAndReadBack(file, instrument);
-        } catch (const Error&) {
-            // Files the reader refuses are the reader's tests' concern.
+        for (const InstrumentPtr& instrument : builtInInstruments()) {
+            try {
+                exportAndReadBack(file, instrument);
+            } catch (const Error&) {
+                // Files the reader refuses are the reader's tests' concern.
+            }
         }
     }
-    std::cout << "[ corpus   ] " << written_.size() << " of " << files.size() << " scores written\n";
-    EXPECT_GT(written_.size(), files.size() / 2);
+    std::cout << "[ corpus   ] " << written_.size() << " arrangements of " << files.size() << " scores written\n";
+    EXPECT_GT(written_.size(), files.size() * 3 / 2);
     EXPECT_EQ(testing::schemaFailures(written_), "");
 }
 
