@@ -6,8 +6,8 @@
 
 namespace plivora::cli {
 
-Bytes musicXmlFile(const Project& project, const std::string& documentName) {
-    return toBytes(toMusicXml(notationForProject(project), scoreHeaderFor(project, "en", documentName)));
+Bytes musicXmlFile(const Project& project, const std::string& documentName, std::string_view language) {
+    return toBytes(toMusicXml(notationForProject(project), scoreHeaderFor(project, language, documentName)));
 }
 
 }  // namespace plivora::cli

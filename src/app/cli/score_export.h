@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "io/bytes.h"
 #include "project/project.h"
@@ -9,7 +10,8 @@ namespace plivora::cli {
 
 // The score of the project as MusicXML, UTF-8: its notation, with the title,
 // composer and tempo of its score information (the title falling back to the
-// document's name), as the editor's Export score command writes it.
-Bytes musicXmlFile(const Project& project, const std::string& documentName);
+// document's name), as the editor's Export score command writes it; the
+// header's fixed words are in `language`.
+Bytes musicXmlFile(const Project& project, const std::string& documentName, std::string_view language = "en");
 
 }  // namespace plivora::cli

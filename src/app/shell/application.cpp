@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "app/cli/score_export.h"
 #include "app/i18n/translations.h"
 #include "app/platform/qt_platform.h"
 #include "app/platform/settings.h"
@@ -43,6 +44,9 @@ int runEditor(int& argc, char** argv, const std::string& file) {
         MainWindow window(editor);
         QtPlatform platform(&window);
         window.setPlatform(&platform);
+        window.setScoreExporter(SaveKind::MusicXml, [&editor](const Project& project) {
+            return cli::musicXmlFile(project, editor.state().fileName, editor.translator().language());
+        });
         QObject::connect(&window, &MainWindow::cancelImportRequested, &platform, &QtPlatform::cancelLilyPond);
         window.show();
         if (!file.empty())
