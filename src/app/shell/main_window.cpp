@@ -35,6 +35,7 @@
 #include "app/shell/style.h"
 #include "app/shell/toolbar.h"
 #include "app/shell/transport_bar.h"
+#include "app/views/instrument_view.h"
 #include "app/views/piano_roll.h"
 #include "editor/export_commands.h"
 #include "editor/file_commands.h"
@@ -405,9 +406,7 @@ QWidget* MainWindow::buildWorkspace() {
     instrumentColumn_->setContentsMargins(1, 0, 0, 0);
     instrumentColumn_->setSpacing(0);
     // The instrument view takes 62 % of the column, the panel the rest.
-    auto* instrumentPlace = new QWidget(right);
-    instrumentPlace->setObjectName("instrumentPlace");
-    instrumentColumn_->addWidget(instrumentPlace, 62);
+    instrumentColumn_->addWidget(new InstrumentViewWidget(editor_, *playback_, right), 62);
     instrumentColumn_->addWidget(new SelectionPanel(editor_, right), 38);
     return new Workspace(left, right, nullptr);
 }
