@@ -125,11 +125,17 @@ std::optional<QPointF> InstrumentViewWidget::buttonPoint(Hand hand, const std::s
 }
 
 void InstrumentViewWidget::paintEvent(QPaintEvent*) {
+    if (background_.size() != size() * devicePixelRatioF()) {
+        background_ = QPixmap(size() * devicePixelRatioF());
+        background_.setDevicePixelRatio(devicePixelRatioF());
+        QPainter b(&background_);
+        QRadialGradient gradient(rect().center(), std::max(width(), height()) * 0.7);
+        gradient.setColorAt(0, render::kInstrumentCentre);
+        gradient.setColorAt(1, render::kInstrumentEdge);
+        b.fillRect(rect(), gradient);
+    }
     QPainter p(this);
-    QRadialGradient background(rect().center(), std::max(width(), height()) * 0.7);
-    background.setColorAt(0, render::kInstrumentCentre);
-    background.setColorAt(1, render::kInstrumentEdge);
-    p.fillRect(rect(), background);
+    p.drawPixmap(0, 0, background_);
     auto f = frame();
     if (!f) return;
     p.setClipRect(QRectF(kMargin, kMargin, width() - 2.0 * kMargin, height() - 2.0 * kMargin));

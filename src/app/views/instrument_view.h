@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 #include <QToolButton>
 #include <QWidget>
 
@@ -45,6 +46,7 @@ private:
     EditorController& editor_;
     PlaybackController& playback_;
     render::InstrumentPainter painter_;
+    QPixmap background_;
     std::size_t zoomIndex_ = 0;
     QWidget* zoomBox_ = nullptr;
     QToolButton* zoomOut_ = nullptr;
