@@ -13,6 +13,7 @@ namespace plivora::cli {
 int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string input;
     std::string instrumentId;
+    bool playable = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--instrument") {
             if (i + 1 >= args.size()) {
@@ -20,6 +21,8 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 return kExitUsage;
             }
             instrumentId = args[++i];
+        } else if (args[i] == "--playable") {
+            playable = true;
         } else if (!args[i].empty() && args[i].front() == '-' && args[i] != "-") {
             err << "plivora: unknown option " << args[i] << "\n" << usage();
             return kExitUsage;
@@ -36,6 +39,7 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
 
     OpenedDocument document = openInput(input, instrumentId, std::nullopt, err);
+    if (playable) document.project = playableWithReport(document.project, err);
     const Project& project = *document.project;
     Translator translator = app::loadTranslations();
     ProjectDerived derived = deriveFromProject(project);

@@ -52,14 +52,16 @@ int instrumentCommand(const std::vector<std::string>& args, std::ostream& out, s
 std::string usage() {
     return "usage: plivora [FILE]            open the editor, with FILE if given\n"
            "       plivora convert INPUT OUTPUT [--instrument ID] [--left-system auto|ready|free]\n"
-           "                       [--title T] [--composer C] [--variant ID]...\n"
+           "                       [--title T] [--composer C] [--variant ID]... [--playable]\n"
            "                                 import INPUT (.mid, .midi, .musicxml, .xml, .mxl, .mscx, .mscz,\n"
            "                                 .ly through LilyPond) or open it (.accproj), arrange it,\n"
            "                                 and save it as OUTPUT: a project (.accproj), a player\n"
            "                                 file (.accplay, which needs a title and a composer), the\n"
            "                                 score as MusicXML (.musicxml), or its sound (.wav or .flac)\n"
-           "       plivora check INPUT [--instrument ID]\n"
+           "       plivora check INPUT [--instrument ID] [--playable]\n"
            "                                 list the issues of the arrangement; exit 3 when it has errors\n"
+           "                                 --playable: first thin the arrangement until its hands can\n"
+           "                                 play it (shortening, then skipping notes), as Make playable\n"
            "       plivora instrument ID     print the instrument.json of a built-in instrument\n"
            "       plivora --version         print the version\n";
 }

@@ -32,6 +32,7 @@ struct ConvertOptions {
     std::optional<std::string> title;
     std::optional<std::string> composer;
     std::vector<std::string> variants;
+    bool playable = false;
 };
 
 // Fills `options`, or returns the usage problem.
@@ -56,6 +57,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
                 if (!system || *system == LeftSystem::Manual) return "--left-system takes auto, ready or free";
                 options.leftSystem = *system;
             }
+        } else if (arg == "--playable") {
+            options.playable = true;
         } else if (!arg.empty() && arg.front() == '-' && arg != "-") {
             return "unknown option " + arg;
         } else {
@@ -142,7 +145,9 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
         throw Error("unsupported", options.output + ": cannot write \"." + outputKind + "\" files");
 
     OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem, err);
-    ProjectPtr project = withVariants(withScoreInfo(document.project, options), options.variants);
+    ProjectPtr project = document.project;
+    if (options.playable) project = playableWithReport(project, err);
+    project = withVariants(withScoreInfo(project, options), options.variants);
     Bytes bytes = outputKind == "accproj"    ? writeProject(*project)
                   : outputKind == "musicxml" ? musicXmlFile(*project, document.name)
                   : audio                    ? renderAudioFile(*project, *audio, err)

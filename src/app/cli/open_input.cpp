@@ -7,6 +7,7 @@
 #include "edit/hand_operations.h"
 #include "edit/switch_instrument.h"
 #include "editor/file_access.h"
+#include "editor/make_playable.h"
 #include "io/file_io.h"
 
 namespace plivora::cli {
@@ -57,6 +58,14 @@ OpenedDocument openInput(const std::string& input, const std::string& instrument
         if (leftSystem) document.project = setLeftSystem(document.project, *leftSystem);
     }
     return document;
+}
+
+ProjectPtr playableWithReport(const ProjectPtr& project, std::ostream& err) {
+    PlayableResult result = makePlayable(project);
+    const PlayableReport& r = result.report;
+    err << "plivora: made playable: " << r.shortened << " notes shortened, " << r.skipped << " skipped, " << r.moved
+        << " moved by an octave; errors " << r.errorsBefore << " -> " << r.errorsAfter << "\n";
+    return result.project;
 }
 
 }  // namespace plivora::cli

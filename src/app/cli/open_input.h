@@ -25,6 +25,9 @@ InstrumentPtr chooseInstrument(const std::string& id);
 OpenedDocument openInput(const std::string& input, const std::string& instrumentId,
                          std::optional<LeftSystem> leftSystem, std::ostream& err);
 
+// The project after "Make playable"; what changed goes to `err`.
+ProjectPtr playableWithReport(const ProjectPtr& project, std::ostream& err);
+
 // Runs `work`; an Error it throws comes out naming the file it concerns.
 template <class Work>
 auto aboutFile(const std::string& path, Work&& work) -> decltype(work()) {

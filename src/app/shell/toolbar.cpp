@@ -10,6 +10,7 @@
 #include "app/shell/dropdown_menu.h"
 #include "app/shell/style.h"
 #include "app/shell/toolbar_layout.h"
+#include "editor/make_playable.h"
 #include "editor/toolbar_commands.h"
 #include "instrument/display_name.h"
 
@@ -114,6 +115,12 @@ QWidget* Toolbar::buildEditing() {
     connect(redo_, &QPushButton::clicked, &editor_, &EditorController::redo);
     rearrange_ = button("rearrangeButton", row);
     connect(rearrange_, &QPushButton::clicked, this, [this] { editor_.update(rearrangeCommand); });
+    makePlayable_ = button("makePlayableButton", row);
+    connect(makePlayable_, &QPushButton::clicked, this, [this] {
+        editor_.update([](EditorState& s) {
+            if (s.project()) makePlayableCommand(s);
+        });
+    });
     staves_ = button("stavesButton", row);
     connect(staves_, &QPushButton::clicked, this, [this] { editor_.update(openStavesDialog); });
     fingering_ = button("fingeringButton", row);
@@ -214,6 +221,7 @@ void Toolbar::retranslate() {
     undo_->setToolTip(text("undo"));
     redo_->setToolTip(text("redo"));
     rearrange_->setText(text("rearrange"));
+    makePlayable_->setText(text("makePlayable"));
     staves_->setText(text("sources.button"));
     fingering_->setText(text("fingering.button"));
     info_->setText(text("info.button"));
@@ -246,8 +254,8 @@ void Toolbar::retranslate() {
 void Toolbar::showState() {
     const EditorState& state = editor_.state();
     const bool project = state.project() != nullptr;
-    for (QWidget* w : std::initializer_list<QWidget*>{save_, saveAs_, exportMenu_, scoreMenu_, rearrange_, fingering_,
-                                                      info_, chordNotes_})
+    for (QWidget* w : std::initializer_list<QWidget*>{save_, saveAs_, exportMenu_, scoreMenu_, rearrange_,
+                                                      makePlayable_, fingering_, info_, chordNotes_})
         w->setEnabled(project);
     undo_->setEnabled(state.history.canUndo());
     redo_->setEnabled(state.history.canRedo());

@@ -57,6 +57,7 @@ private:
     QPushButton* undo_ = nullptr;
     QPushButton* redo_ = nullptr;
     QPushButton* rearrange_ = nullptr;
+    QPushButton* makePlayable_ = nullptr;
     QPushButton* staves_ = nullptr;
     QPushButton* fingering_ = nullptr;
     QPushButton* info_ = nullptr;
