@@ -107,29 +107,26 @@ XmlWriter& XmlWriter::close() {
 }
 
 // The most frequent elements, written without a visit to the stack of open ones.
-XmlWriter& XmlWriter::element(std::string_view name, std::string_view text) {
-    if (text.empty()) return empty(name);
+template <class Content>
+XmlWriter& XmlWriter::leaf(std::string_view name, const Content& content) {
     endStartTag();
     out_ += '<';
     out_ += name;
     out_ += '>';
-    appendEscaped(out_, text);
+    content();
     out_ += "</";
     out_ += name;
     out_ += '>';
     return *this;
 }
 
+XmlWriter& XmlWriter::element(std::string_view name, std::string_view text) {
+    if (text.empty()) return empty(name);
+    return leaf(name, [&] { appendEscaped(out_, text); });
+}
+
 XmlWriter& XmlWriter::element(std::string_view name, std::int64_t value) {
-    endStartTag();
-    out_ += '<';
-    out_ += name;
-    out_ += '>';
-    appendNumber(out_, value);
-    out_ += "</";
-    out_ += name;
-    out_ += '>';
-    return *this;
+    return leaf(name, [&] { appendNumber(out_, value); });
 }
 
 }  // namespace plivora

@@ -30,6 +30,9 @@ public:
     std::size_t depth() const { return open_.size(); }
 
 private:
+    // <name>content</name>, where `content()` appends the content.
+    template <class Content>
+    XmlWriter& leaf(std::string_view name, const Content& content);
     void endStartTag();
 
     std::string& out_;

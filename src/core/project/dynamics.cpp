@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -26,15 +27,9 @@ constexpr std::array<NamedLevel, 8> kLevelEvents{{
     {"fff", 1.0},
 }};
 
-// Softest first: on a tie the softer mark wins.
-constexpr std::array<NamedLevel, 6> kMarkLevels{{
-    {"pp", 0.3},
-    {"p", 0.42},
-    {"mp", 0.55},
-    {"mf", 0.67},
-    {"f", 0.8},
-    {"ff", 0.9},
-}};
+// The marks a level is written as: pp to ff, softest first (on a tie the
+// softer mark wins).
+constexpr std::span<const NamedLevel, 6> kMarkLevels{kLevelEvents.data() + 1, 6};
 
 constexpr std::array<std::string_view, 7> kSpikes{"sf", "sfz", "sffz", "fz", "rfz", "sfp", "sfpp"};
 
