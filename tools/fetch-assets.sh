@@ -5,6 +5,9 @@
 #   Bravura.otf, Bravura-OFL.txt  npm @vexflow-fonts/bravura 1.0.2
 #                                 (Bravura 1.392 by Steinberg Media Technologies,
 #                                 SIL Open Font License 1.1)
+#   EBGaramond12-Regular.otf,     Debian fonts-ebgaramond 0.016+git20210310
+#   EBGaramond12-Bold.otf,        (EB Garamond by Georg Duffner, SIL Open Font
+#   EBGaramond-copyright.txt      License 1.1; the text of the printed score)
 #   samples/accordion-NN.flac,    Debian musescore-general-soundfont-small 0.2.1
 #   samples/LICENSE.md            (MuseScore_General_Lite.sf3, MIT): the six zones
 #                                 of the "Accordion" preset (bank 0, program 21),
@@ -25,6 +28,9 @@ trap 'rm -rf "$work"' EXIT
 
 (cd "$work" && npm pack --silent @vexflow-fonts/bravura@1.0.2 >/dev/null && tar xzf vexflow-fonts-bravura-1.0.2.tgz)
 
+(cd "$work" && apt-get download fonts-ebgaramond >/dev/null && dpkg-deb -x fonts-ebgaramond_*.deb ebgaramond)
+ebg="$work/ebgaramond/usr/share/fonts/opentype/ebgaramond"
+
 sf3=/usr/share/sounds/sf3/MuseScore_General_Lite.sf3
 [ -f "$sf3" ] || { echo "missing $sf3: run tools/install-deps.sh" >&2; exit 1; }
 python3 tools/accordion_samples.py "$sf3" "$work/samples" >/dev/null
@@ -37,6 +43,9 @@ done
 declare -A files=(
   ["$work/package/bravura.otf"]="assets/fonts/Bravura.otf"
   ["$work/package/LICENSE.txt"]="assets/fonts/Bravura-OFL.txt"
+  ["$ebg/EBGaramond12-Regular.otf"]="assets/fonts/EBGaramond12-Regular.otf"
+  ["$ebg/EBGaramond12-Bold.otf"]="assets/fonts/EBGaramond12-Bold.otf"
+  ["$work/ebgaramond/usr/share/doc/fonts-ebgaramond/copyright"]="assets/fonts/EBGaramond-copyright.txt"
   ["$work/samples/LICENSE.md"]="assets/samples/LICENSE.md"
 )
 for r in "${roots[@]}"; do files["$work/samples/accordion-$r.flac"]="assets/samples/accordion-$r.flac"; done

@@ -141,7 +141,8 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
     }
     std::string outputKind = extensionOf(fileNameOf(options.output));
     std::optional<AudioFileFormat> audio = audioFileFormat(outputKind);
-    if (outputKind != "accproj" && outputKind != "accplay" && outputKind != "musicxml" && !audio)
+    if (outputKind != "accproj" && outputKind != "accplay" && outputKind != "musicxml" && outputKind != "pdf" &&
+        !audio)
         throw Error("unsupported", options.output + ": cannot write \"." + outputKind + "\" files");
 
     OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem, err);
@@ -150,6 +151,7 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
     project = withVariants(withScoreInfo(project, options), options.variants);
     Bytes bytes = outputKind == "accproj"    ? writeProject(*project)
                   : outputKind == "musicxml" ? musicXmlFile(*project, document.name)
+                  : outputKind == "pdf"      ? pdfFile(*project, document.name)
                   : audio                    ? renderAudioFile(*project, *audio, err)
                                              : playerFile(project, err);
     aboutFile(options.output, [&] { writeFileAtomically(options.output, bytes); });

@@ -14,4 +14,8 @@ namespace plivora::cli {
 // header's fixed words are in `language`.
 Bytes musicXmlFile(const Project& project, const std::string& documentName, std::string_view language = "en");
 
+// The engraved score as a PDF, with the same header. Runs without a display:
+// when no application object exists it makes an offscreen one for the call.
+Bytes pdfFile(const Project& project, const std::string& documentName);
+
 }  // namespace plivora::cli

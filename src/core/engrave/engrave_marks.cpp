@@ -1,0 +1,187 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engrave/engraver.h"
+#include "io/utf8.h"
+
+namespace plivora::engrave {
+
+namespace {
+
+void drawSlurs(const Engraver& e) {
+    auto p = e.playhead();
+    for (const NotationSlur& slur : e.n.slurs) {
+        if (slur.to < e.lowerBound || slur.from > e.lastTick) continue;
+        if (e.system && slur.from < e.firstTick) continue;
+        double side = slur.above ? -1 : 1;
+        double x0 = e.x(static_cast<double>(slur.from)) + 0.2 * e.sp;
+        double x1 = e.x(static_cast<double>(slur.to)) - 0.2 * e.sp;
+        double y0 = e.y(slur.hand, slur.fromStep) + 1.1 * side * e.sp;
+        double y1 = e.y(slur.hand, slur.toStep) + 1.1 * side * e.sp;
+        double outer = side > 0 ? std::max(y0, y1) : std::min(y0, y1);
+        double control = outer + side * std::min(3 * e.sp, 1.2 * e.sp + 0.04 * std::abs(x1 - x0));
+        e.s.setAlpha(e.playedAlpha(p && slur.to <= *p));
+        e.s.setFill(e.pal.ink);
+        fillCrescent(e, {x0, y0}, {x1, y1}, {(x0 + x1) / 2, control}, 0.24 * e.sp);
+    }
+}
+
+// How far left of x(tick) the accidentals of the segment at the hint's tick reach.
+double accidentalOffset(const Engraver& e, const NoteSegment& seg) {
+    double hw = (seg.value >= 4 ? glyph::kWholeHeadWidth : glyph::kHeadWidth) * e.sp;
+    double offset = -hw / 2;
+    bool second = false;
+    for (std::size_t i = 1; i < seg.heads.size(); ++i) second |= seg.heads[i].step - seg.heads[i - 1].step == 1;
+    if (!seg.stemUp && second) offset -= hw - 0.1 * e.sp;
+    double widest = 0;
+    int prevStep = 0, prevColumn = -1;
+    for (int i = static_cast<int>(seg.heads.size()) - 1; i >= 0; --i) {
+        const NoteHead& head = seg.heads[i];
+        if (!head.accidental) continue;
+        int column = prevColumn >= 0 && prevStep - head.step < 6 ? prevColumn + 1 : 0;
+        widest = std::max(widest, 0.25 + glyph::accidentalWidth(*head.accidental) + column * 1.1);
+        prevStep = head.step;
+        prevColumn = column;
+    }
+    return offset - widest * e.sp;
+}
+
+void drawHints(const Engraver& e) {
+    const double scale = 0.75;
+    for (const Hint& hint : e.n.hints) {
+        if (!e.markVisible(hint.tick)) continue;
+        const auto& segs = e.n.segmentsOf(hint.hand);
+        auto it = std::lower_bound(segs.begin(), segs.end(), hint.tick,
+                                   [](const NoteSegment& s, Tick t) { return s.tick < t; });
+        double tx = e.x(static_cast<double>(hint.tick));
+        double x = it != segs.end() && it->tick == hint.tick && !it->rest
+                       ? tx + accidentalOffset(e, *it) - 0.3 * e.sp - 2.15 * scale * e.sp
+                       : tx - (0.65 + 0.3 + 2.15 * scale) * e.sp;
+        double y = e.y(hint.hand, hint.step);
+        e.s.setAlpha(e.playedAlpha(e.playedBefore(hint.tick)));
+        e.s.setFill(e.pal.lines);
+        drawLedgers(e, hint.hand, hint.step, x + 0.35 * scale * e.sp, 1.3 * scale * e.sp, 0.2 * e.sp, 0.12 * e.sp);
+        e.s.setFill(e.pal.ink);
+        e.glyph(x, y, glyph::kParenLeft, scale);
+        e.glyph(x + 0.4 * scale * e.sp, y, glyph::kBlackHead, scale);
+        e.glyph(x + 1.75 * scale * e.sp, y, glyph::kParenRight, scale);
+    }
+}
+
+void drawBellows(const Engraver& e) {
+    e.s.setAlpha(1);
+    e.s.setStroke(e.pal.ink);
+    e.s.setLineWidth(std::max(1.2, 0.16 * e.sp));
+    double y = e.bottom(Hand::R) - 5.8 * e.sp;
+    for (const BellowsMark& mark : e.n.bellows) {
+        if (!e.markVisible(mark.tick)) continue;
+        double x = e.x(static_cast<double>(mark.tick));
+        auto at = [&](double dx, double dy) { return Point{x + dx * e.sp, y + dy * e.sp}; };
+        if (mark.dir == BellowsDirection::Push)
+            e.s.strokePolyline({at(-0.35, -0.65), at(0.35, 0), at(-0.35, 0.65)});
+        else
+            e.s.strokePolyline({at(-0.55, -0.6), at(0.35, -0.6), at(0.35, 0.7)});
+    }
+}
+
+void drawRegister(const Engraver& e, const RegisterMark& mark) {
+    Point c{e.x(static_cast<double>(mark.tick)) + 2.2 * e.sp,
+            mark.hand == Hand::R ? e.bottom(Hand::R) - 6.4 * e.sp : e.bottom(Hand::L) + 3.2 * e.sp};
+    double r = 1.15 * e.sp;
+    e.s.setStroke(e.pal.ink);
+    e.s.setFill(e.pal.ink);
+    e.s.setLineWidth(std::max(1.0, 0.12 * e.sp));
+    e.s.strokeCircle(c, r);
+    if (mark.hand == Hand::R) {
+        double half = r * std::sqrt(1 - 0.29 * 0.29);
+        for (double dy : {-0.29 * r, 0.29 * r}) e.s.strokePolyline({{c.x - half, c.y + dy}, {c.x + half, c.y + dy}});
+    }
+    auto row = [&](double dy, int count) {
+        for (int k = 0; k < count; ++k)
+            e.s.fillCircle({c.x + (k - (count - 1) / 2.0) * 0.5 * r, c.y + dy}, 0.17 * e.sp);
+    };
+    row(-0.55 * r, mark.high ? 1 : 0);
+    row(0, std::min(3, std::max(0, mark.middle)));
+    row(0.55 * r, mark.low ? 1 : 0);
+}
+
+double labelBaseline(const Engraver& e, const Label& label) {
+    double base = e.topLine(label.hand) - e.sp;
+    const auto& segs = e.n.segmentsOf(label.hand);
+    auto it = std::upper_bound(segs.begin(), segs.end(), label.tick,
+                               [](Tick t, const NoteSegment& s) { return t < s.tick; });
+    // The segments do not overlap, so the one covering the tick is the last starting at or before it.
+    if (it != segs.begin()) {
+        const NoteSegment& seg = *std::prev(it);
+        if (!seg.rest && !seg.heads.empty() && label.tick < seg.tick + seg.len) {
+            double high = e.y(label.hand, seg.heads.back().step);
+            double ref = seg.stemUp && seg.value < 4 ? high - 3.5 * e.sp : high - 0.6 * e.sp;
+            base = std::min(base, ref - 0.8 * e.sp);
+        }
+    }
+    if (label.hand == Hand::R &&
+        std::any_of(e.n.bellows.begin(), e.n.bellows.end(), [&](const BellowsMark& b) { return b.tick == label.tick; }))
+        base = std::min(base, e.bottom(Hand::R) - 7.2 * e.sp);
+    return base;
+}
+
+void drawLabels(const Engraver& e) {
+    TextStyle style{FontRole::Serif, 1.7 * e.sp, 400};
+    e.s.setFill(e.pal.ink);
+    for (const Label& label : e.n.labels) {
+        if (!e.markVisible(label.tick)) continue;
+        e.s.setAlpha(e.playedAlpha(e.playedBefore(label.tick)));
+        e.s.text({e.x(static_cast<double>(label.tick)) + 0.6 * e.sp, labelBaseline(e, label)}, label.text, style,
+                 TextAlign::Centre);
+    }
+}
+
+std::string dynamicGlyphs(const std::string& mark) {
+    std::string out;
+    for (char c : mark) {
+        if (c == 'p') appendUtf8(out, glyph::kDynamicP);
+        if (c == 'm') appendUtf8(out, glyph::kDynamicM);
+        if (c == 'f') appendUtf8(out, glyph::kDynamicF);
+    }
+    return out;
+}
+
+void drawDynamics(const Engraver& e) {
+    auto p = e.playhead();
+    double base = e.bottom(Hand::R) + e.place.dynamics * e.sp;
+    for (const DynamicMark& mark : e.n.dynamics) {
+        Tick last = mark.end ? *mark.end : mark.tick;
+        if (last < e.lowerBound || mark.tick > e.lastTick) continue;
+        e.s.setAlpha(e.playedAlpha(p && last <= *p));
+        double x0 = e.x(static_cast<double>(mark.tick));
+        if (!mark.end) {
+            e.s.setFill(e.pal.ink);
+            e.glyphs(x0 - 0.8 * e.sp, base, dynamicGlyphs(mark.mark));
+            continue;
+        }
+        double x1 = std::max(x0 + e.sp, e.x(static_cast<double>(*mark.end)) - 0.8 * e.sp);
+        bool cresc = mark.mark == "cresc";
+        double apexX = cresc ? x0 : x1, mouthX = cresc ? x1 : x0;
+        double apexY = base - 0.3 * e.sp;
+        e.s.setStroke(e.pal.ink);
+        e.s.setLineWidth(std::max(1.0, 0.12 * e.sp));
+        e.s.strokePolyline({{mouthX, apexY - 0.65 * e.sp}, {apexX, apexY}});
+        e.s.strokePolyline({{apexX, apexY}, {mouthX, apexY + 0.65 * e.sp}});
+    }
+}
+
+}  // namespace
+
+void drawMarks(const Engraver& e) {
+    drawSlurs(e);
+    drawHints(e);
+    drawBellows(e);
+    e.s.setAlpha(1);
+    for (const RegisterMark& mark : e.n.registers)
+        if (e.markVisible(mark.tick)) drawRegister(e, mark);
+    drawLabels(e);
+    drawDynamics(e);
+    e.s.setAlpha(1);
+}
+
+}  // namespace plivora::engrave

@@ -1,0 +1,293 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engrave/engraver.h"
+
+namespace plivora::engrave {
+
+namespace {
+
+int middleStep(Hand hand) { return bottomLineStep(hand) + 4; }
+
+double headWidthOf(const NoteSegment& seg) { return seg.value >= 4 ? glyph::kWholeHeadWidth : glyph::kHeadWidth; }
+
+char32_t headGlyph(double value) {
+    if (value >= 4) return glyph::kWholeHead;
+    if (value >= 2) return glyph::kHalfHead;
+    return glyph::kBlackHead;
+}
+
+int beamsNeeded(double value) {
+    if (value <= 0.125 + 1e-9) return 3;
+    if (value <= 0.25 + 1e-9) return 2;
+    return 1;
+}
+
+char32_t restGlyph(double value) {
+    const double values[6] = {4, 2, 1, 0.5, 0.25, 0.125};
+    for (int i = 0; i < 6; ++i)
+        if (std::abs(value - values[i]) < 1e-9) return glyph::kRests[i];
+    return glyph::kRests[5];
+}
+
+// A note segment's heads as placed: their x (displaced for seconds) and the stem.
+struct Placed {
+    const NoteSegment* seg = nullptr;
+    double centre = 0;  // x(tick)
+    double hw = 0;      // head width in pixels
+    double left = 0;    // undisplaced head left
+    std::vector<double> shift;
+    bool hasStem = false;
+    double stemX = 0;
+    double stemStart = 0;
+    double stemEnd = 0;
+    double alpha = 1;
+};
+
+Placed place(const Engraver& e, const NoteSegment& seg, bool stemUp) {
+    Placed p;
+    p.seg = &seg;
+    p.centre = e.x(static_cast<double>(seg.tick));
+    p.hw = headWidthOf(seg) * e.sp;
+    p.left = p.centre - p.hw / 2;
+    p.shift.assign(seg.heads.size(), 0);
+    // Seconds: walk from the stem end inwards, pushing every other head of a cluster aside.
+    int count = static_cast<int>(seg.heads.size());
+    double offset = (p.hw - 0.1 * e.sp) * (stemUp ? 1 : -1);
+    bool prevDisplaced = false;
+    for (int k = 1; k < count; ++k) {
+        int i = stemUp ? k : count - 1 - k;
+        int prev = stemUp ? i - 1 : i + 1;
+        if (std::abs(seg.heads[i].step - seg.heads[prev].step) == 1 && !prevDisplaced) {
+            p.shift[i] = offset;
+            prevDisplaced = true;
+        } else {
+            prevDisplaced = false;
+        }
+    }
+    auto p0 = e.playhead();
+    p.alpha = e.playedAlpha(p0 && seg.tick + seg.len <= *p0);
+    if (seg.value < 4 && !seg.heads.empty()) {
+        p.hasStem = true;
+        Hand hand = seg.hand;
+        double lowY = e.y(hand, seg.heads.front().step), highY = e.y(hand, seg.heads.back().step);
+        double mid = e.y(hand, middleStep(hand));
+        if (stemUp) {
+            p.stemX = p.left + p.hw - 0.05 * e.sp;
+            p.stemStart = lowY - 0.16 * e.sp;
+            p.stemEnd = std::min(highY - 3.5 * e.sp, mid);
+        } else {
+            p.stemX = p.left + 0.05 * e.sp;
+            p.stemStart = highY + 0.17 * e.sp;
+            p.stemEnd = std::max(lowY + 3.5 * e.sp, mid);
+        }
+    }
+    return p;
+}
+
+void drawRest(const Engraver& e, const NoteSegment& seg) {
+    double x0 = e.x(static_cast<double>(seg.tick));
+    double rx = seg.wholeBar ? (x0 + e.x(static_cast<double>(seg.tick + seg.len))) / 2 - 0.65 * e.sp : x0 - 0.5 * e.sp;
+    int step = middleStep(seg.hand) + (std::abs(seg.value - 4) < 1e-9 ? 2 : 0);
+    double ry = e.y(seg.hand, step);
+    auto p = e.playhead();
+    e.s.setAlpha(e.playedAlpha(p && seg.tick + seg.len <= *p));
+    e.s.setFill(e.pal.ink);
+    e.glyph(rx, ry, restGlyph(seg.value));
+    for (int k = 0; k < seg.dots; ++k) e.glyph(rx + (1.5 + 0.5 * k) * e.sp, ry - 0.5 * e.sp, glyph::kDot);
+}
+
+// Accidentals stand in columns, the next one moving out while the one above is under a sixth away.
+std::vector<int> accidentalColumns(const NoteSegment& seg) {
+    std::vector<int> columns(seg.heads.size(), 0);
+    int prevStep = 0, prevColumn = -1;
+    for (int i = static_cast<int>(seg.heads.size()) - 1; i >= 0; --i) {
+        if (!seg.heads[i].accidental) continue;
+        int column = prevColumn >= 0 && prevStep - seg.heads[i].step < 6 ? prevColumn + 1 : 0;
+        columns[i] = column;
+        prevStep = seg.heads[i].step;
+        prevColumn = column;
+    }
+    return columns;
+}
+
+void drawTie(const Engraver& e, double x0, double x1, double y, double side) {
+    if (x1 - x0 < 0.5 * e.sp) return;
+    double endY = y + 0.55 * side * e.sp;
+    double bulge = side * std::min(1.2 * e.sp, (x1 - x0) * 0.18 + 0.3 * e.sp);
+    fillCrescent(e, {x0, endY}, {x1, endY}, {(x0 + x1) / 2, endY + bulge}, 0.21 * e.sp);
+}
+
+void drawArticulations(const Engraver& e, const Placed& p, bool stemUp) {
+    const NoteSegment& seg = *p.seg;
+    double pos = stemUp ? e.y(seg.hand, seg.heads.front().step) + 1.3 * e.sp
+                        : e.y(seg.hand, seg.heads.back().step) - 1.3 * e.sp;
+    double direction = stemUp ? 1 : -1;
+    e.s.setFill(e.pal.ink);
+    for (Articulation a : {Articulation::Staccato, Articulation::Accent}) {
+        if (std::find(seg.articulations.begin(), seg.articulations.end(), a) == seg.articulations.end()) continue;
+        char32_t code = a == Articulation::Staccato ? (stemUp ? glyph::kStaccatoBelow : glyph::kStaccatoAbove)
+                                                    : (stemUp ? glyph::kAccentBelow : glyph::kAccentAbove);
+        e.s.text({p.centre, pos + (stemUp ? 0.25 : 0.15) * e.sp}, glyph::text(code),
+                 {FontRole::Music, 4 * e.sp, 400}, TextAlign::Centre);
+        pos += direction * 1.1 * e.sp;
+    }
+}
+
+void drawHeads(const Engraver& e, const Placed& p, bool stemUp) {
+    const NoteSegment& seg = *p.seg;
+    Hand hand = seg.hand;
+    e.s.setAlpha(p.alpha);
+    e.s.setFill(e.pal.lines);
+    for (std::size_t i = 0; i < seg.heads.size(); ++i)
+        drawLedgers(e, hand, seg.heads[i].step, p.left + p.shift[i], p.hw, 0.33 * e.sp, std::max(1.0, 0.16 * e.sp));
+    double leftmost = p.left + *std::min_element(p.shift.begin(), p.shift.end());
+    double maxRight = std::max(0.0, *std::max_element(p.shift.begin(), p.shift.end()));
+    std::vector<int> columns = accidentalColumns(seg);
+    for (int i = static_cast<int>(seg.heads.size()) - 1; i >= 0; --i) {
+        const NoteHead& head = seg.heads[i];
+        double hx = p.left + p.shift[i], hy = e.y(hand, head.step);
+        Colour colour = e.headColour(head);
+        e.s.setFill(colour);
+        e.glyph(hx, hy, headGlyph(seg.value));
+        e.hit({hx, hy - 0.55 * e.sp, p.hw, 1.1 * e.sp, e.n.events[head.event].id});
+        if (head.accidental) {
+            double ax = leftmost - (0.25 + glyph::accidentalWidth(*head.accidental)) * e.sp - columns[i] * 1.1 * e.sp;
+            e.glyph(ax, hy, glyph::accidentalGlyph(*head.accidental));
+        }
+        if (head.tieToNext)
+            drawTie(e, hx + p.hw, e.x(static_cast<double>(seg.tick + seg.len)) - 0.65 * e.sp, hy, stemUp ? 1 : -1);
+    }
+    e.s.setFill(e.pal.ink);
+    for (const NoteHead& head : seg.heads) {
+        int dotStep = head.step % 2 == 0 ? head.step + 1 : head.step;
+        for (int k = 0; k < seg.dots; ++k)
+            e.glyph(p.left + p.hw + maxRight + (0.3 + 0.5 * k) * e.sp, e.y(hand, dotStep), glyph::kDot);
+    }
+    if (!seg.articulations.empty()) drawArticulations(e, p, stemUp);
+}
+
+void drawStem(const Engraver& e, const Placed& p, double end) {
+    double w = std::max(1.0, 0.1 * e.sp);
+    e.s.setAlpha(p.alpha);
+    e.s.setFill(e.pal.ink);
+    e.s.fillRect({p.stemX - w / 2, std::min(p.stemStart, end), w, std::abs(end - p.stemStart)});
+}
+
+void drawBeams(const Engraver& e, const std::vector<Placed>& group, bool stemUp, double beamY) {
+    double thick = 0.5 * e.sp;
+    auto topOf = [&](int level) { return stemUp ? beamY + 0.75 * level * e.sp : beamY - (0.5 + 0.75 * level) * e.sp; };
+    auto bar = [&](double x0, double x1, int level) { e.s.fillRect({x0, topOf(level), x1 - x0, thick}); };
+    e.s.setAlpha(group.back().alpha);
+    e.s.setFill(e.pal.ink);
+    bar(group.front().stemX - 0.05 * e.sp, group.back().stemX + 0.05 * e.sp, 0);
+    std::size_t count = group.size();
+    for (int level = 1; level <= 2; ++level) {
+        for (std::size_t i = 0; i < count; ++i) {
+            auto needs = [&](std::size_t k) { return beamsNeeded(group[k].seg->value) > level; };
+            if (!needs(i)) continue;
+            if (i + 1 < count && needs(i + 1))
+                bar(group[i].stemX - 0.05 * e.sp, group[i + 1].stemX + 0.05 * e.sp, level);
+            else if (i == 0 || !needs(i - 1)) {
+                double x = group[i].stemX;
+                if (i + 1 < count)
+                    bar(x - 0.05 * e.sp, x + 1.1 * e.sp, level);
+                else
+                    bar(x - 1.1 * e.sp, x + 0.05 * e.sp, level);
+            }
+        }
+    }
+}
+
+// One segment, or a beam group as a unit.
+void drawGroup(const Engraver& e, const std::vector<const NoteSegment*>& segs) {
+    bool stemUp = segs.front()->stemUp;
+    std::vector<Placed> placed;
+    for (const NoteSegment* seg : segs) {
+        if (seg->rest) {
+            drawRest(e, *seg);
+            continue;
+        }
+        if (seg->heads.empty()) continue;
+        placed.push_back(place(e, *seg, stemUp));
+        drawHeads(e, placed.back(), stemUp);
+    }
+    bool beamed = placed.size() >= 2 && segs.front()->beam &&
+                  std::all_of(placed.begin(), placed.end(), [](const Placed& p) { return p.hasStem; });
+    double beamY = 0;
+    if (beamed) {
+        beamY = placed.front().stemEnd;
+        for (const Placed& p : placed) beamY = stemUp ? std::min(beamY, p.stemEnd) : std::max(beamY, p.stemEnd);
+    }
+    for (const Placed& p : placed) {
+        if (!p.hasStem) continue;
+        double end = beamed ? beamY : p.stemEnd;
+        drawStem(e, p, end);
+        if (!beamed && p.seg->value < 1) {
+            int index = beamsNeeded(p.seg->value) - 1;
+            double w = std::max(1.0, 0.1 * e.sp);
+            e.glyph(p.stemX - w / 2, end, stemUp ? glyph::kFlagsUp[index] : glyph::kFlagsDown[index]);
+        }
+    }
+    if (beamed) drawBeams(e, placed, stemUp, beamY);
+}
+
+void drawGrace(const Engraver& e, const GraceGroup& group) {
+    if (group.heads.empty()) return;
+    const double scale = 0.62;
+    double hw = glyph::kHeadWidth * scale * e.sp;
+    double gx = e.x(static_cast<double>(group.tick)) - 1.4 * e.sp - hw;
+    Hand hand = group.hand;
+    auto p = e.playhead();
+    e.s.setAlpha(e.playedAlpha(e.playedBefore(group.tick)));
+    e.s.setFill(e.pal.lines);
+    for (const NoteHead& head : group.heads) drawLedgers(e, hand, head.step, gx, hw, 0.2 * e.sp, 0.12 * e.sp);
+    for (const NoteHead& head : group.heads) {
+        double hy = e.y(hand, head.step);
+        e.s.setFill(e.headColour(head));
+        e.glyph(gx, hy, glyph::kBlackHead, scale);
+        e.hit({gx, hy - 0.4 * e.sp, hw, 0.8 * e.sp, e.n.events[head.event].id});
+        if (head.accidental) e.glyph(gx - 0.9 * e.sp, hy, glyph::accidentalGlyph(*head.accidental), scale);
+    }
+    (void)p;
+    double stemX = gx + hw - 0.05 * e.sp;
+    double top = e.y(hand, group.heads.back().step) - 2.6 * e.sp;
+    double bottom = e.y(hand, group.heads.front().step) - 0.1 * e.sp;
+    double w = std::max(1.0, 0.09 * e.sp);
+    e.s.setFill(e.pal.ink);
+    e.s.fillRect({stemX - w / 2, top, w, bottom - top});
+    e.glyph(stemX - w / 2, top, glyph::kFlagsUp[0], scale);
+    e.s.setStroke(e.pal.ink);
+    e.s.setLineWidth(std::max(1.0, 0.1 * e.sp));
+    e.s.strokePolyline({{stemX - 0.55 * e.sp, top + 1.5 * e.sp}, {stemX + 0.75 * e.sp, top + 0.4 * e.sp}});
+}
+
+void drawHand(const Engraver& e, Hand hand) {
+    for (const GraceGroup& g : e.n.gracesOf(hand))
+        if (e.markVisible(g.tick)) drawGrace(e, g);
+    const auto& segs = e.n.segmentsOf(hand);
+    double start = e.system ? static_cast<double>(e.o.from) : e.firstTick - static_cast<double>(e.n.maxLen);
+    auto it = std::lower_bound(segs.begin(), segs.end(), start,
+                               [](const NoteSegment& s, double t) { return static_cast<double>(s.tick) < t; });
+    // A beam group is drawn whole, so start at its first member.
+    while (it != segs.begin() && it != segs.end() && it->beam && std::prev(it)->beam == it->beam) --it;
+    std::vector<const NoteSegment*> group;
+    while (it != segs.end() && static_cast<double>(it->tick) <= e.lastTick) {
+        group.assign(1, &*it);
+        auto next = std::next(it);
+        if (it->beam)
+            while (next != segs.end() && next->beam == it->beam) group.push_back(&*next++);
+        drawGroup(e, group);
+        it = next;
+    }
+    e.s.setAlpha(1);
+}
+
+}  // namespace
+
+void drawNotes(const Engraver& e) {
+    for (Hand hand : kHands) drawHand(e, hand);
+}
+
+}  // namespace plivora::engrave

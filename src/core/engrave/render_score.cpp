@@ -1,0 +1,244 @@
+#include "engrave/render_score.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engrave/engraver.h"
+#include "notation/key_spelling.h"
+
+namespace plivora {
+
+namespace engrave {
+
+double Engraver::x(double tick) const {
+    if (system) return o.layout->x(tick);
+    return musicLeft + kLeadInSpaces * sp + tick * o.scroll.scale - o.scroll.left;
+}
+
+double Engraver::tickAt(double px) const {
+    if (system) return o.layout->tick(px);
+    return (px - musicLeft - kLeadInSpaces * sp + o.scroll.left) / o.scroll.scale;
+}
+
+Colour Engraver::headColour(const NoteHead& head) const {
+    const NotationEvent& event = n.events[head.event];
+    if (o.selected.count(event.id)) return kSelectedColour;
+    auto p = playhead();
+    if (p && event.tick <= *p && *p < event.end) return event.finger ? fingerHeadColour(*event.finger) : kSoundingColour;
+    return pal.ink;
+}
+
+void Engraver::glyph(double px, double py, char32_t code, double scale) const {
+    s.text({px, py}, glyph::text(code), {FontRole::Music, 4 * sp * scale, 400}, TextAlign::Left);
+}
+
+void Engraver::glyphs(double px, double py, const std::string& utf8, double scale) const {
+    s.text({px, py}, utf8, {FontRole::Music, 4 * sp * scale, 400}, TextAlign::Left);
+}
+
+void drawKeySigns(const Engraver& e, int fifths, int fromIndex, int count, double x, char32_t sign) {
+    const int* steps = fifths >= 0 ? glyph::kSharpSteps : glyph::kFlatSteps;
+    for (int k = fromIndex; k < fromIndex + count && k < 7; ++k) {
+        double px = x + (k - fromIndex) * 1.05 * e.sp;
+        e.glyph(px, e.y(Hand::R, steps[k]), sign);
+        e.glyph(px, e.y(Hand::L, steps[k] - 14), sign);
+    }
+}
+
+void drawTimeSignature(const Engraver& e, double x, int num, int den) {
+    for (Hand hand : kHands) {
+        int middle = bottomLineStep(hand) + 4;
+        e.glyphs(x, e.y(hand, middle + 2), glyph::timeDigits(num));
+        e.glyphs(x, e.y(hand, middle - 2), glyph::timeDigits(den));
+    }
+}
+
+void drawLedgers(const Engraver& e, Hand hand, int step, double left, double width, double reach, double thickness) {
+    int bottom = bottomLineStep(hand);
+    auto line = [&](int s) {
+        e.s.fillRect({left - reach, e.y(hand, s) - thickness / 2, width + 2 * reach, thickness});
+    };
+    for (int s = bottom - 2; s >= step; s -= 2) line(s);
+    for (int s = bottom + 10; s <= step; s += 2) line(s);
+}
+
+void fillCrescent(const Engraver& e, Point a, Point b, Point control, double inset) {
+    double side = control.y > (a.y + b.y) / 2 ? 1 : -1;
+    Point inner{control.x, control.y - side * inset};
+    e.s.fillPath({{PathStep::Kind::Move, a, {}},
+                  {PathStep::Kind::Quad, b, control},
+                  {PathStep::Kind::Quad, a, inner},
+                  {PathStep::Kind::Close, {}, {}}});
+}
+
+namespace {
+
+double barlineLeft(const Engraver& e, double x) { return x - 0.09 * e.sp; }
+
+void drawStaffLines(const Engraver& e, double from, double to) {
+    e.s.setStroke(e.pal.lines);
+    e.s.setLineWidth(std::max(1.0, 0.11 * e.sp));
+    for (Hand hand : kHands)
+        for (int k = 0; k < 5; ++k) {
+            double y = e.bottom(hand) - k * e.sp;
+            e.s.strokePolyline({{from, y}, {to, y}});
+        }
+}
+
+void drawBarRect(const Engraver& e, double left, double width) {
+    double top = e.topLine(Hand::R);
+    e.s.fillRect({left, top, width, e.bottom(Hand::L) - top});
+}
+
+void drawChange(const Engraver& e, const SignatureChange& change, const Bar& bar, double barX) {
+    double cx = barX + 0.45 * e.sp;
+    if (change.naturals > 0) {
+        drawKeySigns(e, change.from, change.kept, change.naturals, cx, glyph::kNatural);
+        cx += change.naturals * 1.05 * e.sp;
+    }
+    int newSigns = change.signs > 0 ? std::abs(change.to) : 0;
+    if (newSigns > 0) {
+        drawKeySigns(e, change.to, 0, newSigns, cx, change.to > 0 ? glyph::kSharp : glyph::kFlat);
+        cx += newSigns * 1.05 * e.sp;
+    }
+    if (change.time) drawTimeSignature(e, cx + 0.2 * e.sp, bar.num, bar.den);
+}
+
+TextStyle barNumberStyle(const Engraver& e) { return {FontRole::BarNumber, std::max(9.0, 0.95 * e.sp), 400}; }
+
+// Barlines, bar numbers and signature changes; returns the system's first bar number.
+int drawBarlines(const Engraver& e) {
+    const auto& bars = e.n.bars;
+    int firstNumber = 1;
+    // Only bars whose barline can reach the visible area: the widest change is under 20 spaces.
+    double fromTick = e.system ? static_cast<double>(e.o.from) : e.tickAt(e.musicLeft - 25 * e.sp);
+    double toTick = e.tickAt(e.right + 25 * e.sp);
+    auto first = std::lower_bound(bars.begin(), bars.end(), fromTick - 1,
+                                  [](const Bar& bar, double t) { return bar.tick < t; });
+    for (auto it = first; it != bars.end(); ++it) {
+        std::size_t i = static_cast<std::size_t>(it - bars.begin());
+        const Bar& bar = *it;
+        if (bar.tick > toTick) break;
+        if (e.system && std::abs(static_cast<double>(bar.tick - e.o.from)) <= 1) firstNumber = static_cast<int>(i) + 1;
+        if (i == 0) continue;
+        if (e.system && bar.tick <= e.o.from + 1) continue;
+        auto change = signatureChangeAt(e.n, i);
+        double width = change ? change->width : 0;
+        double bx = e.x(bar.tick) - e.sp * (2.1 + width);
+        if (bx < e.musicLeft - e.sp * (1 + width) || bx > e.right) continue;
+        if (change && e.font) {
+            e.s.setFill(e.pal.ink);
+            drawChange(e, *change, bar, bx);
+        }
+        e.s.setFill(e.pal.lines);
+        drawBarRect(e, barlineLeft(e, bx), 0.18 * e.sp);
+        if (!e.system || bar.tick < e.o.until)
+            e.s.text({bx + 0.4 * e.sp, e.topLine(Hand::R) - 0.6 * e.sp}, std::to_string(i + 1), barNumberStyle(e),
+                     TextAlign::Left);
+    }
+    if (e.system) {
+        double fx = e.x(static_cast<double>(e.o.until)) - 2.1 * e.sp;
+        e.s.setFill(e.pal.lines);
+        if (!bars.empty() && e.o.until >= bars.back().end) {
+            drawBarRect(e, fx - 0.6 * e.sp - 0.08 * e.sp, 0.16 * e.sp);
+            drawBarRect(e, fx - 0.12 * e.sp - 0.25 * e.sp, 0.5 * e.sp);
+        } else {
+            drawBarRect(e, barlineLeft(e, fx), 0.18 * e.sp);
+        }
+    }
+    return firstNumber;
+}
+
+void drawHeader(const Engraver& e) {
+    const ScoreRect& r = e.rect;
+    e.s.setFill(e.pal.header);
+    e.s.fillRect({r.x, r.y, e.musicLeft - r.x, r.height});
+    drawStaffLines(e, r.x + 0.4 * e.sp, e.musicLeft);
+    e.s.setFill(e.pal.lines);
+    drawBarRect(e, r.x + 0.4 * e.sp, std::max(1.0, 0.18 * e.sp));
+    if (!e.font) return;
+    e.s.setFill(e.pal.ink);
+    e.glyph(r.x + 0.9 * e.sp, e.y(Hand::R, 32), glyph::kGClef);
+    e.glyph(r.x + 0.9 * e.sp, e.y(Hand::L, 24), glyph::kFClef);
+    const auto& bars = e.n.bars;
+    auto bar = std::upper_bound(bars.begin(), bars.end(), e.firstTick,
+                                [](double t, const Bar& b) { return t < static_cast<double>(b.end); });
+    if (bar == bars.end()) bar = std::prev(bars.end());
+    int fifths = fifthsAt(e.n.keys, e.n.fifths, bar->tick);
+    int signs = std::min(7, std::abs(fifths));
+    double kx = r.x + 3.6 * e.sp;
+    drawKeySigns(e, fifths, 0, signs, kx, fifths > 0 ? glyph::kSharp : glyph::kFlat);
+    drawTimeSignature(e, kx + signs * 1.05 * e.sp + 0.2 * e.sp, bar->num, bar->den);
+}
+
+void drawGhost(const Engraver& e) {
+    if (!e.o.ghost || !e.o.hits || !e.font) return;
+    e.s.save();
+    e.s.setFill(kSelectedColour);
+    e.s.setAlpha(0.6);
+    for (const HitBox& box : *e.o.hits)
+        if (std::find(e.o.ghost->ids.begin(), e.o.ghost->ids.end(), box.id) != e.o.ghost->ids.end())
+            e.glyph(box.x + e.o.ghost->dx, box.y + box.h / 2 - e.o.ghost->dSteps * e.sp / 2, glyph::kBlackHead);
+    e.s.restore();
+}
+
+void drawPlayhead(const Engraver& e) {
+    auto p = e.playhead();
+    if (!p) return;
+    double px = e.x(static_cast<double>(*p));
+    if (px < e.musicLeft || px > e.right) return;
+    double top = e.topLine(Hand::R) - 2 * e.sp;
+    e.s.setFill(kPlayheadColour);
+    e.s.fillRect({px - std::max(0.75, 0.08 * e.sp), top, std::max(1.5, 0.16 * e.sp), e.bottom(Hand::L) + 2 * e.sp - top});
+}
+
+}  // namespace
+}  // namespace engrave
+
+void renderScore(DrawingSurface& surface, const Notation& notation, const ScoreRect& rect,
+                 const RenderOptions& options) {
+    if (options.hits) options.hits->clear();
+    bool system = options.layout.has_value() && options.layout->x && options.layout->tick;
+    double sp = system ? options.layout->space : staffSpaceFor(rect.height, kMaxStaffSpace, &notation);
+    if (!(sp >= 3) || !(rect.width >= 120) || notation.bars.empty()) return;
+    if (!system && !(options.scroll.scale > 0)) return;
+
+    engrave::Engraver e{surface, notation, options, rect, paletteFor(options.palette), system};
+    e.system = system;
+    e.font = surface.musicFontLoaded();
+    e.sp = sp;
+    if (system)
+        e.place = {rect.y + options.layout->above * sp, options.layout->gap, options.layout->dynamics};
+    else
+        e.place = systemTop(rect, sp, &notation);
+    e.musicLeft = rect.x + headerWidth(notation, sp);
+    e.right = rect.x + rect.width;
+    if (system) e.right = std::min(e.right, e.x(static_cast<double>(options.until)) - 2.1 * sp + 0.3 * sp);
+    e.firstTick = system ? static_cast<double>(options.from) : e.tickAt(e.musicLeft);
+    e.lastTick = e.tickAt(e.right);
+    e.lowerBound = system ? e.firstTick : e.firstTick - notation.ppq;
+
+    surface.save();
+    surface.clip(rect);
+    if (e.pal.area) {
+        surface.setFill(*e.pal.area);
+        surface.fillRect(rect);
+    }
+    engrave::drawStaffLines(e, rect.x + 0.4 * sp, e.right);
+    int firstBar = engrave::drawBarlines(e);
+    if (e.font) {
+        engrave::drawNotes(e);
+        engrave::drawMarks(e);
+    }
+    engrave::drawGhost(e);
+    engrave::drawHeader(e);
+    if (system) {
+        surface.setFill(e.pal.lines);
+        surface.text({rect.x + 0.4 * sp, e.topLine(Hand::R) - 0.6 * sp}, std::to_string(firstBar),
+                     engrave::barNumberStyle(e), TextAlign::Left);
+    }
+    engrave::drawPlayhead(e);
+    surface.restore();
+}
+
+}  // namespace plivora

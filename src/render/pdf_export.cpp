@@ -1,0 +1,103 @@
+#include "render/pdf_export.h"
+
+#include <cmath>
+
+#include <QBuffer>
+#include <QPdfWriter>
+
+#include "engrave/glyphs.h"
+#include "engrave/page_layout.h"
+#include "engrave/render_score.h"
+#include "render/painter_surface.h"
+#include "render/pdf_document_info.h"
+
+namespace plivora::render {
+
+namespace {
+
+constexpr double kCentreX = kPageWidth / 2;
+const Colour kBlack{0, 0, 0, 1};
+
+TextStyle serif(double size, int weight = 400) { return {FontRole::Serif, size, weight}; }
+
+void drawTitleBlock(PainterSurface& s, const ScoreHeader& h) {
+    const double top = kPageMargin;
+    s.setFill(kBlack);
+    if (!h.title.empty()) s.text({kCentreX, top + 90}, h.title, serif(96, 600), TextAlign::Centre);
+    if (h.subtitle) s.text({kCentreX, top + 170}, *h.subtitle, serif(52), TextAlign::Centre);
+    if (h.composer)
+        s.text({kPageWidth - kPageMargin, top + 190 + (h.subtitle ? 70 : 0)}, *h.composer, serif(44), TextAlign::Right);
+}
+
+void drawTempoMark(PainterSurface& s, const TempoMark& tempo, double baseline) {
+    s.setFill(kBlack);
+    double x = kPageMargin;
+    if (!tempo.words.empty()) {
+        s.text({x, baseline}, tempo.words, serif(50, 600), TextAlign::Left);
+        x += s.textWidth(tempo.words, serif(50, 600)) + 1.2 * kPageSpace;
+    }
+    if (!tempo.bpm) return;
+    s.text({x, baseline}, glyph::text(glyph::kQuarterNoteUp), {FontRole::Music, 3.2 * kPageSpace, 400}, TextAlign::Left);
+    s.text({x + 1.9 * kPageSpace, baseline}, "= " + std::to_string(std::lround(*tempo.bpm)), serif(46, 600),
+           TextAlign::Left);
+}
+
+void finishPage(PainterSurface& s, const ScoreHeader& h, int page) {
+    s.setFill(kBlack);
+    double baseline = kPageHeight - 100;
+    s.text({kCentreX, baseline}, std::to_string(page + 1), serif(40), TextAlign::Centre);
+    if (page == 0 && h.copyright) s.text({kCentreX, baseline - 64}, *h.copyright, serif(34), TextAlign::Centre);
+}
+
+RenderOptions systemOptions(const PlacedSystem& placed) {
+    RenderOptions options;
+    options.palette = PaletteName::Print;
+    options.from = placed.system.from;
+    options.until = placed.system.to;
+    options.layout = SystemLayout{kPageSpace, placed.extents.above, placed.extents.gap, placed.extents.dynamics,
+                                  [&placed](double t) { return placed.x(t); },
+                                  [&placed](double x) { return placed.tick(x); }};
+    return options;
+}
+
+void paintPages(QPdfWriter& writer, const Notation& notation, const ScoreHeader& header, const PagePlan& plan) {
+    QPainter painter(&writer);
+    PainterSurface surface(painter, &scoreFonts());
+    drawTitleBlock(surface, header);
+    int page = 0;
+    for (std::size_t i = 0; i < plan.systems.size(); ++i) {
+        const PlacedSystem& placed = plan.systems[i];
+        while (page < placed.page) {
+            finishPage(surface, header, page++);
+            writer.newPage();
+        }
+        ScoreRect rect{kPageMargin, placed.top, kPageWidth - 2 * kPageMargin, placed.height};
+        renderScore(surface, notation, rect, systemOptions(placed));
+        if (i == 0) drawTempoMark(surface, header.tempo, placed.top + (placed.extents.above - 3.4) * kPageSpace);
+    }
+    finishPage(surface, header, page);
+    painter.end();
+}
+
+}  // namespace
+
+Bytes exportPdf(const Notation& notation, const ScoreHeader& header) {
+    scoreFonts();  // fails before anything is written when a font is missing
+    PagePlan plan = planPages(notation, header);
+    QByteArray data;
+    {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setTitle(QString::fromStdString(header.title));
+        writer.setCreator("Plivora 0.2.0");
+        paintPages(writer, notation, header, plan);
+    }
+    if (header.composer) data = withPdfAuthor(data, QString::fromStdString(*header.composer));
+    return Bytes(data.begin(), data.end());
+}
+
+}  // namespace plivora::render

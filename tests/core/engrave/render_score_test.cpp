@@ -1,0 +1,254 @@
+// Where the engraving puts heads, accidentals, beams and marks, read from a
+// recording surface.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "core/engrave/engrave_fixture.h"
+#include "engrave/glyphs.h"
+
+namespace plivora {
+namespace {
+
+using namespace plivora::testing;
+namespace g = plivora::glyph;
+
+NotationInput spelled(int id, Tick tick, int pitch, int alter) {
+    NotationInput e = event(id, Hand::R, tick, kQ, {pitch});
+    e.alter = alter;
+    return e;
+}
+
+TEST(RenderScore, DrawsNothingOnTooSmallAnArea) {
+    Notation n = notate(rightHand({{0, kQ, 60}}));
+    struct Case {
+        ScoreRect rect;
+        bool draws;
+    };
+    for (Case c : {Case{{0, 0, 119, 600}, false}, Case{{0, 0, 3000, 56}, false}, Case{{0, 0, 120, 600}, true},
+                   Case{{0, 0, 3000, 58}, true}}) {
+        RecordingSurface s;
+        RenderOptions options;
+        renderScore(s, n, c.rect, options);
+        EXPECT_EQ(!s.calls.empty(), c.draws) << c.rect.width << "x" << c.rect.height;
+    }
+}
+
+TEST(RenderScore, WithoutTheMusicFontDrawsOnlyLinesBarlinesAndNumbers) {
+    NotationExtras extras;
+    extras.dynamics = {{0, "f", std::nullopt}};
+    extras.bellows = {{0, BellowsDirection::Push}};
+    Notation n = notate(rightHand({{0, kQ, 60}, {3840, kQ, 64}}), {{0, 4, 4}}, {{0, 0}}, extras);
+    Engraved without = engraveStrip(n, {}, false);
+    for (const Drawn& d : without.surface.calls) {
+        if (d.kind == Drawn::Kind::Text) EXPECT_EQ(d.style.font, FontRole::BarNumber) << d.text;
+    }
+    EXPECT_TRUE(without.surface.of(Drawn::Kind::Polyline).size() >= 10);  // the two staves, header included
+    Engraved with = engraveStrip(n);
+    EXPECT_EQ(with.surface.glyphs(g::kGClef).size(), 1u);
+    EXPECT_EQ(with.surface.glyphs(g::kBlackHead).size(), 2u);
+}
+
+TEST(RenderScore, DisplacesTheUpperOrLowerHeadOfASecond) {
+    struct Case {
+        std::vector<int> pitches;
+        std::vector<int> displacedSteps;
+        double direction;
+    };
+    for (const Case& c : {Case{{60, 62}, {29}, 1}, Case{{71, 72}, {34}, -1}, Case{{60, 62, 64}, {29}, 1}}) {
+        Engraved e = engraveStrip(notate({event(1, Hand::R, 0, kQ, c.pitches)}));
+        auto heads = e.surface.glyphs(g::kBlackHead);
+        ASSERT_EQ(heads.size(), c.pitches.size());
+        for (Point head : heads) {
+            int step = e.stepAt(Hand::R, head.y);
+            bool displaced = std::count(c.displacedSteps.begin(), c.displacedSteps.end(), step) > 0;
+            double expected = e.x(0) - 0.65 * e.sp + (displaced ? c.direction * 1.2 * e.sp : 0);
+            EXPECT_NEAR(head.x, expected, 1e-9) << "step " << step;
+        }
+    }
+}
+
+TEST(RenderScore, StacksAccidentalsInColumnsFromTheTop) {
+    struct Case {
+        std::vector<NotationInput> chord;
+        std::vector<int> columnsFromTop;
+    };
+    std::vector<Case> cases = {
+        {{spelled(1, 0, 61, 1), spelled(2, 0, 63, -1), spelled(3, 0, 68, 1)}, {0, 1, 2}},  // C#4 Eb4 G#4
+        {{spelled(1, 0, 61, 1), spelled(2, 0, 73, 1)}, {0, 0}},                           // C#4 C#5: 7 steps apart
+    };
+    for (const Case& c : cases) {
+        Engraved e = engraveStrip(notate(c.chord));
+        std::vector<Point> signs = e.surface.glyphs(g::kSharp);
+        const std::vector<Point> flats = e.surface.glyphs(g::kFlat);
+        signs.insert(signs.end(), flats.begin(), flats.end());
+        std::sort(signs.begin(), signs.end(), [](Point a, Point b) { return a.y < b.y; });
+        ASSERT_EQ(signs.size(), c.columnsFromTop.size());
+        for (std::size_t i = 0; i < signs.size(); ++i) {
+            bool flat = std::find(flats.begin(), flats.end(), signs[i]) != flats.end();
+            double width = flat ? 0.812 : 0.976;
+            double expected = e.x(0) - 0.65 * e.sp - (0.25 + width) * e.sp - c.columnsFromTop[i] * 1.1 * e.sp;
+            EXPECT_NEAR(signs[i].x, expected, 1e-9) << i;
+        }
+    }
+}
+
+TEST(RenderScore, DrawsADoubleSharpByItsOwnWidth) {
+    Engraved e = engraveStrip(notate({spelled(1, 0, 62, 2)}));  // C##4
+    auto signs = e.surface.glyphs(g::kDoubleSharp);
+    ASSERT_EQ(signs.size(), 1u);
+    EXPECT_NEAR(signs[0].x, e.x(0) - 0.65 * e.sp - 1.35 * e.sp, 1e-9);
+    EXPECT_EQ(e.stepAt(Hand::R, signs[0].y), 28);
+}
+
+// The beams of a group, each as [left, right] at its level (0 primary).
+struct BeamBar {
+    int level;
+    double left, right;
+};
+
+std::vector<BeamBar> beamBars(const Engraved& e, double beamY) {
+    std::vector<BeamBar> bars;
+    for (const Drawn* d : e.surface.of(Drawn::Kind::Rect))
+        if (std::abs(d->rect.height - 0.5 * e.sp) < 1e-9)
+            bars.push_back({static_cast<int>(std::lround((d->rect.y - beamY) / (0.75 * e.sp))), d->rect.x,
+                            d->rect.x + d->rect.width});
+    std::sort(bars.begin(), bars.end(), [](auto& a, auto& b) { return std::tie(a.level, a.left) < std::tie(b.level, b.left); });
+    return bars;
+}
+
+TEST(RenderScore, BeamsSecondaryLevelsWithBarsAndHooks) {
+    struct Case {
+        std::vector<SegSpec> group;
+        std::vector<std::pair<int, int>> secondary;  // stems joined at level 1; {i, i} is a hook right of stem i
+    };
+    const std::vector<int> g4{32};
+    std::vector<Case> cases = {
+        {{{0, 480, 0.5, g4, 1}, {480, 240, 0.25, g4, 1}, {720, 480, 0.5, g4, 1}}, {{1, 1}}},
+        {{{0, 240, 0.25, g4, 1}, {240, 240, 0.25, g4, 1}, {480, 480, 0.5, g4, 1}}, {{0, 1}}},
+    };
+    for (const Case& c : cases) {
+        Engraved e = engraveStrip(handMade(c.group));
+        auto stem = [&](std::size_t i) { return e.x(static_cast<double>(c.group[i].tick)) + 0.6 * e.sp; };
+        double beamY = e.y(Hand::R, 32) - 3.5 * e.sp;
+        auto bars = beamBars(e, beamY);
+        ASSERT_EQ(bars.size(), 1 + c.secondary.size());
+        EXPECT_EQ(bars[0].level, 0);
+        EXPECT_NEAR(bars[0].left, stem(0) - 0.05 * e.sp, 1e-9);
+        EXPECT_NEAR(bars[0].right, stem(2) + 0.05 * e.sp, 1e-9);
+        for (std::size_t k = 0; k < c.secondary.size(); ++k) {
+            auto [from, to] = c.secondary[k];
+            EXPECT_EQ(bars[k + 1].level, 1);
+            EXPECT_NEAR(bars[k + 1].left, stem(from) - 0.05 * e.sp, 1e-9);
+            double right = from == to ? stem(from) + 1.1 * e.sp : stem(to) + 0.05 * e.sp;
+            EXPECT_NEAR(bars[k + 1].right, right, 1e-9);
+        }
+    }
+}
+
+TEST(RenderScore, AZeroLengthCrescendoIsStillOneSpaceLong) {
+    NotationExtras extras;
+    extras.dynamics = {{960, "cresc", Tick{960}}};
+    Engraved e = engraveStrip(notate(rightHand({{0, 4 * kQ, 60}}), {{0, 4, 4}}, {{0, 0}}, extras));
+    auto lines = e.surface.of(Drawn::Kind::Polyline);
+    std::vector<Point> points;
+    for (const Drawn* d : lines)
+        for (Point p : d->points)
+            if (p.x >= e.x(960) - 1e-9 && p.x <= e.x(960) + 2 * e.sp) points.push_back(p);
+    ASSERT_EQ(points.size(), 4u);  // two strokes meeting at the apex
+    double base = bottomLineY(e.place, e.sp, Hand::R) + e.place.dynamics * e.sp;
+    Point apex{e.x(960), base - 0.3 * e.sp};
+    EXPECT_EQ(std::count(points.begin(), points.end(), apex), 2);
+    for (Point p : points)
+        if (!(p == apex)) EXPECT_NEAR(p.x, e.x(960) + e.sp, 1e-9);
+}
+
+TEST(RenderScore, AKeyChangeCancelsThenSignsAndMovesTheBarline) {
+    // Three sharps, then one from bar 2.
+    Notation n = notate(rightHand({{0, 4 * kQ, 66}, {3840, 4 * kQ, 66}}), {{0, 4, 4}}, {{0, 3}, {3840, 1}});
+    Engraved e = engraveStrip(n);
+    double barX = e.x(3840) - (2.1 + 3 * 1.05 + 1) * e.sp;
+    auto bars = e.surface.of(Drawn::Kind::Rect);
+    EXPECT_TRUE(std::any_of(bars.begin(), bars.end(), [&](const Drawn* d) {
+        return std::abs(d->rect.x - (barX - 0.09 * e.sp)) < 1e-9 && std::abs(d->rect.width - 0.18 * e.sp) < 1e-9;
+    }));
+    // Each sign as its distance from the barline in spaces and its staff step.
+    auto onRightStaffAfter = [&](char32_t code) {
+        std::vector<std::pair<long, int>> out;
+        for (Point p : e.surface.glyphs(code))
+            if (p.x > e.musicLeft && p.y < bottomLineY(e.place, e.sp, Hand::R) + 3 * e.sp)
+                out.push_back({std::lround((p.x - barX) / e.sp * 100), e.stepAt(Hand::R, p.y)});
+        return out;
+    };
+    EXPECT_EQ(onRightStaffAfter(g::kNatural), (std::vector<std::pair<long, int>>{{45, 35}, {150, 39}}));
+    EXPECT_EQ(onRightStaffAfter(g::kSharp), (std::vector<std::pair<long, int>>{{255, 38}}));
+}
+
+TEST(RenderScore, EndsAPrintedSystemWithADoubleBarOnlyAtTheRealEnd) {
+    Notation n = notate(rightHand({{0, 4 * kQ, 60}, {3840, 4 * kQ, 64}}));
+    ASSERT_EQ(n.bars.size(), 2u);
+    struct Case {
+        Tick until;
+        bool doubleBar;
+    };
+    for (Case c : {Case{3840, false}, Case{7680, true}}) {
+        RecordingSurface s;
+        RenderOptions options;
+        options.palette = PaletteName::Print;
+        options.from = 0;
+        options.until = c.until;
+        options.layout = SystemLayout{19, 5.5, 6, 3, [](double t) { return 400 + t * 0.2; },
+                                      [](double x) { return (x - 400) / 0.2; }};
+        renderScore(s, n, {200, 200, 2080, 500}, options);
+        double finalX = 400 + static_cast<double>(c.until) * 0.2 - 2.1 * 19;
+        auto rects = s.of(Drawn::Kind::Rect);
+        auto has = [&](double left, double width) {
+            return std::any_of(rects.begin(), rects.end(), [&](const Drawn* d) {
+                return std::abs(d->rect.x - left) < 1e-9 && std::abs(d->rect.width - width) < 1e-9;
+            });
+        };
+        EXPECT_EQ(has(finalX - 0.12 * 19 - 0.25 * 19, 0.5 * 19), c.doubleBar) << c.until;
+        EXPECT_EQ(has(finalX - 0.6 * 19 - 0.08 * 19, 0.16 * 19), c.doubleBar) << c.until;
+        EXPECT_EQ(has(finalX - 0.09 * 19, 0.18 * 19), !c.doubleBar) << c.until;
+    }
+}
+
+TEST(RenderScore, ReportsHeadsAsHitBoxesAndColoursTheSelection) {
+    Notation n = notate({event(7, Hand::R, 0, kQ, {67}), event(8, Hand::R, kQ, kQ, {69})});
+    std::vector<HitBox> hits{{1, 1, 1, 1, 99}};
+    RenderOptions options;
+    options.hits = &hits;
+    options.selected = {8};
+    Engraved e = engraveStrip(n, options);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_NEAR(hits[0].x, e.x(0) - 0.65 * e.sp, 1e-9);
+    EXPECT_NEAR(hits[0].y, e.y(Hand::R, 32) - 0.55 * e.sp, 1e-9);
+    EXPECT_NEAR(hits[0].w, 1.3 * e.sp, 1e-9);
+    EXPECT_NEAR(hits[0].h, 1.1 * e.sp, 1e-9);
+    EXPECT_EQ(hits[0].id, 7);
+    EXPECT_EQ(hits[1].id, 8);
+    for (const Drawn& d : e.surface.calls) {
+        if (d.kind == Drawn::Kind::Text && d.text == g::text(g::kBlackHead)) {
+            EXPECT_EQ(d.fill, e.stepAt(Hand::R, d.points[0].y) == 33 ? kSelectedColour : kDarkPalette.ink);
+        }
+    }
+}
+
+TEST(RenderScore, DimsWhatThePlayheadHasPassedAndColoursSoundingFingers) {
+    NotationInput first = event(1, Hand::R, 0, kQ, {67});
+    NotationInput second = event(2, Hand::R, kQ, kQ, {69});
+    second.finger = 3;
+    RenderOptions options;
+    options.scroll.playhead = kQ + 10;
+    Engraved e = engraveStrip(notate({first, second}), options);
+    for (const Drawn& d : e.surface.calls) {
+        if (d.kind != Drawn::Kind::Text || d.text != g::text(g::kBlackHead)) continue;
+        bool isFirst = e.stepAt(Hand::R, d.points[0].y) == 32;
+        EXPECT_EQ(d.alpha, isFirst ? 0.45 : 1.0);
+        EXPECT_EQ(d.fill, isFirst ? kDarkPalette.ink : kFingerColours[2]);
+    }
+}
+
+}  // namespace
+}  // namespace plivora
