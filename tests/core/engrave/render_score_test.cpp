@@ -42,7 +42,9 @@ TEST(RenderScore, WithoutTheMusicFontDrawsOnlyLinesBarlinesAndNumbers) {
     Notation n = notate(rightHand({{0, kQ, 60}, {3840, kQ, 64}}), {{0, 4, 4}}, {{0, 0}}, extras);
     Engraved without = engraveStrip(n, {}, false);
     for (const Drawn& d : without.surface.calls) {
-        if (d.kind == Drawn::Kind::Text) EXPECT_EQ(d.style.font, FontRole::BarNumber) << d.text;
+        if (d.kind == Drawn::Kind::Text) {
+            EXPECT_EQ(d.style.font, FontRole::BarNumber) << d.text;
+        }
     }
     EXPECT_TRUE(without.surface.of(Drawn::Kind::Polyline).size() >= 10);  // the two staves, header included
     Engraved with = engraveStrip(n);
@@ -160,8 +162,11 @@ TEST(RenderScore, AZeroLengthCrescendoIsStillOneSpaceLong) {
     double base = bottomLineY(e.place, e.sp, Hand::R) + e.place.dynamics * e.sp;
     Point apex{e.x(960), base - 0.3 * e.sp};
     EXPECT_EQ(std::count(points.begin(), points.end(), apex), 2);
-    for (Point p : points)
-        if (!(p == apex)) EXPECT_NEAR(p.x, e.x(960) + e.sp, 1e-9);
+    for (Point p : points) {
+        if (!(p == apex)) {
+            EXPECT_NEAR(p.x, e.x(960) + e.sp, 1e-9);
+        }
+    }
 }
 
 TEST(RenderScore, AKeyChangeCancelsThenSignsAndMovesTheBarline) {
