@@ -6,8 +6,8 @@
 #                                 (Bravura 1.392 by Steinberg Media Technologies,
 #                                 SIL Open Font License 1.1)
 #   EBGaramond12-Regular.otf,     Debian fonts-ebgaramond 0.016+git20210310
-#   EBGaramond12-Bold.otf,        (EB Garamond by Georg Duffner, SIL Open Font
-#   EBGaramond-copyright.txt      License 1.1; the text of the printed score)
+#   EBGaramond-copyright.txt      (EB Garamond by Georg Duffner, SIL Open Font
+#                                 License 1.1; the text of the printed score)
 #   samples/accordion-NN.flac,    Debian musescore-general-soundfont-small 0.2.1
 #   samples/LICENSE.md            (MuseScore_General_Lite.sf3, MIT): the six zones
 #                                 of the "Accordion" preset (bank 0, program 21),
@@ -44,7 +44,6 @@ declare -A files=(
   ["$work/package/bravura.otf"]="assets/fonts/Bravura.otf"
   ["$work/package/LICENSE.txt"]="assets/fonts/Bravura-OFL.txt"
   ["$ebg/EBGaramond12-Regular.otf"]="assets/fonts/EBGaramond12-Regular.otf"
-  ["$ebg/EBGaramond12-Bold.otf"]="assets/fonts/EBGaramond12-Bold.otf"
   ["$work/ebgaramond/usr/share/doc/fonts-ebgaramond/copyright"]="assets/fonts/EBGaramond-copyright.txt"
   ["$work/samples/LICENSE.md"]="assets/samples/LICENSE.md"
 )

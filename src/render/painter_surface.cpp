@@ -25,7 +25,9 @@ void PainterSurface::restore() {
     saved_.pop_back();
 }
 
-void PainterSurface::clip(const ScoreRect& r) { painter_.setClipRect(QRectF(r.x, r.y, r.width, r.height), Qt::IntersectClip); }
+void PainterSurface::clip(const ScoreRect& r) {
+    painter_.setClipRect(QRectF(r.x, r.y, r.width, r.height), Qt::IntersectClip);
+}
 
 void PainterSurface::setAlpha(double alpha) { painter_.setOpacity(alpha); }
 
@@ -56,10 +58,18 @@ void PainterSurface::fillPath(const std::vector<PathStep>& steps) {
     QPainterPath path;
     for (const PathStep& s : steps) {
         switch (s.kind) {
-            case PathStep::Kind::Move: path.moveTo(s.to.x, s.to.y); break;
-            case PathStep::Kind::Line: path.lineTo(s.to.x, s.to.y); break;
-            case PathStep::Kind::Quad: path.quadTo(s.control.x, s.control.y, s.to.x, s.to.y); break;
-            case PathStep::Kind::Close: path.closeSubpath(); break;
+            case PathStep::Kind::Move:
+                path.moveTo(s.to.x, s.to.y);
+                break;
+            case PathStep::Kind::Line:
+                path.lineTo(s.to.x, s.to.y);
+                break;
+            case PathStep::Kind::Quad:
+                path.quadTo(s.control.x, s.control.y, s.to.x, s.to.y);
+                break;
+            case PathStep::Kind::Close:
+                path.closeSubpath();
+                break;
         }
     }
     painter_.fillPath(path, fill_);
@@ -75,7 +85,9 @@ const QFont& PainterSurface::fontFor(const TextStyle& style) {
     // Pixel sizes are fractional; QFont only takes whole pixels, so go through points.
     double dpi = painter_.device() ? painter_.device()->logicalDpiY() : 96;
     font.setPointSizeF(style.size * 72.0 / dpi);
-    font.setWeight(style.weight >= 600 ? QFont::Bold : QFont::Normal);
+    // The shipped serif's bold covers too few letters to print a title, so
+    // every text keeps the regular face rather than mixing in another font.
+    font.setWeight(QFont::Normal);
     return fontCache_.emplace(key, font).first->second;
 }
 

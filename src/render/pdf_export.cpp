@@ -37,7 +37,8 @@ void drawTempoMark(PainterSurface& s, const TempoMark& tempo, double baseline) {
         x += s.textWidth(tempo.words, serif(50, 600)) + 1.2 * kPageSpace;
     }
     if (!tempo.bpm) return;
-    s.text({x, baseline}, glyph::text(glyph::kQuarterNoteUp), {FontRole::Music, 3.2 * kPageSpace, 400}, TextAlign::Left);
+    s.text({x, baseline}, glyph::text(glyph::kQuarterNoteUp), {FontRole::Music, 3.2 * kPageSpace, 400},
+           TextAlign::Left);
     s.text({x + 1.9 * kPageSpace, baseline}, "= " + std::to_string(std::lround(*tempo.bpm)), serif(46, 600),
            TextAlign::Left);
 }
@@ -54,7 +55,10 @@ RenderOptions systemOptions(const PlacedSystem& placed) {
     options.palette = PaletteName::Print;
     options.from = placed.system.from;
     options.until = placed.system.to;
-    options.layout = SystemLayout{kPageSpace, placed.extents.above, placed.extents.gap, placed.extents.dynamics,
+    options.layout = SystemLayout{kPageSpace,
+                                  placed.extents.above,
+                                  placed.extents.gap,
+                                  placed.extents.dynamics,
                                   [&placed](double t) { return placed.x(t); },
                                   [&placed](double x) { return placed.tick(x); }};
     return options;

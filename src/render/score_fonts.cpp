@@ -11,10 +11,12 @@ namespace {
 
 QString registerFont(const char* resource) {
     QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly)) throw Error("no-music-font", std::string("the font ") + resource + " is missing");
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error("no-music-font", std::string("the font ") + resource + " is missing");
     int id = QFontDatabase::addApplicationFontFromData(file.readAll());
     QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (id < 0 || families.isEmpty()) throw Error("no-music-font", std::string("the font ") + resource + " is unreadable");
+    if (id < 0 || families.isEmpty())
+        throw Error("no-music-font", std::string("the font ") + resource + " is unreadable");
     return families.front();
 }
 
@@ -22,7 +24,6 @@ ScoreFonts loadFonts() {
     MusicFont music = MusicFont::load();
     QString musicFamily = registerFont(":/fonts/Bravura.otf");
     QString serif = registerFont(":/fonts/EBGaramond12-Regular.otf");
-    registerFont(":/fonts/EBGaramond12-Bold.otf");
     return {std::move(music), musicFamily, serif};
 }
 

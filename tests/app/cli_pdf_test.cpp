@@ -73,7 +73,8 @@ std::string lastLine(const std::string& text) {
     std::size_t end = text.find_last_not_of(" \n");
     if (end == std::string::npos) return {};
     std::size_t start = text.rfind('\n', end);
-    std::string line = text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+    std::string line =
+        text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
     return line.substr(line.find_first_not_of(' '));
 }
 

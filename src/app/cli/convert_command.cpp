@@ -141,8 +141,7 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
     }
     std::string outputKind = extensionOf(fileNameOf(options.output));
     std::optional<AudioFileFormat> audio = audioFileFormat(outputKind);
-    if (outputKind != "accproj" && outputKind != "accplay" && outputKind != "musicxml" && outputKind != "pdf" &&
-        !audio)
+    if (outputKind != "accproj" && outputKind != "accplay" && outputKind != "musicxml" && outputKind != "pdf" && !audio)
         throw Error("unsupported", options.output + ": cannot write \"." + outputKind + "\" files");
 
     OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem, err);

@@ -108,8 +108,8 @@ void drawRegister(const Engraver& e, const RegisterMark& mark) {
 double labelBaseline(const Engraver& e, const Label& label) {
     double base = e.topLine(label.hand) - e.sp;
     const auto& segs = e.n.segmentsOf(label.hand);
-    auto it = std::upper_bound(segs.begin(), segs.end(), label.tick,
-                               [](Tick t, const NoteSegment& s) { return t < s.tick; });
+    auto it =
+        std::upper_bound(segs.begin(), segs.end(), label.tick, [](Tick t, const NoteSegment& s) { return t < s.tick; });
     // The segments do not overlap, so the one covering the tick is the last starting at or before it.
     if (it != segs.begin()) {
         const NoteSegment& seg = *std::prev(it);

@@ -121,16 +121,16 @@ void drawTie(const Engraver& e, double x0, double x1, double y, double side) {
 
 void drawArticulations(const Engraver& e, const Placed& p, bool stemUp) {
     const NoteSegment& seg = *p.seg;
-    double pos = stemUp ? e.y(seg.hand, seg.heads.front().step) + 1.3 * e.sp
-                        : e.y(seg.hand, seg.heads.back().step) - 1.3 * e.sp;
+    double pos =
+        stemUp ? e.y(seg.hand, seg.heads.front().step) + 1.3 * e.sp : e.y(seg.hand, seg.heads.back().step) - 1.3 * e.sp;
     double direction = stemUp ? 1 : -1;
     e.s.setFill(e.pal.ink);
     for (Articulation a : {Articulation::Staccato, Articulation::Accent}) {
         if (std::find(seg.articulations.begin(), seg.articulations.end(), a) == seg.articulations.end()) continue;
         char32_t code = a == Articulation::Staccato ? (stemUp ? glyph::kStaccatoBelow : glyph::kStaccatoAbove)
                                                     : (stemUp ? glyph::kAccentBelow : glyph::kAccentAbove);
-        e.s.text({p.centre, pos + (stemUp ? 0.25 : 0.15) * e.sp}, glyph::text(code),
-                 {FontRole::Music, 4 * e.sp, 400}, TextAlign::Centre);
+        e.s.text({p.centre, pos + (stemUp ? 0.25 : 0.15) * e.sp}, glyph::text(code), {FontRole::Music, 4 * e.sp, 400},
+                 TextAlign::Centre);
         pos += direction * 1.1 * e.sp;
     }
 }

@@ -6,21 +6,31 @@ namespace plivora::glyph {
 
 char32_t accidentalGlyph(int alter) {
     switch (alter) {
-        case 2: return kDoubleSharp;
-        case 1: return kSharp;
-        case -1: return kFlat;
-        case -2: return kDoubleFlat;
-        default: return kNatural;
+        case 2:
+            return kDoubleSharp;
+        case 1:
+            return kSharp;
+        case -1:
+            return kFlat;
+        case -2:
+            return kDoubleFlat;
+        default:
+            return kNatural;
     }
 }
 
 double accidentalWidth(int alter) {
     switch (alter) {
-        case 2: return 1.1;
-        case 1: return 0.976;
-        case -1: return 0.812;
-        case -2: return 1.484;
-        default: return 0.684;
+        case 2:
+            return 1.1;
+        case 1:
+            return 0.976;
+        case -1:
+            return 0.812;
+        case -2:
+            return 1.484;
+        default:
+            return 0.684;
     }
 }
 

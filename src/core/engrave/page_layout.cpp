@@ -14,7 +14,8 @@ int accidentalsAt(const Notation& n, Tick tick) {
     int most = 0;
     for (Hand hand : kHands) {
         const auto& segs = n.segmentsOf(hand);
-        auto it = std::lower_bound(segs.begin(), segs.end(), tick, [](const NoteSegment& s, Tick t) { return s.tick < t; });
+        auto it =
+            std::lower_bound(segs.begin(), segs.end(), tick, [](const NoteSegment& s, Tick t) { return s.tick < t; });
         for (; it != segs.end() && it->tick == tick; ++it) {
             int count = static_cast<int>(std::count_if(it->heads.begin(), it->heads.end(),
                                                        [](const NoteHead& h) { return h.accidental.has_value(); }));
@@ -27,7 +28,8 @@ int accidentalsAt(const Notation& n, Tick tick) {
 bool graceAt(const Notation& n, Tick tick) {
     for (Hand hand : kHands) {
         const auto& groups = n.gracesOf(hand);
-        auto it = std::lower_bound(groups.begin(), groups.end(), tick, [](const GraceGroup& g, Tick t) { return g.tick < t; });
+        auto it = std::lower_bound(groups.begin(), groups.end(), tick,
+                                   [](const GraceGroup& g, Tick t) { return g.tick < t; });
         if (it != groups.end() && it->tick == tick) return true;
     }
     return false;
@@ -54,7 +56,8 @@ std::vector<SpacingColumn> columnsFor(const Notation& n) {
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         Tick next = i + 1 < ticks.size() ? ticks[i + 1] : end;
         SpacingColumn column{ticks[i], 1.5, 0};
-        auto bar = std::lower_bound(n.bars.begin(), n.bars.end(), next, [](const Bar& b, Tick t) { return b.tick < t; });
+        auto bar =
+            std::lower_bound(n.bars.begin(), n.bars.end(), next, [](const Bar& b, Tick t) { return b.tick < t; });
         bool startsBar = bar != n.bars.end() && bar->tick == next;
         if (startsBar || next == end) column.fixed += 2.4;
         if (startsBar)
@@ -113,7 +116,8 @@ double PlacedSystem::x(double t) const {
 
 double PlacedSystem::tick(double px) const {
     const auto& gaps = system.gaps;
-    if (gaps.empty() || xs.size() < 2) return static_cast<double>(system.from) + (px - (xs.empty() ? 0 : xs.front())) / kTicksOutside;
+    if (gaps.empty() || xs.size() < 2)
+        return static_cast<double>(system.from) + (px - (xs.empty() ? 0 : xs.front())) / kTicksOutside;
     if (px <= xs.front()) return static_cast<double>(gaps.front().tick) - (xs.front() - px) / kTicksOutside;
     if (px >= xs.back()) return static_cast<double>(system.to) + (px - xs.back()) / kTicksOutside;
     auto it = std::upper_bound(xs.begin(), xs.end(), px);

@@ -46,8 +46,8 @@ std::vector<System> breakSystems(const Notation& notation, const std::vector<Spa
 // A system as placed on its page.
 struct PlacedSystem {
     System system;
-    int page = 0;     // from 0
-    double top = 0;   // the y where its rectangle starts
+    int page = 0;    // from 0
+    double top = 0;  // the y where its rectangle starts
     double height = 0;
     VerticalExtents extents;
     double stretch = 1;

@@ -24,7 +24,8 @@ Colour Engraver::headColour(const NoteHead& head) const {
     const NotationEvent& event = n.events[head.event];
     if (o.selected.count(event.id)) return kSelectedColour;
     auto p = playhead();
-    if (p && event.tick <= *p && *p < event.end) return event.finger ? fingerHeadColour(*event.finger) : kSoundingColour;
+    if (p && event.tick <= *p && *p < event.end)
+        return event.finger ? fingerHeadColour(*event.finger) : kSoundingColour;
     return pal.ink;
 }
 
@@ -113,8 +114,8 @@ int drawBarlines(const Engraver& e) {
     // Only bars whose barline can reach the visible area: the widest change is under 20 spaces.
     double fromTick = e.system ? static_cast<double>(e.o.from) : e.tickAt(e.musicLeft - 25 * e.sp);
     double toTick = e.tickAt(e.right + 25 * e.sp);
-    auto first = std::lower_bound(bars.begin(), bars.end(), fromTick - 1,
-                                  [](const Bar& bar, double t) { return bar.tick < t; });
+    auto first =
+        std::lower_bound(bars.begin(), bars.end(), fromTick - 1, [](const Bar& bar, double t) { return bar.tick < t; });
     for (auto it = first; it != bars.end(); ++it) {
         std::size_t i = static_cast<std::size_t>(it - bars.begin());
         const Bar& bar = *it;
@@ -189,7 +190,8 @@ void drawPlayhead(const Engraver& e) {
     if (px < e.musicLeft || px > e.right) return;
     double top = e.topLine(Hand::R) - 2 * e.sp;
     e.s.setFill(kPlayheadColour);
-    e.s.fillRect({px - std::max(0.75, 0.08 * e.sp), top, std::max(1.5, 0.16 * e.sp), e.bottom(Hand::L) + 2 * e.sp - top});
+    e.s.fillRect(
+        {px - std::max(0.75, 0.08 * e.sp), top, std::max(1.5, 0.16 * e.sp), e.bottom(Hand::L) + 2 * e.sp - top});
 }
 
 }  // namespace

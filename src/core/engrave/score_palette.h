@@ -17,10 +17,13 @@ struct ScorePalette {
 
 enum class PaletteName { Dark, Print };
 
-inline const ScorePalette kDarkPalette{{236, 231, 221, 0.92}, {236, 231, 221, 0.42}, {17, 14, 12, 0.97}, Colour{0, 0, 0, 0.3}};
+inline const ScorePalette kDarkPalette{
+    {236, 231, 221, 0.92}, {236, 231, 221, 0.42}, {17, 14, 12, 0.97}, Colour{0, 0, 0, 0.3}};
 inline const ScorePalette kPrintPalette{{0, 0, 0, 1}, {0, 0, 0, 1}, {255, 255, 255, 1}, std::nullopt};
 
-inline const ScorePalette& paletteFor(PaletteName name) { return name == PaletteName::Print ? kPrintPalette : kDarkPalette; }
+inline const ScorePalette& paletteFor(PaletteName name) {
+    return name == PaletteName::Print ? kPrintPalette : kDarkPalette;
+}
 
 inline const Colour kSelectedColour{0x4c, 0xc2, 0xff, 1};
 inline const Colour kSoundingColour{0xe5, 0x48, 0x4d, 1};

@@ -28,8 +28,8 @@ TEST(PageLayout, GivesTheColumnBeforeASymbolItsRoom) {
     std::vector<Case> cases = {
         {"plain barline", notate(rightHand({{0, 4 * kQ, 60}, {3840, 4 * kQ, 60}})), 1.5 + 2.4},
         {"three accidentals", notate({event(1, Hand::R, 0, 4 * kQ, {60}), chord}), 1.5 + 2.4 + 3.3},
-        {"three sharps to none", notate(rightHand({{0, 4 * kQ, 60}, {3840, 4 * kQ, 60}}), {{0, 4, 4}}, {{0, 3}, {3840, 0}}),
-         1.5 + 2.4 + 4.15},
+        {"three sharps to none",
+         notate(rightHand({{0, 4 * kQ, 60}, {3840, 4 * kQ, 60}}), {{0, 4, 4}}, {{0, 3}, {3840, 0}}), 1.5 + 2.4 + 4.15},
     };
     for (const Case& c : cases) {
         auto columns = columnsFor(c.notation);
@@ -85,7 +85,8 @@ TEST(PageLayout, FillsPagesTopDownAndStartsANewPageWhenASystemDoesNotFit) {
 TEST(PageLayout, MapsTicksToXAndBackThroughTheColumns) {
     Notation n = notate(rightHand({{0, kQ, 60}, {kQ, kQ, 62}, {2 * kQ, 2 * kQ, 64}}));
     const PlacedSystem& s = planPages(n, {}).systems.at(0);
-    for (std::size_t i = 0; i < s.system.gaps.size(); ++i) EXPECT_DOUBLE_EQ(s.x(static_cast<double>(s.system.gaps[i].tick)), s.xs[i]);
+    for (std::size_t i = 0; i < s.system.gaps.size(); ++i)
+        EXPECT_DOUBLE_EQ(s.x(static_cast<double>(s.system.gaps[i].tick)), s.xs[i]);
     EXPECT_DOUBLE_EQ(s.x(3840), s.xs.back());
     EXPECT_DOUBLE_EQ(s.x(-100), s.xs.front() - 5);
     for (double t : {-100.0, 0.0, 480.0, 1500.0, 3840.0, 4000.0}) EXPECT_NEAR(s.tick(s.x(t)), t, 1e-6);

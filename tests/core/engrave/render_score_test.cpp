@@ -78,7 +78,7 @@ TEST(RenderScore, StacksAccidentalsInColumnsFromTheTop) {
     };
     std::vector<Case> cases = {
         {{spelled(1, 0, 61, 1), spelled(2, 0, 63, -1), spelled(3, 0, 68, 1)}, {0, 1, 2}},  // C#4 Eb4 G#4
-        {{spelled(1, 0, 61, 1), spelled(2, 0, 73, 1)}, {0, 0}},                           // C#4 C#5: 7 steps apart
+        {{spelled(1, 0, 61, 1), spelled(2, 0, 73, 1)}, {0, 0}},                            // C#4 C#5: 7 steps apart
     };
     for (const Case& c : cases) {
         Engraved e = engraveStrip(notate(c.chord));
@@ -116,7 +116,8 @@ std::vector<BeamBar> beamBars(const Engraved& e, double beamY) {
         if (std::abs(d->rect.height - 0.5 * e.sp) < 1e-9)
             bars.push_back({static_cast<int>(std::lround((d->rect.y - beamY) / (0.75 * e.sp))), d->rect.x,
                             d->rect.x + d->rect.width});
-    std::sort(bars.begin(), bars.end(), [](auto& a, auto& b) { return std::tie(a.level, a.left) < std::tie(b.level, b.left); });
+    std::sort(bars.begin(), bars.end(),
+              [](auto& a, auto& b) { return std::tie(a.level, a.left) < std::tie(b.level, b.left); });
     return bars;
 }
 
@@ -203,8 +204,8 @@ TEST(RenderScore, EndsAPrintedSystemWithADoubleBarOnlyAtTheRealEnd) {
         options.palette = PaletteName::Print;
         options.from = 0;
         options.until = c.until;
-        options.layout = SystemLayout{19, 5.5, 6, 3, [](double t) { return 400 + t * 0.2; },
-                                      [](double x) { return (x - 400) / 0.2; }};
+        options.layout = SystemLayout{
+            19, 5.5, 6, 3, [](double t) { return 400 + t * 0.2; }, [](double x) { return (x - 400) / 0.2; }};
         renderScore(s, n, {200, 200, 2080, 500}, options);
         double finalX = 400 + static_cast<double>(c.until) * 0.2 - 2.1 * 19;
         auto rects = s.of(Drawn::Kind::Rect);
