@@ -57,12 +57,9 @@ std::string usage() {
            "                                 .ly through LilyPond) or open it (.accproj), arrange it,\n"
            "                                 and save it as OUTPUT: a project (.accproj), a player\n"
            "                                 file (.accplay, which needs a title and a composer), the\n"
-           "                                 engraved score (.pdf), the score as MusicXML (.musicxml), or
-"
-           "                                 its sound (.wav or .flac)
-"
-           "       plivora check INPUT [--instrument ID] [--playable]
-"
+           "                                 engraved score (.pdf), the score as MusicXML (.musicxml), or\n"
+           "                                 its sound (.wav or .flac)\n"
+           "       plivora check INPUT [--instrument ID] [--playable]\n"
            "                                 list the issues of the arrangement; exit 3 when it has errors\n"
            "                                 --playable: first thin the arrangement until its hands can\n"
            "                                 play it (shortening, then skipping notes), as Make playable\n"

@@ -16,7 +16,7 @@ Bytes musicXmlFile(const Project& project, const std::string& documentName, std:
     return toBytes(toMusicXml(notationForProject(project), scoreHeaderFor(project, language, documentName)));
 }
 
-Bytes pdfFile(const Project& project, const std::string& documentName) {
+Bytes pdfFile(const Project& project, const std::string& documentName, std::string_view language) {
     std::unique_ptr<QGuiApplication> own;
     if (!QCoreApplication::instance()) {
         // Fonts and the PDF writer need a GUI application, not a display.
@@ -27,7 +27,7 @@ Bytes pdfFile(const Project& project, const std::string& documentName) {
     } else if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         throw Error("no-display", "the PDF needs a graphical application object");
     }
-    return render::exportPdf(notationForProject(project), scoreHeaderFor(project, "en", documentName));
+    return render::exportPdf(notationForProject(project), scoreHeaderFor(project, language, documentName));
 }
 
 }  // namespace plivora::cli

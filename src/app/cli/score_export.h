@@ -16,6 +16,6 @@ Bytes musicXmlFile(const Project& project, const std::string& documentName, std:
 
 // The engraved score as a PDF, with the same header. Runs without a display:
 // when no application object exists it makes an offscreen one for the call.
-Bytes pdfFile(const Project& project, const std::string& documentName);
+Bytes pdfFile(const Project& project, const std::string& documentName, std::string_view language = "en");
 
 }  // namespace plivora::cli
