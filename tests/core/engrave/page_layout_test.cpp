@@ -84,7 +84,8 @@ TEST(PageLayout, FillsPagesTopDownAndStartsANewPageWhenASystemDoesNotFit) {
 
 TEST(PageLayout, MapsTicksToXAndBackThroughTheColumns) {
     Notation n = notate(rightHand({{0, kQ, 60}, {kQ, kQ, 62}, {2 * kQ, 2 * kQ, 64}}));
-    const PlacedSystem& s = planPages(n, {}).systems.at(0);
+    PagePlan plan = planPages(n, {});
+    const PlacedSystem& s = plan.systems.at(0);
     for (std::size_t i = 0; i < s.system.gaps.size(); ++i)
         EXPECT_DOUBLE_EQ(s.x(static_cast<double>(s.system.gaps[i].tick)), s.xs[i]);
     EXPECT_DOUBLE_EQ(s.x(3840), s.xs.back());
