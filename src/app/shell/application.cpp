@@ -47,6 +47,9 @@ int runEditor(int& argc, char** argv, const std::string& file) {
         window.setScoreExporter(SaveKind::MusicXml, [&editor](const Project& project) {
             return cli::musicXmlFile(project, editor.state().fileName, editor.translator().language());
         });
+        window.setScoreExporter(SaveKind::Pdf, [&editor](const Project& project) {
+            return cli::pdfFile(project, editor.state().fileName, editor.translator().language());
+        });
         QObject::connect(&window, &MainWindow::cancelImportRequested, &platform, &QtPlatform::cancelLilyPond);
         window.show();
         if (!file.empty())
