@@ -7,10 +7,13 @@
 
 #include <malloc.h>
 
+#include <chrono>
+
 #include "app/i18n/translations.h"
 #include "app/shell/main_window.h"
 #include "app/views/instrument_view.h"
 #include "app/views/piano_roll.h"
+#include "app/views/staff_view.h"
 #include "arrange/arranger.h"
 #include "generated_piece.h"
 
@@ -65,6 +68,31 @@ void BM_InstrumentViewWithStates(benchmark::State& state) {
     for (auto _ : state) v.instrument->repaint();
 }
 BENCHMARK(BM_InstrumentViewWithStates)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Staff tiles drawn anew: a change of the selection redraws every tile that
+// exists (the visible ones and two on each side); the counter gives the time
+// of one tile.
+void BM_StaffTiles(benchmark::State& state) {
+    Views v(static_cast<std::size_t>(state.range(0)));
+    auto* staff = dynamic_cast<app::StaffView*>(v.roll->topLayer());
+    QScrollBar* bar = v.roll->horizontalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    v.roll->viewport()->repaint();
+    int id = v.piece->notes[v.piece->notes.size() / 2].id;
+    int drawn = staff->tilesDrawn();
+    auto start = std::chrono::steady_clock::now();
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        v.editor.select(on ? std::vector<int>{id} : std::vector<int>{}, SelectMode::Replace);
+        v.roll->viewport()->repaint();
+    }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    int tiles = staff->tilesDrawn() - drawn;
+    state.counters["tiles"] = tiles;
+    state.counters["ms_per_tile"] = tiles > 0 ? ms / tiles : 0;
+}
+BENCHMARK(BM_StaffTiles)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One frame of playback: the playhead moves, the roll follows and repaints,
 // and the instrument shows the buttons of the new moment.

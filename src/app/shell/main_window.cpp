@@ -37,6 +37,7 @@
 #include "app/shell/transport_bar.h"
 #include "app/views/instrument_view.h"
 #include "app/views/piano_roll.h"
+#include "app/views/staff_view.h"
 #include "editor/export_commands.h"
 #include "editor/file_commands.h"
 #include "editor/open_workflow.h"
@@ -395,7 +396,10 @@ QWidget* MainWindow::buildWorkspace() {
     viewsColumn_ = new QVBoxLayout(views);
     viewsColumn_->setContentsMargins(0, 0, 0, 0);
     viewsColumn_->setSpacing(0);
-    viewsColumn_->addWidget(new PianoRoll(editor_, *playback_, views));
+    auto* roll = new PianoRoll(editor_, *playback_, views);
+    staff_ = std::make_unique<StaffView>(editor_, *playback_, *roll);
+    roll->setTopLayer(staff_.get());
+    viewsColumn_->addWidget(roll);
     leftLayout->addWidget(views, 1);
     transport_ = new TransportBar(editor_, *playback_, left);
     transport_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

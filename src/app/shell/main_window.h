@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QMainWindow>
 
 #include <functional>
@@ -19,6 +21,7 @@ namespace plivora::app {
 
 class FingeringDialog;
 class PlaybackController;
+class StaffView;
 class ScoreInfoDialog;
 class SourcesDialog;
 class Toolbar;
@@ -66,6 +69,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    std::unique_ptr<StaffView> staff_;  // painted by the roll, above it
     QWidget* buildEmptyScreen();
     QWidget* buildWorkspace();
     QFrame* buildImportBar(QWidget* parent);

@@ -42,6 +42,7 @@ public:
     ~PianoRoll() override;
 
     void setTopLayer(RollTopLayer* layer);
+    RollTopLayer* topLayer() const { return top_; }
     const RollGeometry* geometry() const { return geometry_.get(); }
     // Where a point of the roll (x from the first tick, y from the top of the
     // header) or of the lane (y from its top) is in the viewport now.
