@@ -8,6 +8,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   # libraries
   qt6-base-dev qt6-multimedia-dev
+  # the library account's token lives in the system keychain
+  qtkeychain-qt6-dev
   libzip-dev zlib1g-dev libpugixml-dev libsimdjson-dev libsndfile1-dev libxcb1-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev

@@ -29,6 +29,8 @@ public:
     // The text of the key, or `fallback` when no language has one.
     std::string textOr(std::string_view key, std::string_view fallback, const TextParams& params = {}) const;
     bool has(std::string_view key) const;
+    // The text of the key in that language only, or null.
+    const std::string* textIn(const std::string& code, std::string_view key) const { return find(code, key); }
     // Every key of a language, in no particular order.
     std::vector<std::string> keys(const std::string& code) const;
 
