@@ -7,7 +7,9 @@
 #include <iostream>
 
 #include "app/cli/score_export.h"
+#include "app/i18n/language_store.h"
 #include "app/i18n/translations.h"
+#include "app/platform/library_account.h"
 #include "app/platform/qt_platform.h"
 #include "app/platform/settings.h"
 #include "app/shell/display_check.h"
@@ -16,12 +18,28 @@
 #include "app/shell/style.h"
 #include "base/error.h"
 #include "editor/editor_state.h"
+#include "editor/languages.h"
 #include "editor/open_workflow.h"
 #include "render/music_font.h"
 
 namespace plivora::app {
 
-int runEditor(int& argc, char** argv, const std::string& file) {
+std::optional<EditorStart> editorStartWithLanguage(const std::vector<std::string>& args, std::ostream& err) {
+    if (args.size() < 2 || args.size() > 3 || args[0] != "--lang") {
+        err << "plivora: usage: plivora --lang CODE [FILE]\n";
+        return std::nullopt;
+    }
+    if (!isInterfaceLanguage(args[1])) {
+        std::string known;
+        for (const std::string& code : interfaceLanguages()) known += (known.empty() ? "" : ", ") + code;
+        err << "plivora: unknown-language: no interface language \"" << args[1] << "\" (known: " << known << ")\n";
+        return std::nullopt;
+    }
+    return EditorStart{args.size() == 3 ? args[2] : std::string(), args[1]};
+}
+
+int runEditor(int& argc, char** argv, const EditorStart& start) {
+    const std::string& file = start.file;
     if (std::string why = missingDisplay(); !why.empty()) {
         std::cerr << "error while running plivora: " << why << "\n";
         return 1;
@@ -40,7 +58,10 @@ int runEditor(int& argc, char** argv, const std::string& file) {
         // The music font must be there before anything is engraved.
         const render::MusicFont musicFont = render::MusicFont::load();
         (void)musicFont;  // the score views take it once they exist
-        EditorController editor(loadTranslations());
+        Translator translator = loadTranslations();
+        translator.setLanguage(start.language ? *start.language : initialLanguage(storedLanguage(), systemLanguages()));
+        EditorController editor(std::move(translator));
+        editor.setLanguageStore(storeLanguage);
         MainWindow window(editor);
         QtPlatform platform(&window);
         window.setPlatform(&platform);
@@ -50,6 +71,7 @@ int runEditor(int& argc, char** argv, const std::string& file) {
         window.setScoreExporter(SaveKind::Pdf, [&editor](const Project& project) {
             return cli::pdfFile(project, editor.state().fileName, editor.translator().language());
         });
+        window.libraryAccount().load();
         QObject::connect(&window, &MainWindow::cancelImportRequested, &platform, &QtPlatform::cancelLilyPond);
         window.show();
         if (!file.empty())

@@ -44,9 +44,13 @@ void EditorController::showMessage(MessageKind kind, std::string text) {
 }
 
 void EditorController::setLanguage(const std::string& code) {
-    if (code == translator_.language()) return;
+    if (code == translator_.language() || !translator_.hasLanguage(code)) return;
     translator_.setLanguage(code);
+    if (storeLanguage_) storeLanguage_(code);
+    state_.retranslateMessage();
+    seen_.message = state_.message;
     emit languageChanged();
+    emit messageChanged();
 }
 
 void EditorController::setPlayhead(std::optional<Tick> tick) {

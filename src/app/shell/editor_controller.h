@@ -46,7 +46,10 @@ public:
     void openProject(ProjectPtr project, std::string name, std::optional<std::string> path);
     void select(const std::vector<int>& ids, SelectMode mode);
     void showMessage(MessageKind kind, std::string text);
+    // Switches every text to the language (one the translator has) and
+    // hands the choice to the store, which keeps it for the next start.
     void setLanguage(const std::string& code);
+    void setLanguageStore(std::function<void(const std::string&)> store) { storeLanguage_ = std::move(store); }
     void setPlayhead(std::optional<Tick> tick);
 
     // Any other change of the state: `change` runs, then what changed is told.
@@ -90,6 +93,7 @@ private:
     DerivedData derived_;
     std::optional<Tick> playhead_;
     Seen seen_;
+    std::function<void(const std::string&)> storeLanguage_;
 };
 
 }  // namespace plivora::app

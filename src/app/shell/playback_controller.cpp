@@ -70,7 +70,7 @@ void PlaybackController::togglePlay() {
         setPlaying(true);
         if (!output_->hasDevice() && !toldNoDevice_) {
             toldNoDevice_ = true;
-            editor_.showMessage(MessageKind::Info, editor_.translator().text("noAudioOutput"));
+            editor_.update([](EditorState& s) { s.report(MessageKind::Info, "noAudioOutput"); });
         }
     });
 }

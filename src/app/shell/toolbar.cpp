@@ -11,6 +11,7 @@
 #include "app/shell/style.h"
 #include "app/shell/toolbar_layout.h"
 #include "editor/make_playable.h"
+#include "editor/languages.h"
 #include "editor/toolbar_commands.h"
 #include "instrument/display_name.h"
 
@@ -34,7 +35,7 @@ QPushButton* button(const char* name, QHBoxLayout* layout) {
     return b;
 }
 
-QComboBox* list(const char* name, QHBoxLayout* layout) {
+QComboBox* list(const char* name, QLayout* layout) {
     auto* c = new QComboBox(layout->parentWidget());
     c->setObjectName(name);
     c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -48,7 +49,7 @@ void setTexts(QComboBox* list, const QStringList& texts) {
     for (int i = 0; i < texts.size() && i < list->count(); ++i) list->setItemText(i, texts[i]);
 }
 
-void selectData(QComboBox* list, int value) {
+void selectData(QComboBox* list, const QVariant& value) {
     QSignalBlocker quiet(list);
     list->setCurrentIndex(std::max(0, list->findData(value)));
 }
@@ -90,6 +91,8 @@ QWidget* Toolbar::buildFiles() {
     exportMenu_->setObjectName("exportMenu");
     exportMenu_->setFocusPolicy(Qt::NoFocus);
     exportFile_ = exportMenu_->addCommand("exportFile", [this] { emit exportForPlayerRequested(ExportKind::File); });
+    exportLibrary_ =
+        exportMenu_->addCommand("exportLibrary", [this] { emit exportForPlayerRequested(ExportKind::Library); });
     row->addWidget(exportMenu_);
 
     scoreMenu_ = new DropdownMenu(DropdownMenu::Entries::SideBySide, box);
@@ -137,8 +140,10 @@ QWidget* Toolbar::buildEditing() {
 }
 
 QWidget* Toolbar::buildSettings() {
-    QHBoxLayout* row = nullptr;
-    QWidget* box = group(this, row);
+    // The lists wrap when their texts are too long for one row.
+    auto* box = new QWidget(this);
+    auto* row = new ToolbarLayout(box, 6, 6, false);
+    row->setContentsMargins(0, 0, 0, 0);
     instrument_ = list("instrumentList", row);
     for (const std::string& id : editor_.state().instrumentOrder)
         instrument_->addItem(QString(), QString::fromStdString(id));
@@ -201,6 +206,16 @@ QWidget* Toolbar::buildSettings() {
     languageSlot_ = new QHBoxLayout;
     languageSlot_->setContentsMargins(0, 0, 0, 0);
     row->addLayout(languageSlot_);
+    // Each language by its own name, the same whatever the interface speaks.
+    language_ = new QComboBox(box);
+    language_->setObjectName("languageList");
+    language_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const std::string& code : interfaceLanguages())
+        language_->addItem(QString::fromStdString(languageOwnName(editor_.translator(), code)),
+                           QString::fromStdString(code));
+    connect(language_, &QComboBox::currentIndexChanged, this,
+            [this](int) { editor_.setLanguage(language_->currentData().toString().toStdString()); });
+    languageSlot_->addWidget(language_);
     return box;
 }
 
@@ -215,6 +230,7 @@ void Toolbar::retranslate() {
     saveAs_->setText(text("saveProjectAs"));
     exportMenu_->setText(text("export"));
     exportFile_->setText(text("library.menuFile"));
+    exportLibrary_->setText(text("library.menuUpload"));
     scoreMenu_->setText(text("exportScore"));
     exportMusicXml_->setText("MusicXML");
     exportPdf_->setText("PDF");
@@ -248,6 +264,9 @@ void Toolbar::retranslate() {
     octaves_->setAccessibleName(text("octaves"));
     leftSystem_->setAccessibleName(text("leftSystem"));
     leftSystem_->setToolTip(text("leftSystem"));
+    language_->setAccessibleName(text("language"));
+    language_->setToolTip(text("language"));
+    selectData(language_, QString::fromStdString(language));
     showState();
 }
 

@@ -51,6 +51,7 @@ private:
     QPushButton* saveAs_ = nullptr;
     DropdownMenu* exportMenu_ = nullptr;
     QPushButton* exportFile_ = nullptr;
+    QPushButton* exportLibrary_ = nullptr;
     DropdownMenu* scoreMenu_ = nullptr;
     QPushButton* exportMusicXml_ = nullptr;
     QPushButton* exportPdf_ = nullptr;
@@ -71,6 +72,7 @@ private:
     QComboBox* chords_ = nullptr;
     QComboBox* chordNotes_ = nullptr;
     QComboBox* octaves_ = nullptr;
+    QComboBox* language_ = nullptr;
     QHBoxLayout* languageSlot_ = nullptr;
 };
 

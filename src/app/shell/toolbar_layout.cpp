@@ -4,14 +4,28 @@
 
 namespace plivora::app {
 
-ToolbarLayout::ToolbarLayout(QWidget* parent, int groupGap, int rowGap)
-    : QLayout(parent), groupGap_(groupGap), rowGap_(rowGap) {}
+namespace {
+
+// A group that wraps its own controls is taller when it is narrower.
+int heightAt(QLayoutItem* item, int width) {
+    return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+}
+
+}  // namespace
+
+ToolbarLayout::ToolbarLayout(QWidget* parent, int groupGap, int rowGap, bool spread)
+    : QLayout(parent), groupGap_(groupGap), rowGap_(rowGap), spread_(spread) {}
 
 ToolbarLayout::~ToolbarLayout() {
     while (QLayoutItem* item = takeAt(0)) delete item;
 }
 
 void ToolbarLayout::addItem(QLayoutItem* item) { items_.append(item); }
+
+void ToolbarLayout::addLayout(QLayout* layout) {
+    addChildLayout(layout);
+    addItem(layout);
+}
 
 QLayoutItem* ToolbarLayout::takeAt(int index) {
     return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
@@ -61,12 +75,12 @@ int ToolbarLayout::arrange(const QRect& rect, bool place) const {
         int rowHeight = 0;
         int total = 0;
         for (QLayoutItem* item : row) {
-            rowHeight = std::max(rowHeight, item->sizeHint().height());
+            rowHeight = std::max(rowHeight, heightAt(item, std::min(item->sizeHint().width(), area.width())));
             total += item->sizeHint().width();
         }
         int gaps = static_cast<int>(row.size()) - 1;
         int spare = std::max(0, area.width() - total);
-        int gap = gaps > 0 ? std::max(groupGap_, spare / gaps) : 0;
+        int gap = gaps > 0 ? (spread_ ? std::max(groupGap_, spare / gaps) : groupGap_) : 0;
         int x = area.x();
         for (QLayoutItem* item : row) {
             int width = std::min(item->sizeHint().width(), area.width());

@@ -19,7 +19,16 @@ void EditorState::applyEdit(ProjectPtr project) {
     message.reset();
 }
 
-void EditorState::showMessage(MessageKind kind, std::string text) { message = Message{kind, std::move(text)}; }
+void EditorState::showMessage(MessageKind kind, std::string text) { message = Message{kind, std::move(text), {}, {}}; }
+
+void EditorState::report(MessageKind kind, std::string key, TextParams params) {
+    std::string text = translator_->text(key, params);
+    message = Message{kind, std::move(text), std::move(key), std::move(params)};
+}
+
+void EditorState::retranslateMessage() {
+    if (message && !message->key.empty()) message->text = translator_->text(message->key, message->params);
+}
 
 void EditorState::select(const std::vector<int>& ids, SelectMode mode) {
     if (mode == SelectMode::Replace) {
@@ -47,7 +56,7 @@ void EditorState::openProject(ProjectPtr project, std::string name, std::optiona
     fileName = std::move(name);
     filePath = std::move(path);
     instrumentId = std::move(id);
-    showMessage(MessageKind::Info, translator_->text("opened", {{"count", std::to_string(count)}}));
+    report(MessageKind::Info, "opened", {{"count", std::to_string(count)}});
 }
 
 void EditorState::setPxPerBeat(double value) { prefs.pxPerBeat = std::clamp(value, kMinPxPerBeat, kMaxPxPerBeat); }

@@ -16,11 +16,15 @@ namespace plivora {
 
 enum class MessageKind { Info, Error };
 
-// The message line: one message at a time, already translated.
+// The message line: one message at a time, already translated. A message
+// given by key is translated again when the language changes.
 struct Message {
     MessageKind kind = MessageKind::Info;
     std::string text;
-    friend bool operator==(const Message&, const Message&) = default;
+    std::string key{};
+    TextParams params{};
+    // The same message as far as the line shows it.
+    friend bool operator==(const Message& a, const Message& b) { return a.kind == b.kind && a.text == b.text; }
 };
 
 enum class InstrumentView { Front, Player };
@@ -93,6 +97,10 @@ public:
     // and keeps the message.
     void applyEdit(ProjectPtr project);
     void showMessage(MessageKind kind, std::string text);
+    // Shows the text of `key` in the interface language.
+    void report(MessageKind kind, std::string key, TextParams params = {});
+    // The message given by key, in the language now in force.
+    void retranslateMessage();
     void select(const std::vector<int>& ids, SelectMode mode);
     // The common last step of every open and import.
     void openProject(ProjectPtr project, std::string name, std::optional<std::string> path);

@@ -12,7 +12,7 @@ namespace {
 std::map<std::string, InstrumentPtr> catalogueOf(const EditorState& state) { return state.instruments; }
 
 void report(EditorState& state, MessageKind kind, const std::string& key, const TextParams& params = {}) {
-    state.showMessage(kind, state.translator().text(key, params));
+    state.report(kind, key, params);
 }
 
 std::string instrumentNames(const EditorState& state, const std::vector<std::string>& ids) {

@@ -14,9 +14,7 @@ namespace plivora {
 
 namespace {
 
-void showError(EditorState& state, const char* key) {
-    state.showMessage(MessageKind::Error, state.translator().text(key));
-}
+void showError(EditorState& state, const char* key) { state.report(MessageKind::Error, key); }
 
 // The pending project as the dialog's choice builds it, before the hands.
 ProjectPtr choicesApplied(const EditorState& state, const SourcesChoice& choice) {
@@ -71,7 +69,7 @@ void saveProject(EditorState& state, Platform& platform, bool askForPath, std::f
                      state.savedProject = project;
                      state.filePath = outcome.path;
                      state.fileName = baseName(outcome.path);
-                     state.showMessage(MessageKind::Info, state.translator().text("saved"));
+                     state.report(MessageKind::Info, "saved");
                  }
                  changed();
              });

@@ -32,8 +32,7 @@ void finishOpen(EditorState& state, OpenedDocument opened) {
 void showLilyPondFailure(EditorState& state, const Error& error) {
     const auto* imported = dynamic_cast<const ImportError*>(&error);
     bool lilypond = imported && imported->kind() == ImportErrorKind::LilyPond;
-    state.showMessage(MessageKind::Error,
-                      state.translator().text(lilypond ? "error.lilypond." + error.code() : std::string("error.open")));
+    state.report(MessageKind::Error, lilypond ? "error.lilypond." + error.code() : std::string("error.open"));
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ void openPath(EditorState& state, Platform& platform, const std::string& path, s
         if (read.ok)
             openBytes(state, path, read.bytes);
         else
-            state.showMessage(MessageKind::Error, state.translator().text("error.open"));
+            state.report(MessageKind::Error, "error.open");
         if (changed) changed();
     });
 }
@@ -55,7 +54,7 @@ void openBytes(EditorState& state, const std::string& path, ByteView bytes) {
         request.bytes = bytes;
         finishOpen(state, openDocument(request));
     } catch (const std::exception&) {
-        state.showMessage(MessageKind::Error, state.translator().text("error.open"));
+        state.report(MessageKind::Error, "error.open");
     }
 }
 
@@ -70,9 +69,7 @@ void openLilyPondInEditor(EditorState& state, Platform& platform, const std::str
             if (outcome.status == FileStatus::Done) {
                 finishOpen(state, openImportedScore(requestFor(state, path), std::move(*outcome.score)));
                 if (!outcome.unsandboxedReason.empty())
-                    state.showMessage(
-                        MessageKind::Info,
-                        state.translator().text("lilypondUnsandboxed", {{"reason", outcome.unsandboxedReason}}));
+                    state.report(MessageKind::Info, "lilypondUnsandboxed", {{"reason", outcome.unsandboxedReason}});
             }
         } catch (const Error& e) {
             showLilyPondFailure(state, e);
