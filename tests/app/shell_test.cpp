@@ -197,6 +197,36 @@ TEST(Shell, ExportForThePlayerThroughTheScoreInfoDialog) {
     EXPECT_TRUE(s.platform.files.count("/out/Song.accplay"));
 }
 
+// The upload entry checks the score info first, as the export does, and then
+// opens the library dialog instead of saving a file.
+TEST(Shell, UploadToTheLibraryChecksTheScoreInfoFirst) {
+    Shell s;
+    openSong(s);
+    s.find<DropdownMenu>("exportMenu")->open();
+    EXPECT_EQ(s.find<QPushButton>("exportLibrary")->text(), "Upload to the library (for approval)");
+    s.click("exportLibrary");
+    s.settle();
+    ASSERT_TRUE(s.find<ScoreInfoDialog>("scoreInfoDialog")->isVisible());
+    EXPECT_FALSE(s.find<QWidget>("libraryDialog")->isVisible());
+    s.find<QLineEdit>("info_title")->setText("Waltz");
+    s.find<QLineEdit>("info_composer")->setText("Folk song");
+    s.click("infoApply");
+    s.settle();
+    EXPECT_FALSE(s.find<ScoreInfoDialog>("scoreInfoDialog")->isVisible());
+    ASSERT_TRUE(s.find<QWidget>("libraryDialog")->isVisible());
+    EXPECT_TRUE(s.platform.saveDialogs.empty()) << "no file is saved";
+    EXPECT_FALSE(s.find<QPushButton>("librarySend")->isEnabled());
+    s.click("libraryCancel");
+    EXPECT_FALSE(s.find<QWidget>("libraryDialog")->isVisible());
+    EXPECT_FALSE(s.editor.state().libraryOpen);
+
+    // With the info complete the dialog opens at once.
+    s.find<DropdownMenu>("exportMenu")->open();
+    s.click("exportLibrary");
+    s.settle();
+    EXPECT_TRUE(s.find<QWidget>("libraryDialog")->isVisible());
+}
+
 TEST(Shell, IssuesSelectTheirNotesAndLabelsComeFromTheField) {
     Shell s;
     openSong(s);

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -25,10 +26,13 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs/fingering_dialog.h"
+#include "app/dialogs/library_dialog.h"
 #include "app/dialogs/license_dialog.h"
 #include "app/dialogs/score_info_dialog.h"
 #include "app/dialogs/sources_dialog.h"
 #include "app/platform/known_authors_store.h"
+#include "app/platform/library_account.h"
+#include "app/platform/qt_http_client.h"
 #include "app/platform/sample_resources.h"
 #include "app/shell/playback_controller.h"
 #include "app/shell/selection_panel.h"
@@ -206,6 +210,8 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     });
     connect(infoDialog_, &ScoreInfoDialog::cancelled, this, [this] { editor_.update(cancelScoreInfo); });
     fingeringDialog_ = new FingeringDialog(editor_, root);
+    libraryAccount_ = new LibraryAccount(LibraryAccount::Store::Keychain, this);
+    libraryDialog_ = new LibraryDialog(editor_, *new QtHttpClient(this), *libraryAccount_, root);
     connect(&editor_, &EditorController::dialogChanged, this, &MainWindow::showDialogs);
     connect(&editor_, &EditorController::messageChanged, this, &MainWindow::showMessageLine);
     connect(&editor_, &EditorController::projectChanged, this, &MainWindow::showProject);
@@ -234,7 +240,7 @@ void MainWindow::openDroppedFile(const QString& path) {
     const EditorState& state = editor_.state();
     if (state.pendingSources || state.infoOpen || state.fingeringOpen || state.libraryOpen || state.importing) {
         // A dialog decides first; the file is refused, and the user is told.
-        editor_.showMessage(MessageKind::Error, editor_.translator().text("dropRefused"));
+        editor_.update([](EditorState& s) { s.report(MessageKind::Error, "dropRefused"); });
         return;
     }
     std::string file = path.toStdString();
@@ -416,6 +422,8 @@ QWidget* MainWindow::buildWorkspace() {
 }
 
 void MainWindow::retranslate() {
+    // The window's content is declared to be in the interface language.
+    setLocale(QLocale(QString::fromStdString(editor_.translator().language())));
     cancelImport_->setText(text("cancel"));
     emptyText_->setText(text("empty"));
     auto credit = [this](const char* key) {
@@ -427,6 +435,7 @@ void MainWindow::retranslate() {
     if (sourcesDialog_->isVisible()) sourcesDialog_->retranslate();
     if (infoDialog_->isVisible()) infoDialog_->retranslate();
     if (fingeringDialog_->isVisible()) fingeringDialog_->retranslate();
+    if (libraryDialog_->isVisible()) libraryDialog_->retranslate();
     showProject();
 }
 
@@ -450,6 +459,7 @@ void MainWindow::showDialogs() {
     sync(sourcesDialog_, state.pendingSources.has_value(), [this] { sourcesDialog_->start(); });
     sync(infoDialog_, state.infoOpen && state.project(), [this] { infoDialog_->start(); });
     sync(fingeringDialog_, state.fingeringOpen && state.project(), [this] { fingeringDialog_->start(); });
+    sync(libraryDialog_, state.libraryOpen && state.project(), [this] { libraryDialog_->start(); });
 }
 
 void MainWindow::showProject() {

@@ -20,6 +20,8 @@ class QVBoxLayout;
 namespace plivora::app {
 
 class FingeringDialog;
+class LibraryAccount;
+class LibraryDialog;
 class PlaybackController;
 class StaffView;
 class ScoreInfoDialog;
@@ -52,6 +54,8 @@ public:
     EditorController& editor() { return editor_; }
     PlaybackController& playback() { return *playback_; }
     Toolbar& toolbar() { return *toolbar_; }
+    // The library account the library dialog sends for.
+    LibraryAccount& libraryAccount() { return *libraryAccount_; }
 
     // The workspace's places for the views: the left column between the roll
     // tools and the transport bar, the right column's instrument and panel.
@@ -107,6 +111,8 @@ private:
     SourcesDialog* sourcesDialog_ = nullptr;
     ScoreInfoDialog* infoDialog_ = nullptr;
     FingeringDialog* fingeringDialog_ = nullptr;
+    LibraryAccount* libraryAccount_ = nullptr;
+    LibraryDialog* libraryDialog_ = nullptr;
     std::map<SaveKind, std::function<Bytes(const Project&)>> scoreExporters_;
 };
 

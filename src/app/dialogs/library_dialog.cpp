@@ -1,0 +1,186 @@
+#include "app/dialogs/library_dialog.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "app/platform/library_account.h"
+#include "app/platform/library_settings.h"
+#include "editor/library_commands.h"
+
+namespace plivora::app {
+
+namespace {
+
+constexpr int kMaxWidth = 480;
+
+QLabel* wrapped(QWidget* parent, const char* name, bool muted) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setProperty("muted", muted);
+    return label;
+}
+
+// A label that ticks its check box when clicked, as a check box's own text would.
+class BoxText : public QObject {
+public:
+    BoxText(QLabel* label, QCheckBox* box) : QObject(label), box_(box) { label->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && box_->isEnabled()) box_->toggle();
+        return false;
+    }
+
+private:
+    QCheckBox* box_;
+};
+
+}  // namespace
+
+LibraryDialog::LibraryDialog(EditorController& editor, HttpClient& client, LibraryAccount& account, QWidget* window)
+    : OverlayDialog(window, kMaxWidth, "libraryDialog"), editor_(editor), client_(client), account_(account) {
+    hint_ = wrapped(this, "libraryHint", true);
+    content()->addWidget(hint_);
+
+    // The account: a token field and "Sign in", or "Sign out".
+    accountText_ = wrapped(this, "libraryAccount", false);
+    content()->addWidget(accountText_);
+    auto* accountRow = new QHBoxLayout;
+    accountRow->setSpacing(6);
+    token_ = new QLineEdit(this);
+    token_->setObjectName("libraryToken");
+    token_->setEchoMode(QLineEdit::Password);
+    token_->setProperty("dialogField", true);
+    accountRow->addWidget(token_, 1);
+    signIn_ = new QPushButton(this);
+    signIn_->setObjectName("librarySignIn");
+    signIn_->setAutoDefault(false);
+    accountRow->addWidget(signIn_);
+    signOut_ = new QPushButton(this);
+    signOut_->setObjectName("librarySignOut");
+    signOut_->setAutoDefault(false);
+    accountRow->addWidget(signOut_);
+    accountRow->addStretch();
+    content()->addLayout(accountRow);
+    memoryOnly_ = wrapped(this, "libraryMemoryOnly", true);
+    content()->addWidget(memoryOnly_);
+    connect(signIn_, &QPushButton::clicked, this, [this] {
+        std::string token = token_->text().trimmed().toStdString();
+        token_->clear();
+        account_.signIn(token);
+    });
+    connect(token_, &QLineEdit::returnPressed, signIn_, &QPushButton::click);
+    connect(signOut_, &QPushButton::clicked, this, [this] { account_.signOut(); });
+    connect(&account_, &LibraryAccount::changed, this, &LibraryDialog::showAccount);
+
+    auto* noteBlock = new QVBoxLayout;
+    noteBlock->setSpacing(4);
+    noteLabel_ = new QLabel(this);
+    noteLabel_->setProperty("fieldLabel", true);
+    note_ = new QPlainTextEdit(this);
+    note_->setObjectName("libraryNote");
+    note_->setTabChangesFocus(true);
+    // Three lines high to start with; the dialog scrolls when it grows.
+    note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 3 + 16);
+    noteLabel_->setBuddy(note_);
+    noteBlock->addWidget(noteLabel_);
+    noteBlock->addWidget(note_);
+    content()->addLayout(noteBlock);
+    connect(note_, &QPlainTextEdit::textChanged, this, &LibraryDialog::keepNoteShort);
+
+    auto* rightsRow = new QHBoxLayout;
+    rightsRow->setSpacing(8);
+    rights_ = new QCheckBox(this);
+    rights_->setObjectName("libraryRights");
+    rightsText_ = wrapped(this, "libraryRightsText", false);
+    new BoxText(rightsText_, rights_);
+    rightsRow->addWidget(rights_, 0, Qt::AlignTop);
+    rightsRow->addWidget(rightsText_, 1);
+    content()->addLayout(rightsRow);
+    connect(rights_, &QCheckBox::toggled, this, &LibraryDialog::showButtons);
+
+    cancel_ = addButton("libraryCancel");
+    connect(cancel_, &QPushButton::clicked, this,
+            [this] { editor_.update([](EditorState& s) { s.libraryOpen = false; }); });
+    send_ = addButton("librarySend", true);
+    connect(send_, &QPushButton::clicked, this, &LibraryDialog::send);
+}
+
+void LibraryDialog::start() {
+    sending_ = false;
+    note_->clear();
+    rights_->setChecked(false);
+    token_->clear();
+    retranslate();
+    present();
+    note_->setFocus();
+}
+
+void LibraryDialog::retranslate() {
+    heading()->setText(editor_.text("library.heading"));
+    hint_->setText(editor_.text("library.hint"));
+    token_->setPlaceholderText(editor_.text("library.token"));
+    signIn_->setText(editor_.text("library.signIn"));
+    signOut_->setText(editor_.text("library.signOut"));
+    memoryOnly_->setText(editor_.text("library.memoryOnly"));
+    noteLabel_->setText(editor_.text("library.note"));
+    rightsText_->setText(editor_.text("library.rights"));
+    rights_->setAccessibleName(rightsText_->text());
+    cancel_->setText(editor_.text("cancel"));
+    showAccount();
+}
+
+void LibraryDialog::showAccount() {
+    const bool signedIn = account_.token().has_value();
+    accountText_->setText(editor_.text(signedIn ? "library.signedIn" : "library.tokenHint"));
+    token_->setVisible(!signedIn);
+    signIn_->setVisible(!signedIn);
+    signOut_->setVisible(signedIn);
+    memoryOnly_->setVisible(!account_.keychainWorks());
+    showButtons();
+}
+
+void LibraryDialog::showButtons() {
+    send_->setText(editor_.text(sending_ ? "library.sending" : "library.send"));
+    send_->setEnabled(!sending_ && rights_->isChecked());
+    cancel_->setEnabled(!sending_);
+    signIn_->setEnabled(!sending_);
+    signOut_->setEnabled(!sending_);
+}
+
+// At most kMaxLibraryNote characters, as a text field's limit would keep it.
+void LibraryDialog::keepNoteShort() {
+    QString text = note_->toPlainText();
+    if (text.size() <= static_cast<qsizetype>(kMaxLibraryNote)) return;
+    QSignalBlocker quiet(note_);
+    note_->setPlainText(text.left(static_cast<qsizetype>(kMaxLibraryNote)));
+    note_->moveCursor(QTextCursor::End);
+}
+
+void LibraryDialog::send() {
+    if (sending_ || !rights_->isChecked()) return;
+    sending_ = true;
+    showButtons();
+    std::string note = note_->toPlainText().trimmed().toStdString();
+    std::optional<std::string> token = account_.token();
+    editor_.update([&](EditorState& s) {
+        sendToLibrary(
+            s, client_, token, libraryBaseUrl(), note,
+            [this](bool) {
+                sending_ = false;
+                showButtons();
+                editor_.changed();
+            },
+            timeLimit_);
+    });
+}
+
+}  // namespace plivora::app

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "app/platform/settings.h"
+
+namespace plivora::app {
+
+// The library service's base URL, a setting ("plivora.libraryUrl"); empty
+// when it is not set, which fails as an address without a scheme.
+inline std::string libraryBaseUrl() {
+    QSettings settings(userSettings());
+    return settings.value("plivora.libraryUrl").toString().trimmed().toStdString();
+}
+
+}  // namespace plivora::app
