@@ -72,7 +72,8 @@ std::vector<std::pair<QRegularExpression, std::string>> leftovers(const Translat
     for (const std::string& key : t.keys(from)) {
         const std::string* old = t.textIn(from, key);
         const std::string* now = t.textIn(to, key);
-        if (!now || *old == *now) continue;
+        // The language list names every language in its own words.
+        if (!now || *old == *now || key == "languageName") continue;
         QString pattern = QRegularExpression::escape(QString::fromStdString(*old));
         pattern.replace(QRegularExpression(R"(\\\{\\\{\w+\\\}\\\})"), ".*");
         patterns.emplace_back(QRegularExpression(QRegularExpression::anchoredPattern(pattern)), key);
@@ -166,12 +167,11 @@ TEST(LanguageSwitch, StartingWithALanguage) {
     ASSERT_TRUE(start);
     EXPECT_EQ(start->file, "");
     EXPECT_TRUE(err.str().empty());
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--lang"},
-                                         {"--lang", "ru"},
-                                         {"--lang", "pt-br"},
-                                         {"--lang", "uk", "a.mid", "b.mid"}}) {
+    const std::vector<std::vector<std::string>> bad{
+        {"--lang"}, {"--lang", "ru"}, {"--lang", "pt-br"}, {"--lang", "uk", "a.mid", "b.mid"}};
+    for (const std::vector<std::string>& args : bad) {
         std::ostringstream why;
-        EXPECT_FALSE(editorStartWithLanguage(bad, why));
+        EXPECT_FALSE(editorStartWithLanguage(args, why));
         EXPECT_FALSE(why.str().empty());
     }
 }

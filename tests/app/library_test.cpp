@@ -19,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "app/dialogs/library_dialog.h"
 #include "app/i18n/translations.h"
@@ -129,7 +130,7 @@ protected:
         Note n;
         n.id = 1;
         n.pitch = 72;
-        n.duration = 960;
+        n.dur = 960;
         std::vector<Note> notes{n};
         p->notes = NoteList(notes);
         return p;

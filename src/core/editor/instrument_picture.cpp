@@ -220,9 +220,8 @@ std::string shownLeftMode(const Project& project, const std::set<int>& selection
 }
 
 void assignClickedButton(EditorState& state, const PictureHit& hit) {
-    const Translator& tr = state.translator();
     if (state.selection.empty()) {
-        state.showMessage(MessageKind::Info, tr.text("selectFirst"));
+        state.report(MessageKind::Info, "selectFirst");
         return;
     }
     std::vector<int> ids(state.selection.begin(), state.selection.end());
@@ -230,7 +229,7 @@ void assignClickedButton(EditorState& state, const PictureHit& hit) {
         state.applyEdit(assignButton(state.project(), ids, hit.hand, hit.buttonId));
     } catch (const Error& e) {
         if (e.code() != "wrong-pitch") throw;
-        state.showMessage(MessageKind::Error, tr.text("error.wrongPitch"));
+        state.report(MessageKind::Error, "error.wrongPitch");
     }
 }
 

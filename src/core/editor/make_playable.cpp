@@ -249,9 +249,9 @@ PlayableResult makePlayable(const ProjectPtr& project) {
 void makePlayableCommand(EditorState& state) {
     PlayableResult result = makePlayable(state.project());
     state.applyEdit(result.project);
-    state.showMessage(MessageKind::Info,
-                      state.translator().text("madePlayable", {{"shortened", std::to_string(result.report.shortened)},
-                                                               {"skipped", std::to_string(result.report.skipped)}}));
+    state.report(
+        MessageKind::Info, "madePlayable",
+        {{"shortened", std::to_string(result.report.shortened)}, {"skipped", std::to_string(result.report.skipped)}});
 }
 
 }  // namespace plivora
