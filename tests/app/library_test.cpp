@@ -221,7 +221,9 @@ TEST_F(LibraryTest, EveryAnswer) {
         LibraryResult result = submit(client, server.base());
         EXPECT_EQ(result.ok, c.ok) << c.status << " " << c.body.toStdString();
         EXPECT_EQ(result.id, c.id) << c.body.toStdString();
-        if (!c.ok) EXPECT_EQ(libraryErrorCode(result.error), c.code) << c.status << " " << c.body.toStdString();
+        if (!c.ok) {
+            EXPECT_EQ(libraryErrorCode(result.error), c.code) << c.status << " " << c.body.toStdString();
+        }
     }
     EXPECT_EQ(server.requests.size(), static_cast<qsizetype>(cases.size()));
 }

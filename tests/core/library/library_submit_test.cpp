@@ -134,7 +134,9 @@ TEST(LibrarySubmit, Answers) {
         LibraryResult result = readLibraryAnswer(c.response);
         EXPECT_EQ(result.ok, c.ok) << c.response.body;
         EXPECT_EQ(result.id, c.id) << c.response.body;
-        if (!c.ok) EXPECT_EQ(libraryErrorCode(result.error), c.code) << c.response.status << " " << c.response.body;
+        if (!c.ok) {
+            EXPECT_EQ(libraryErrorCode(result.error), c.code) << c.response.status << " " << c.response.body;
+        }
     }
     // Every code of the table maps to itself.
     for (const char* code :
