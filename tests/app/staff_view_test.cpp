@@ -127,3 +127,39 @@ TEST(StaffView, OnlyTilesNearTheVisiblePartExistAndScrollingWithinABarKeepsTheHe
 
 }  // namespace
 }  // namespace plivora::app
+
+namespace plivora::app {
+namespace {
+
+// Odd sizes and odd pieces: everything draws, nothing grows without bound.
+TEST(Views, DrawAtTheSmallestSizesAndForAnHourLongNote) {
+    Staff s;
+    plivora::testing::PieceBuilder p(kPianoAccordion);
+    p.add(0, 2 * 60 * 60 * kQuarter, 60);  // an hour at 120 quarters a minute
+    s.editor.openProject(arrange(std::make_shared<const Project>(p.build())), "Hour", std::nullopt);
+    s.editor.update([](EditorState& st) { st.prefs.pxPerBeat = EditorState::kMaxPxPerBeat; });
+    QApplication::processEvents();
+    for (QSize size : {QSize(1440, 900), s.window.minimumSize(), QSize(1, 1)}) {
+        s.window.resize(size);
+        QApplication::processEvents();
+        s.window.grab();
+        EXPECT_LE(s.staff->tileCount(), 12u) << size.width();
+    }
+    s.roll->setFixedWidth(50);  // narrower than 60 pixels
+    s.roll->grab();
+    s.roll->setMinimumWidth(0);
+    s.roll->setMaximumWidth(QWIDGETSIZE_MAX);
+    QScrollBar* bar = s.roll->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    s.window.grab();
+    EXPECT_LE(s.staff->tileCount(), 12u) << "tiles near the end only";
+
+    s.editor.openProject(
+        arrange(std::make_shared<const Project>(plivora::testing::PieceBuilder(kButtonAccordionC).build())), "Empty",
+        std::nullopt);
+    QApplication::processEvents();
+    s.window.grab();
+}
+
+}  // namespace
+}  // namespace plivora::app
