@@ -50,7 +50,10 @@ int instrumentCommand(const std::vector<std::string>& args, std::ostream& out, s
 }  // namespace
 
 std::string usage() {
-    return "usage: plivora [FILE]            open the editor, with FILE if given\n"
+    return "usage: plivora [--lang CODE] [FILE]\n"
+           "                                 open the editor, with FILE if given; --lang starts it in\n"
+           "                                 that language (uk, en, cs, de, es, fi, fr, it, pl, pt-BR,\n"
+           "                                 sl, sr) without storing the choice\n"
            "       plivora convert INPUT OUTPUT [--instrument ID] [--left-system auto|ready|free]\n"
            "                       [--title T] [--composer C] [--variant ID]... [--playable]\n"
            "                                 import INPUT (.mid, .midi, .musicxml, .xml, .mxl, .mscx, .mscz,\n"
