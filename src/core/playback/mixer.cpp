@@ -31,7 +31,7 @@ Mixer::Mixer(int sampleRate, bool compress, std::size_t maxVoices)
 
 Frame Mixer::frameAt(double seconds) const { return std::llround(seconds * sampleRate_); }
 
-bool Mixer::startVoice(const VoiceSpec& spec) {
+bool Mixer::startVoice(const VoiceSetup& spec) {
     Command c;
     c.type = Command::Type::Start;
     c.voice = spec;

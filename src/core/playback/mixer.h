@@ -38,7 +38,7 @@ public:
 
     // Interface thread. Each returns false when the queue is full and the
     // command was dropped.
-    bool startVoice(const VoiceSpec& spec);
+    bool startVoice(const VoiceSetup& spec);
     bool stopVoice(VoiceId id, Frame at);
     bool stopAll(Frame at);
     // From `at` on, the expression gain approaches `target` exponentially
@@ -64,7 +64,7 @@ private:
     struct Command {
         enum class Type : std::uint8_t { Start, Stop, StopAll, Expression };
         Type type = Type::Start;
-        VoiceSpec voice;
+        VoiceSetup voice;
         VoiceId id = 0;
         Frame at = 0;
         float target = 0;

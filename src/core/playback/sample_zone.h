@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/voice_spec.h"
+#include "playback/voice_setup.h"
 
 namespace plivora {
 

@@ -46,7 +46,7 @@ std::shared_ptr<const DecodedSample> decodeZone(const SampleZone& zone, const Sa
 
 void Voice::stop(double time) const { set_->stop(id_, time); }
 
-Voice VoiceSet::add(VoiceSpec spec, Hand hand, VoiceEnded ended) {
+Voice VoiceSet::add(VoiceSetup spec, Hand hand, VoiceEnded ended) {
     spec.id = nextId_++;
     Voice voice(this, spec.id, hand);
     voices_.emplace(spec.id, Entry{voice, std::move(ended)});
@@ -89,10 +89,10 @@ double playbackRate(const SampleZone& zone, int pitch, double detune) {
     return std::exp2((pitch - zone.root) / 12.0 + (zone.tune + detune) / 1200.0);
 }
 
-VoiceSpec Sampler::voiceSpec(int pitch, double start, double end, VoiceParams params, const Mixer& mixer) const {
+VoiceSetup Sampler::voiceSetup(int pitch, double start, double end, VoiceParams params, const Mixer& mixer) const {
     const SampleZone& zone = zoneFor(pitch);
-    VoiceSpec spec;
-    spec.kind = VoiceSpec::Kind::Sampled;
+    VoiceSetup spec;
+    spec.kind = VoiceSetup::Kind::Sampled;
     spec.envelope = envelope(mixer, start, end, kSamplePeak * params.level, kSampleAttack, kSampleRelease);
     spec.sample = zone.audio->looped();
     double rate = std::clamp(playbackRate(zone, pitch, params.detune), kMinRate, kMaxRate);
@@ -103,14 +103,14 @@ VoiceSpec Sampler::voiceSpec(int pitch, double start, double end, VoiceParams pa
 
 Voice Sampler::start(VoiceSet& voices, Hand hand, int pitch, double start, double end, VoiceEnded ended,
                      VoiceParams params) const {
-    return voices.add(voiceSpec(pitch, start, end, params, voices.mixer()), hand, std::move(ended));
+    return voices.add(voiceSetup(pitch, start, end, params, voices.mixer()), hand, std::move(ended));
 }
 
-VoiceSpec synthVoiceSpec(int pitch, double start, double end, VoiceParams params, const Mixer& mixer) {
+VoiceSetup synthVoiceSetup(int pitch, double start, double end, VoiceParams params, const Mixer& mixer) {
     const double rate = mixer.sampleRate();
     double frequency = 440 * std::exp2((pitch - 69) / 12.0) * std::exp2(params.detune / 1200);
-    VoiceSpec spec;
-    spec.kind = VoiceSpec::Kind::Synth;
+    VoiceSetup spec;
+    spec.kind = VoiceSetup::Kind::Synth;
     spec.envelope = envelope(mixer, start, end, kSynthPeak * params.level, kSynthAttack, kSynthRelease);
     for (int k = 0; k < 2; ++k) {
         double cents = k == 0 ? -kSynthDetune : kSynthDetune;
@@ -131,7 +131,7 @@ VoiceSpec synthVoiceSpec(int pitch, double start, double end, VoiceParams params
 
 Voice startSynthVoice(VoiceSet& voices, Hand hand, int pitch, double start, double end, VoiceEnded ended,
                       VoiceParams params) {
-    return voices.add(synthVoiceSpec(pitch, start, end, params, voices.mixer()), hand, std::move(ended));
+    return voices.add(synthVoiceSetup(pitch, start, end, params, voices.mixer()), hand, std::move(ended));
 }
 
 }  // namespace plivora

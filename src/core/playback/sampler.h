@@ -59,7 +59,7 @@ public:
     Mixer& mixer() { return mixer_; }
 
     // Schedules the voice (its id is given here) and remembers `ended`.
-    Voice add(VoiceSpec spec, Hand hand, VoiceEnded ended);
+    Voice add(VoiceSetup spec, Hand hand, VoiceEnded ended);
     void stop(VoiceId id, double time);
     // Stops every voice at `time`, each with its fade.
     void stopAll(double time);
@@ -101,7 +101,7 @@ public:
 
     // A looped, transposed voice of the zone for the pitch, from `start` to
     // `end` (seconds of the audio clock) plus its release.
-    VoiceSpec voiceSpec(int pitch, double start, double end, VoiceParams params, const Mixer& mixer) const;
+    VoiceSetup voiceSetup(int pitch, double start, double end, VoiceParams params, const Mixer& mixer) const;
     Voice start(VoiceSet& voices, Hand hand, int pitch, double start, double end, VoiceEnded ended,
                 VoiceParams params = {}) const;
 
@@ -111,7 +111,7 @@ private:
 };
 
 // The synthesised voice that stands in while no recording is loaded.
-VoiceSpec synthVoiceSpec(int pitch, double start, double end, VoiceParams params, const Mixer& mixer);
+VoiceSetup synthVoiceSetup(int pitch, double start, double end, VoiceParams params, const Mixer& mixer);
 Voice startSynthVoice(VoiceSet& voices, Hand hand, int pitch, double start, double end, VoiceEnded ended,
                       VoiceParams params = {});
 

@@ -27,7 +27,7 @@ inline float sawtooth(double phase, double step) {
 
 }  // namespace
 
-VoiceState::VoiceState(const VoiceSpec& spec) : spec_(spec), end_(spec.envelope.end), position_(kOne) {}
+VoiceState::VoiceState(const VoiceSetup& spec) : spec_(spec), end_(spec.envelope.end), position_(kOne) {}
 
 float VoiceState::gainAt(Frame frame) const {
     Segment s = segmentAt(frame);
@@ -75,7 +75,7 @@ void VoiceState::render(float* out, Frame blockStart, int count) {
         Frame to = std::min(blockEnd, s.until);
         int n = static_cast<int>(to - f);
         float* dst = out + (f - blockStart);
-        if (spec_.kind == VoiceSpec::Kind::Sampled)
+        if (spec_.kind == VoiceSetup::Kind::Sampled)
             renderSampled(dst, n, s.gain, s.slope);
         else
             renderSynth(dst, n, s.gain, s.slope);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/voice_spec.h"
+#include "playback/voice_setup.h"
 
 namespace plivora {
 
@@ -8,7 +8,7 @@ namespace plivora {
 class VoiceState {
 public:
     VoiceState() = default;
-    explicit VoiceState(const VoiceSpec& spec);
+    explicit VoiceState(const VoiceSetup& spec);
 
     VoiceId id() const { return spec_.id; }
     // The frame at which its sound has stopped.
@@ -35,7 +35,7 @@ private:
     void renderSampled(float* out, int count, float gain, float slope);
     void renderSynth(float* out, int count, float gain, float slope);
 
-    VoiceSpec spec_;
+    VoiceSetup spec_;
     Frame end_ = 0;
     bool stopped_ = false;
     Frame stopAt_ = 0;

@@ -15,7 +15,7 @@ using testing::realSampler;
 constexpr int kRate = 48000;
 
 // One voice alone, without expression or compressor.
-std::vector<float> renderVoice(const VoiceSpec& spec, double seconds, double stopAt = -1) {
+std::vector<float> renderVoice(const VoiceSetup& spec, double seconds, double stopAt = -1) {
     VoiceState voice(spec);
     if (stopAt >= 0) voice.stop(std::llround(stopAt * kRate), std::llround(0.02 * kRate), std::llround(0.03 * kRate));
     std::vector<float> out(static_cast<std::size_t>(seconds * kRate));
@@ -86,7 +86,7 @@ TEST(Sampler, EveryZoneSoundsAtItsPitch) {
 TEST(Sampler, ALoopRunsAMinuteWithoutAClick) {
     auto sampler = realSampler();
     for (int pitch : {60, 90}) {
-        VoiceSpec spec = sampler->voiceSpec(pitch, 0, 60, {}, Mixer(kRate));
+        VoiceSetup spec = sampler->voiceSetup(pitch, 0, 60, {}, Mixer(kRate));
         std::vector<float> x = renderVoice(spec, 60);
         const LoopedSample& s = spec.sample;
         double step = double(spec.step) / 4294967296.0;
@@ -129,8 +129,8 @@ TEST(Sampler, AttackReleaseAndStopLengths) {
     };
     for (const Case& c : cases) {
         Mixer mixer(kRate);
-        VoiceSpec spec =
-            c.synth ? synthVoiceSpec(60, 0.1, 0.5, {}, mixer) : realSampler()->voiceSpec(60, 0.1, 0.5, {}, mixer);
+        VoiceSetup spec =
+            c.synth ? synthVoiceSetup(60, 0.1, 0.5, {}, mixer) : realSampler()->voiceSetup(60, 0.1, 0.5, {}, mixer);
         std::vector<float> gain;
         if (c.synth) {  // its sound is not constant: read its envelope frame by frame
             VoiceState v(spec);

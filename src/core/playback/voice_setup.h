@@ -33,7 +33,7 @@ struct Envelope {
 
 // Everything the audio thread needs to play one voice, worked out on the
 // interface thread.
-struct VoiceSpec {
+struct VoiceSetup {
     enum class Kind : std::uint8_t { Sampled, Synth };
     Kind kind = Kind::Synth;
     VoiceId id = 0;
