@@ -12,9 +12,7 @@
 namespace plivora {
 namespace {
 
-ProjectPtr arrangedPiece(std::size_t count) {
-    return arrange(std::make_shared<const Project>(bench::generatedPiece(kButtonAccordionB, count)));
-}
+ProjectPtr arrangedPiece(std::size_t count) { return std::make_shared<const Project>(bench::arrangedPiece(count)); }
 
 // One of a round of single-note edits, at spread-out places in the piece.
 ProjectPtr editOnce(const ProjectPtr& p, std::size_t step) {

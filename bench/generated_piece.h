@@ -3,7 +3,9 @@
 // The piece the benchmarks arrange and edit.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 
+#include "arrange/arranger.h"
 #include "instrument/instrument.h"
 #include "project/project.h"
 
@@ -78,6 +80,15 @@ inline Project generatedPiece(std::string_view instrument, std::size_t count) {
     notes.resize(count);
     p.notes = NoteList(std::move(notes));
     return p;
+}
+
+// The generated piece on the B-system accordion, arranged once per size and
+// kept for every benchmark of the program that reads it.
+inline const Project& arrangedPiece(std::size_t count) {
+    static std::map<std::size_t, Project> pieces;
+    auto it = pieces.find(count);
+    if (it == pieces.end()) it = pieces.emplace(count, arrange(generatedPiece(kButtonAccordionB, count))).first;
+    return it->second;
 }
 
 }  // namespace plivora::bench

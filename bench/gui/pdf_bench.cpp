@@ -13,12 +13,7 @@
 namespace plivora {
 namespace {
 
-const Project& arrangedPiece(std::size_t count) {
-    static std::map<std::size_t, Project> pieces;
-    auto it = pieces.find(count);
-    if (it == pieces.end()) it = pieces.emplace(count, arrange(bench::generatedPiece(kButtonAccordionB, count))).first;
-    return it->second;
-}
+using bench::arrangedPiece;
 
 void BM_ProjectToPdf(benchmark::State& state) {
     const Project& piece = arrangedPiece(static_cast<std::size_t>(state.range(0)));

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "render/instrument_body.h"
+#include "render/palette.h"
 #include "render/picture_drawing.h"
 
 namespace plivora::render {
@@ -25,11 +26,9 @@ const QColor kTextOnPearl{0x3b, 0x35, 0x2d};
 const QColor kTextOnEbony{0xec, 0xe7, 0xdd};
 const QColor kMarker{0x8a, 0x81, 0x75};
 const QColor kHandColour{0xe5, 0x48, 0x4d};
-const QColor kFingerColours[5] = {
-    {0xa3, 0x74, 0xe0}, {0x3d, 0x8f, 0xe0}, {0x24, 0xb0, 0x7a}, {0xf0, 0xa0, 0x20}, {0xe5, 0x48, 0x4d}};
 
 QColor stateColour(const ButtonState& s) {
-    return s.finger && *s.finger >= 1 && *s.finger <= 5 ? kFingerColours[*s.finger - 1] : kHandColour;
+    return s.finger && *s.finger >= 1 && *s.finger <= 5 ? fingerColour(*s.finger) : kHandColour;
 }
 
 bool shownFinger(const ButtonState& s) { return s.finger && !s.fingerHidden.value_or(false); }
@@ -272,8 +271,7 @@ void InstrumentPainter::paint(QPainter& p, QSizeF size, const InstrumentScene& s
                          std::to_string(static_cast<int>(scene.names)) + std::to_string(static_cast<int>(scene.chords));
     for (Hand hand : {Hand::R, Hand::L}) {
         const Keyboard& keyboard = instrument.hand(hand);
-        std::string modeId =
-            hand == Hand::R ? (keyboard.modes().empty() ? "" : keyboard.modes().front().id) : scene.leftMode;
+        std::string modeId = pictureMode(keyboard, hand, scene.leftMode);
         KeyboardScene ks{keyboard, layout.of(hand), modeId, scene};
         // The image covers the board and the shadows just outside it.
         QRectF board = qrect(ks.place.board).adjusted(-ks.place.unit, -ks.place.unit, ks.place.unit, ks.place.unit);

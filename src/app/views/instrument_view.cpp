@@ -102,7 +102,7 @@ std::optional<InstrumentViewWidget::Frame> InstrumentViewWidget::frame() const {
     }
     PictureRect zoomed{0, 0, box.w * zoom(), box.h * zoom()};
     InstrumentLayout atOrigin = layoutInstrument(*scene.instrument, scene.view, zoomed);
-    f.content = contentBoxFor(box, zoom(), statesFocus(*scene.instrument, atOrigin, scene.states));
+    f.content = contentBoxFor(box, zoom(), statesFocus(*scene.instrument, atOrigin, scene.states, scene.leftMode));
     f.layout = atOrigin;
     return f;
 }
@@ -112,15 +112,7 @@ std::optional<QPointF> InstrumentViewWidget::buttonPoint(Hand hand, const std::s
     if (!f) return std::nullopt;
     const Button* b = f->scene.instrument->hand(hand).button(buttonId);
     if (!b) return std::nullopt;
-    const KeyboardPlace& place = f->layout.of(hand);
-    PicturePoint c = buttonCentre(place, *b);
-    if (place.piano) {
-        const Keyboard& keyboard = f->scene.instrument->hand(hand);
-        std::string mode =
-            hand == Hand::L || keyboard.modes().empty() ? f->scene.leftMode : keyboard.modes().front().id;
-        PictureRect k = keyRect(place, *b, isBlackKey(*b, soundOf(keyboard, mode, buttonId)));
-        c = {k.x + k.w / 2, k.y + k.h / 2};
-    }
+    PicturePoint c = pressPoint(*f->scene.instrument, f->layout, hand, *b, f->scene.leftMode);
     return QPointF(f->content.x + c.x, f->content.y + c.y);
 }
 

@@ -30,12 +30,12 @@ const render::ScoreFonts* fontsOrNone() {
     }
 }
 
-QPixmap surfaceOf(QPixmap& pixmap, double width, double height, double ratio) {
+// Sizes the picture in device pixels (reusing it when the size holds) and clears it.
+void prepareSurface(QPixmap& pixmap, double width, double height, double ratio) {
     QSize size(static_cast<int>(std::lround(width * ratio)), static_cast<int>(std::lround(height * ratio)));
     if (pixmap.size() != size) pixmap = QPixmap(size);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(kBackground);
-    return pixmap;
 }
 
 int fifthsAtTick(const Notation& n, Tick tick) { return fifthsAt(n.keys, n.fifths, tick); }
@@ -64,8 +64,15 @@ std::optional<StaffView::Frame> StaffView::frame() const {
 }
 
 int StaffView::gutter() const {
-    auto f = frame();
-    return f ? static_cast<int>(std::lround(f->gutter)) : 0;
+    // The roll asks for it at every step of a paint and of a gesture.
+    const ProjectPtr& project = editor_.project();
+    if (!project) return 0;
+    if (gutterOf_.first != project) {
+        const ProjectDerived* derived = editor_.derived();
+        if (!derived) return 0;
+        gutterOf_ = {project, static_cast<int>(std::lround(gutterWidth(derived->notation, kHeight)))};
+    }
+    return gutterOf_.second;
 }
 
 std::optional<Tick> StaffView::tilePlayhead(const Frame& f, int index) const {
@@ -100,7 +107,7 @@ std::optional<GhostDrag> StaffView::ghost(const Frame& f) const {
 void StaffView::drawTile(const Frame& f, int index, Tile& tile, const TileKey& key, double pixelRatio) {
     double width =
         std::max(1.0, std::min<double>(kTileWidth, f.stripWidth - std::floor(f.header) - kTileWidth * index));
-    surfaceOf(tile.picture, width, kHeight, pixelRatio);
+    prepareSurface(tile.picture, width, kHeight, pixelRatio);
     QPainter p(&tile.picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -129,7 +136,7 @@ void StaffView::drawHeader(const Frame& f, double left, double pixelRatio) {
     auto key = std::make_tuple(f.notation, f.scale, fifths, num, den, pixelRatio);
     if (headerKey_ == key) return;
     headerKey_ = key;
-    surfaceOf(header_, std::max(1.0, f.header), kHeight, pixelRatio);
+    prepareSurface(header_, std::max(1.0, f.header), kHeight, pixelRatio);
     QPainter p(&header_);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);

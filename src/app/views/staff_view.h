@@ -96,6 +96,7 @@ private:
     std::optional<std::tuple<const Notation*, double, int, int, int, double>> headerKey_;
     std::optional<Drag> drag_;
     double left_ = 0;
+    mutable std::pair<ProjectPtr, int> gutterOf_{nullptr, 0};  // the gutter of the project last asked for
     int tilesDrawn_ = 0;
     int headersDrawn_ = 0;
 };

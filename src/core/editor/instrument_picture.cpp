@@ -125,6 +125,21 @@ PictureRect keyRect(const KeyboardPlace& place, const Button& button, bool black
     return {x, cy - height / 2, blackLength, height};
 }
 
+std::string pictureMode(const Keyboard& keyboard, Hand hand, const std::string& leftMode) {
+    if (hand == Hand::L) return leftMode;
+    return keyboard.modes().empty() ? std::string() : keyboard.modes().front().id;
+}
+
+PicturePoint pressPoint(const Instrument& instrument, const InstrumentLayout& layout, Hand hand, const Button& button,
+                        const std::string& leftMode) {
+    const KeyboardPlace& place = layout.of(hand);
+    if (!place.piano) return buttonCentre(place, button);
+    const Keyboard& keyboard = instrument.hand(hand);
+    bool black = isBlackKey(button, soundOf(keyboard, pictureMode(keyboard, hand, leftMode), button.id));
+    PictureRect k = keyRect(place, button, black);
+    return {k.x + k.w / 2, k.y + k.h / 2};
+}
+
 PictureRect contentBoxFor(const PictureRect& box, double zoom, std::optional<PicturePoint> focus) {
     PictureRect content{0, 0, box.w * zoom, box.h * zoom};
     PicturePoint f = focus.value_or(PicturePoint{content.w / 2, content.h / 2});
@@ -134,7 +149,7 @@ PictureRect contentBoxFor(const PictureRect& box, double zoom, std::optional<Pic
 }
 
 std::optional<PicturePoint> statesFocus(const Instrument& instrument, const InstrumentLayout& layout,
-                                        const HandButtonStates& states) {
+                                        const HandButtonStates& states, const std::string& leftMode) {
     double sx = 0, sy = 0;
     int count = 0;
     for (Hand hand : {Hand::R, Hand::L}) {
@@ -143,11 +158,7 @@ std::optional<PicturePoint> statesFocus(const Instrument& instrument, const Inst
         for (const auto& [id, state] : map) {
             const Button* button = keyboard.button(id);
             if (!button) continue;
-            PicturePoint c = buttonCentre(layout.of(hand), *button);
-            if (layout.of(hand).piano) {
-                PictureRect k = keyRect(layout.of(hand), *button, button->shape == Shape::Black);
-                c = {k.x + k.w / 2, k.y + k.h / 2};
-            }
+            PicturePoint c = pressPoint(instrument, layout, hand, *button, leftMode);
             sx += c.x;
             sy += c.y;
             ++count;
@@ -162,8 +173,7 @@ std::optional<PictureHit> hitPicture(const Instrument& instrument, const Instrum
     for (Hand hand : {Hand::R, Hand::L}) {
         const Keyboard& keyboard = instrument.hand(hand);
         const KeyboardPlace& place = layout.of(hand);
-        const std::string modeId =
-            hand == Hand::R ? (keyboard.modes().empty() ? std::string() : keyboard.modes().front().id) : leftMode;
+        const std::string modeId = pictureMode(keyboard, hand, leftMode);
         if (place.piano) {
             for (bool black : {true, false})
                 for (const Button& b : keyboard.buttons()) {

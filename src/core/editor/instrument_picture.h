@@ -67,6 +67,12 @@ PicturePoint buttonCentre(const KeyboardPlace& place, const Button& button);
 bool isBlackKey(const Button& button, const ButtonSound* sound);
 // A piano key's rectangle; black keys sit against the back edge.
 PictureRect keyRect(const KeyboardPlace& place, const Button& button, bool black);
+// The mode a hand's keyboard shows: the right hand always its first, the left
+// hand the one given.
+std::string pictureMode(const Keyboard& keyboard, Hand hand, const std::string& leftMode);
+// The middle of a button, or of a piano key.
+PicturePoint pressPoint(const Instrument& instrument, const InstrumentLayout& layout, Hand hand, const Button& button,
+                        const std::string& leftMode);
 
 // The content box of a zoomed picture: `box` times `zoom`, panned so that
 // `focus` (a point of the content box placed at the origin; none: its
@@ -75,7 +81,7 @@ PictureRect contentBoxFor(const PictureRect& box, double zoom, std::optional<Pic
 
 // The mean centre of every button with a state (content box at the origin).
 std::optional<PicturePoint> statesFocus(const Instrument& instrument, const InstrumentLayout& layout,
-                                        const HandButtonStates& states);
+                                        const HandButtonStates& states, const std::string& leftMode);
 
 struct PictureHit {
     Hand hand = Hand::R;

@@ -158,11 +158,12 @@ std::set<int> skipsFor(const Round& round, const std::vector<ShownIssue>& errors
         const Note* outer = *std::max_element(candidates.begin(), candidates.end(), [&](const Note* a, const Note* b) {
             return hand == Hand::R ? a->pitch < b->pitch : a->pitch > b->pitch;
         });
-        auto rank = [&](const Note* n) {
-            return std::make_tuple(n == outer, !round.doubled(*n), n->dur, hand == Hand::R ? n->pitch : -n->pitch);
-        };
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [&](const Note* a, const Note* b) { return rank(a) < rank(b); });
+        using Rank = std::tuple<bool, bool, Tick, int>;
+        std::vector<std::pair<Rank, const Note*>> ranked;
+        for (const Note* n : candidates)
+            ranked.push_back({{n == outer, !round.doubled(*n), n->dur, hand == Hand::R ? n->pitch : -n->pitch}, n});
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t k = 0; k < ranked.size(); ++k) candidates[k] = ranked[k].second;
         // The outer voice is skipped only for an error of its own.
         if (isCrowding(issue.code) && candidates.size() > 1) candidates.pop_back();
         for (std::size_t k = 0; k < candidates.size() && k < need; ++k) skips.insert(candidates[k]->id);
