@@ -46,7 +46,7 @@ void BM_RearrangeAfterOneNote(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RearrangeAfterOneNote)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RearrangeAfterOneNote)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace plivora

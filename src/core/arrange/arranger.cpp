@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "arrange/arrange_memo.h"
 #include "arrange/bar_index.h"
 #include "arrange/fingers.h"
 #include "arrange/hands.h"
@@ -94,13 +95,18 @@ public:
         reorderGroups(leftGroups);
 
         ResolvedFingering preferences = resolved(project_.fingering);
-        assignFingers(instrument_.rightHand, rightModeAt, notes_, rightGroups, preferences, issues_);
-        assignFingers(instrument_.leftHand, leftModeAt, notes_, leftGroups, preferences, issues_);
+        const ArrangeMemo* previous = project_.arrangeMemo.get();
+        auto memo = std::make_shared<ArrangeMemo>();
+        memo->right = assignFingers(instrument_.rightHand, rightModeAt, notes_, rightGroups, preferences, issues_,
+                                    previous ? previous->right.get() : nullptr);
+        memo->left = assignFingers(instrument_.leftHand, leftModeAt, notes_, leftGroups, preferences, issues_,
+                                   previous ? previous->left.get() : nullptr);
 
         Project out = project_;
         out.notes = writeBack(project_, instrument_, notes_, unknown_);
         if (!(out.leftMode.get() == leftMode)) out.leftMode = std::move(leftMode);
         out.issues = std::move(issues_);
+        out.arrangeMemo = std::move(memo);
         return out;
     }
 

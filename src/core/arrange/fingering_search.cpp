@@ -1,6 +1,7 @@
 #include "arrange/fingering_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -22,6 +23,15 @@ constexpr double kForbidden = 1000;
 // hand can make an event this large (the arranger itself leaves at most one
 // press per finger); the cap keeps such a file from stalling the search.
 constexpr std::size_t kComparedPresses = 16;
+
+// One unit of cost in fixed point.
+constexpr double kCostUnit = 1 << 20;
+// Rounds half away from zero, inline: this runs for every pair of states.
+SearchCost fixed(double cost) {
+    double scaled = cost * kCostUnit;
+    return static_cast<SearchCost>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+}
+constexpr SearchCost kInfinite = std::numeric_limits<SearchCost>::max();
 
 // All ordered selections of `count` distinct fingers, in lexicographic order
 // of the finger list; flat, `count` entries per selection.
@@ -52,10 +62,10 @@ struct Layer {
     Tick latestEnd = 0;
     std::vector<const PressButton*> buttons;  // states x presses
     std::vector<int> fingers;                 // states x presses
-    std::vector<double> own;
+    std::vector<SearchCost> own;
     std::vector<double> position;
     std::vector<double> averageX;
-    std::vector<double> total;
+    std::vector<SearchCost> total;
 
     std::size_t size() const { return own.size(); }
     const PressButton* const* buttonsOf(std::size_t s) const { return &buttons[s * presses]; }
@@ -69,7 +79,7 @@ void buttonChoice(const FingeringEvent& event, bool capped, std::size_t choice, 
     out.assign(n, nullptr);
     cost = 0;
     for (std::size_t k = n; k-- > 0;) {
-        const Press& p = event.presses[k];
+        const EventPress& p = event.presses[k];
         if (capped || p.options.empty()) {
             out[k] = &p.at;
             continue;
@@ -110,14 +120,14 @@ public:
         const std::vector<int>& table = fingerTable(layer.counted);
         layer.fingerChoices = table.size() / std::max<std::size_t>(1, layer.counted);
         std::size_t buttonChoices = 1;
-        for (const Press& p : event.presses) {
+        for (const EventPress& p : event.presses) {
             buttonChoices *= std::max<std::size_t>(1, p.options.size());
             if (buttonChoices * layer.fingerChoices > kMaxStates) break;
         }
         layer.capped = buttonChoices * layer.fingerChoices > kMaxStates;
         if (layer.capped) buttonChoices = 1;
         layer.latestEnd = 0;
-        for (const Press& p : event.presses) layer.latestEnd = std::max(layer.latestEnd, p.end);
+        for (const EventPress& p : event.presses) layer.latestEnd = std::max(layer.latestEnd, p.end);
 
         const std::size_t states = buttonChoices * layer.fingerChoices;
         layer.buttons.resize(states * layer.presses);
@@ -142,7 +152,7 @@ public:
                     position += chosen[k]->y - (finger - 3) * weights_.span;
                     x += chosen[k]->x;
                 }
-                layer.own[s] = cost + handCost(event, layer.buttonsOf(s), layer.fingersOf(s), layer.counted);
+                layer.own[s] = fixed(cost + handCost(event, layer.buttonsOf(s), layer.fingersOf(s), layer.counted));
                 layer.position[s] = position / static_cast<double>(layer.presses);
                 layer.averageX[s] = x / static_cast<double>(layer.presses);
             }
@@ -154,7 +164,7 @@ public:
         const FingeringWeights& w = weights_;
         double cost = 0;
         for (std::size_t k = 0; k < count; ++k) {
-            const Press& p = event.presses[k];
+            const EventPress& p = event.presses[k];
             const PressButton& b = *buttons[k];
             int f = fingers[k];
             if (p.lockedFinger && *p.lockedFinger != f) cost += kForbidden;
@@ -182,7 +192,7 @@ public:
         return cost;
     }
 
-    double melodicCost(const Press& pa, const PressButton& a, int fa, const Press& pb, const PressButton& b,
+    double melodicCost(const EventPress& pa, const PressButton& a, int fa, const EventPress& pb, const PressButton& b,
                        int fb) const {
         const FingeringWeights& w = weights_;
         double cost = 0;
@@ -202,14 +212,15 @@ public:
     }
 
     // The part of a transition that depends on the hand's movement only.
-    double moveCost(const Layer& from, std::size_t sa, const Layer& to, std::size_t sb, double factor) const {
-        return (std::abs(to.position[sb] - from.position[sa]) + 0.3 * std::abs(to.averageX[sb] - from.averageX[sa])) *
-               weights_.move * factor;
+    SearchCost moveCost(const Layer& from, std::size_t sa, const Layer& to, std::size_t sb, double factor) const {
+        return fixed(
+            (std::abs(to.position[sb] - from.position[sa]) + 0.3 * std::abs(to.averageX[sb] - from.averageX[sa])) *
+            weights_.move * factor);
     }
 
     // The rest: melodic costs between single presses, fingers and buttons
     // struck again.
-    double fingerCost(const Layer& from, std::size_t sa, const Layer& to, std::size_t sb, Tick gap) const {
+    SearchCost fingerCost(const Layer& from, std::size_t sa, const Layer& to, std::size_t sb, Tick gap) const {
         const FingeringWeights& w = weights_;
         const FingeringEvent& A = *from.event;
         const FingeringEvent& B = *to.event;
@@ -230,7 +241,7 @@ public:
             const PressButton& b = *bb[j];
             for (std::size_t i = 0; i < std::min(from.presses, kComparedPresses); ++i) {
                 const PressButton& a = *ba[i];
-                const Press& pa = A.presses[i];
+                const EventPress& pa = A.presses[i];
                 bool stillHeld = pa.end > B.tick;
                 if (a.button == b.button) {
                     if (stillHeld && B.presses[j].tick > pa.tick) cost += kForbidden;
@@ -242,31 +253,32 @@ public:
                 }
             }
         }
-        return cost;
+        return fixed(cost);
     }
 
     // The best predecessor of every state of `to`: visiting the previous
     // states cheapest first, the search stops once no predecessor can reach
     // the best sum (no finger cost is below -1), and skips one whose movement
-    // alone already exceeds it. Ties keep the earliest state.
+    // alone already exceeds it. Ties keep the earliest state. The totals are
+    // kept relative to the cheapest state, which changes no decision.
     void link(const Layer& from, Layer& to, std::vector<std::uint16_t>& pred, bool exhaustive) {
         order_.resize(from.size());
         for (std::size_t p = 0; p < order_.size(); ++p) order_[p] = {from.total[p], static_cast<std::uint32_t>(p)};
         std::sort(order_.begin(), order_.end());
         const Tick gap = to.event->tick - from.latestEnd;
         const double factor = gap >= kFreeMoveGap ? kFreeMoveFactor : 1;
-        const double floor = (from.presses == 1 && to.presses == 1) ? -1 : 0;
+        const SearchCost floor = (from.presses == 1 && to.presses == 1) ? fixed(-1) : 0;
         pred.resize(to.size());
         for (std::size_t s = 0; s < to.size(); ++s) {
-            double best = std::numeric_limits<double>::infinity();
+            SearchCost best = kInfinite;
             std::size_t bestState = 0;
             for (const auto& [total, state] : order_) {
                 const std::size_t p = state;
-                double reach = total + floor;
+                SearchCost reach = total + floor;
                 if (reach > best && !exhaustive) break;
-                double move = moveCost(from, p, to, s, factor);
+                SearchCost move = moveCost(from, p, to, s, factor);
                 if (reach + move > best && !exhaustive) continue;
-                double value = total + (move + fingerCost(from, p, to, s, gap));
+                SearchCost value = total + move + fingerCost(from, p, to, s, gap);
                 if (value < best || (value == best && p < bestState)) {
                     best = value;
                     bestState = p;
@@ -275,32 +287,35 @@ public:
             to.total[s] = to.own[s] + best;
             pred[s] = static_cast<std::uint16_t>(bestState);
         }
+        normalise(to);
+    }
+
+    void start(Layer& first) const {
+        for (std::size_t s = 0; s < first.size(); ++s) {
+            double centre = 0;
+            for (std::size_t k = 0; k < first.counted; ++k) centre += std::abs(first.fingersOf(s)[k] - 3);
+            first.total[s] = first.own[s] + fixed(0.1 * centre);
+        }
+        normalise(first);
+    }
+
+    static void normalise(Layer& layer) {
+        if (layer.total.empty()) return;
+        SearchCost least = *std::min_element(layer.total.begin(), layer.total.end());
+        for (SearchCost& t : layer.total) t -= least;
     }
 
 private:
     const FingeringWeights& weights_;
     std::vector<int> fingers_;
     std::vector<std::vector<int>> tables_;
-    std::vector<std::pair<double, std::uint32_t>> order_;  // previous states by total, then index
+    std::vector<std::pair<SearchCost, std::uint32_t>> order_;  // previous states by total, then index
     double direction_ = 1;
     double absSpan_ = 0;
 };
 
-// The state's choice for every press of its event.
-std::vector<PressChoice> choicesOf(const Layer& layer, std::size_t s) {
-    std::vector<PressChoice> out(layer.presses);
-    for (std::size_t k = 0; k < layer.presses; ++k) out[k] = {layer.buttonsOf(s)[k]->button, layer.fingersOf(s)[k]};
-    return out;
-}
-
-struct EventShape {
-    bool capped = false;
-    std::size_t fingerChoices = 0;
-    std::size_t counted = 0;
-};
-
-// The choices of a state of an event whose layer is gone: its index names the
-// button choice and the finger choice.
+// The choices of a state of an event: its index names the button choice and
+// the finger choice.
 std::vector<PressChoice> decode(const FingeringEvent& event, const EventShape& shape, std::size_t state,
                                 Search& search) {
     std::vector<const PressButton*> chosen;
@@ -309,8 +324,127 @@ std::vector<PressChoice> decode(const FingeringEvent& event, const EventShape& s
     const int* selection = &search.fingerTable(shape.counted)[(state % shape.fingerChoices) * shape.counted];
     std::vector<PressChoice> out(event.presses.size());
     for (std::size_t k = 0; k < out.size(); ++k)
-        out[k] = {chosen[k]->button, selection[std::min(k, shape.counted - 1)]};
+        out[k] = {chosen[k]->button, selection[std::min<std::size_t>(k, shape.counted - 1)]};
     return out;
+}
+
+std::uint64_t pack(std::int64_t high, std::int64_t low) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32) | static_cast<std::uint32_t>(low);
+}
+
+// Everything the search reads of an event, as words: two events with equal
+// words are searched alike. Every packed value is an int, so packing loses
+// nothing.
+void appendKey(const FingeringEvent& event, std::vector<std::uint64_t>& out) {
+    auto word = [&out](auto v) { out.push_back(static_cast<std::uint64_t>(v)); };
+    auto button = [&](const PressButton& b) {
+        word(pack(b.button, b.row));
+        word(pack(b.home, static_cast<int>(b.black) | static_cast<int>(b.thumbClass) << 1));
+        word(std::bit_cast<std::uint64_t>(b.x));
+        word(std::bit_cast<std::uint64_t>(b.y));
+        word(std::bit_cast<std::uint64_t>(b.cost));
+        word(reinterpret_cast<std::uintptr_t>(b.fingerCosts));
+    };
+    word(event.tick);
+    word(event.presses.size());
+    for (const EventPress& p : event.presses) {
+        button(p.at);
+        word(
+            pack(p.pitch, static_cast<int>(p.written.has_value()) | static_cast<int>(p.lockedFinger.has_value()) << 1));
+        word(pack(p.written.value_or(0), p.lockedFinger.value_or(0)));
+        word(p.tick);
+        word(p.end);
+        word(p.options.size());
+        for (const PressButton& o : p.options) button(o);
+    }
+}
+
+class Keys {
+public:
+    explicit Keys(const std::vector<FingeringEvent>& events) : ends_(events.size()) {
+        for (std::size_t e = 0; e < events.size(); ++e) {
+            appendKey(events[e], words_);
+            ends_[e] = words_.size();
+        }
+    }
+    std::span<const std::uint64_t> operator[](std::size_t e) const {
+        std::size_t begin = e == 0 ? 0 : ends_[e - 1];
+        return {words_.data() + begin, ends_[e] - begin};
+    }
+
+private:
+    std::vector<std::uint64_t> words_;
+    std::vector<std::size_t> ends_;
+};
+
+template <class T>
+bool same(std::span<const T> a, std::span<const T> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
+                       const FingeringWeights& weights, const SearchMemo* previous, bool exhaustive) {
+    FingeringRun run;
+    run.choices.resize(events.size());
+    Search search(fingers, weights);
+    if (events.empty() || !search.usable()) return run;
+
+    const SearchMemo* old = previous && previous->weights() == weights && previous->fingers() == fingers && !exhaustive
+                                ? previous
+                                : nullptr;
+    const Keys keys(events);
+    const std::size_t n = events.size();
+    const std::size_t m = old ? old->size() : 0;
+    // The events both runs share at the start and at the end.
+    std::size_t prefix = 0;
+    std::size_t suffix = 0;
+    if (old) {
+        while (prefix < std::min(n, m) && same(keys[prefix], (*old)[prefix].key)) ++prefix;
+        while (suffix < std::min(n, m) - prefix && same(keys[n - 1 - suffix], (*old)[m - 1 - suffix].key)) ++suffix;
+    }
+
+    SearchMemo::Builder memo(weights, fingers);
+    if (old) memo.copy(*old, 0, prefix);
+    Layer before;
+    Layer current;
+    if (prefix > 0) {
+        search.build(events[prefix - 1], before);
+        auto totals = (*old)[prefix - 1].totals;
+        before.total.assign(totals.begin(), totals.end());
+    }
+    std::vector<std::uint16_t> predecessors;
+    for (std::size_t e = prefix; e < n; ++e) {
+        search.build(events[e], current);
+        predecessors.clear();
+        if (e == 0)
+            search.start(current);
+        else
+            search.link(before, current, predecessors, exhaustive);
+        EventShape shape{current.capped, static_cast<std::uint32_t>(current.fingerChoices),
+                         static_cast<std::uint32_t>(current.counted)};
+        memo.add({keys[e], shape, current.total, predecessors});
+        // Past the last changed event, equal totals mean that the rest of
+        // the earlier run holds unchanged.
+        if (e >= n - suffix) {
+            std::size_t j = e + m - n;
+            if (same<SearchCost>(current.total, (*old)[j].totals)) {
+                memo.copy(*old, j + 1, m);
+                break;
+            }
+        }
+        std::swap(before, current);
+    }
+    run.memo = memo.finish();
+
+    const SearchMemo& all = *run.memo;
+    auto last = all[n - 1].totals;
+    std::size_t state = static_cast<std::size_t>(std::min_element(last.begin(), last.end()) - last.begin());
+    for (std::size_t e = n; e-- > 0;) {
+        EventRecord record = all[e];
+        run.choices[e] = decode(events[e], record.shape, state, search);
+        if (e > 0) state = record.predecessors[state];
+    }
+    return run;
 }
 
 }  // namespace
@@ -318,39 +452,12 @@ std::vector<PressChoice> decode(const FingeringEvent& event, const EventShape& s
 std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<FingeringEvent>& events,
                                                         const std::vector<int>& fingers,
                                                         const FingeringWeights& weights, bool exhaustive) {
-    std::vector<std::vector<PressChoice>> result(events.size());
-    Search search(fingers, weights);
-    if (events.empty() || !search.usable()) return result;
+    return runSearch(events, fingers, weights, nullptr, exhaustive).choices;
+}
 
-    std::vector<std::vector<std::uint16_t>> predecessors(events.size());
-    std::vector<EventShape> shapes(events.size());
-    Layer previous;
-    Layer current;
-    for (std::size_t e = 0; e < events.size(); ++e) {
-        search.build(events[e], current);
-        shapes[e] = {current.capped, current.fingerChoices, current.counted};
-        if (e == 0) {
-            for (std::size_t s = 0; s < current.size(); ++s) {
-                double centre = 0;
-                for (std::size_t k = 0; k < current.counted; ++k) centre += std::abs(current.fingersOf(s)[k] - 3);
-                current.total[s] = current.own[s] + 0.1 * centre;
-            }
-        } else {
-            search.link(previous, current, predecessors[e], exhaustive);
-        }
-        // The last layer is needed for the way back; earlier ones only by index.
-        std::swap(previous, current);
-    }
-
-    std::size_t state = 0;
-    for (std::size_t s = 1; s < previous.size(); ++s)
-        if (previous.total[s] < previous.total[state]) state = s;
-    result.back() = choicesOf(previous, state);
-    for (std::size_t e = events.size() - 1; e > 0; --e) {
-        state = predecessors[e][state];
-        result[e - 1] = decode(events[e - 1], shapes[e - 1], state, search);
-    }
-    return result;
+FingeringRun optimiseFingering(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
+                               const FingeringWeights& weights, const SearchMemo* previous) {
+    return runSearch(events, fingers, weights, previous, false);
 }
 
 }  // namespace plivora

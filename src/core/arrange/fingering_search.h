@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "arrange/fingering_weights.h"
+#include "arrange/search_memo.h"
 #include "arrange/work_note.h"
 
 namespace plivora {
@@ -27,7 +29,7 @@ struct PressButton {
 };
 
 // One button held in one event.
-struct Press {
+struct EventPress {
     PressButton at;
     int pitch = 0;
     Tick tick = 0;
@@ -40,7 +42,7 @@ struct Press {
 // Presses that begin together, sorted by y.
 struct FingeringEvent {
     Tick tick = 0;
-    std::vector<Press> presses;
+    std::vector<EventPress> presses;
 };
 
 struct PressChoice {
@@ -61,5 +63,17 @@ inline constexpr std::size_t kMaxStates = 600;
 std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<FingeringEvent>& events,
                                                         const std::vector<int>& fingers,
                                                         const FingeringWeights& weights, bool exhaustive = false);
+
+struct FingeringRun {
+    std::vector<std::vector<PressChoice>> choices;
+    std::shared_ptr<const SearchMemo> memo;  // for the next run; null when the hand has no fingers
+};
+
+// The same search, resumed from an earlier run's memo: it starts at the first
+// event that differs from that run's and stops once its states' totals agree
+// with that run's again (less a constant) and the events that follow are the
+// earlier run's too. The choices equal those of a run from the start.
+FingeringRun optimiseFingering(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
+                               const FingeringWeights& weights, const SearchMemo* previous);
 
 }  // namespace plivora

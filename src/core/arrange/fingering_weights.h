@@ -33,6 +33,7 @@ struct FingeringWeights {
     double weakOf(int finger) const {
         return finger >= 1 && finger <= 5 ? weak[static_cast<std::size_t>(finger - 1)] : 0;
     }
+    friend bool operator==(const FingeringWeights&, const FingeringWeights&) = default;
 };
 
 // The distance along y of one finger step when the hand lies across the rows.

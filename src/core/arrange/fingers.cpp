@@ -118,10 +118,10 @@ public:
         return pb;
     }
 
-    Press press(int button, const NoteGroup& members, Tick tick, const Mode* mode,
-                const GroupButtons& eventButtons) const {
+    EventPress press(int button, const NoteGroup& members, Tick tick, const Mode* mode,
+                     const GroupButtons& eventButtons) const {
         const WorkNote& first = notes_[static_cast<std::size_t>(members.front())];
-        Press p;
+        EventPress p;
         p.at = attributes(button, mode);
         p.pitch = first.pitch;
         p.tick = tick;
@@ -141,7 +141,7 @@ public:
     }
 
 private:
-    std::vector<PressButton> options(const Press& p, Tick from, int own, const Mode* mode,
+    std::vector<PressButton> options(const EventPress& p, Tick from, int own, const Mode* mode,
                                      const GroupButtons& eventButtons) const {
         std::vector<PressButton> out;
         const auto& sounding = mode->buttonsForPitch(p.pitch);
@@ -212,13 +212,15 @@ FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, c
     return input;
 }
 
-void assignFingers(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<WorkNote>& notes,
-                   const std::vector<NoteGroup>& groups, const ResolvedFingering& preferences,
-                   std::vector<Issue>& issues) {
+std::shared_ptr<const SearchMemo> assignFingers(const Keyboard& keyboard, const ModeAt& modeAt,
+                                                std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups,
+                                                const ResolvedFingering& preferences, std::vector<Issue>& issues,
+                                                const SearchMemo* previous) {
     FingeringWeights weights = fingeringWeights(keyboard, preferences);
     FingeringInput input = fingeringEvents(keyboard, modeAt, notes, groups, preferences, weights, issues);
-    if (input.events.empty() || keyboard.fingers().empty()) return;
-    auto choices = optimiseFingering(input.events, keyboard.fingers(), weights);
+    if (input.events.empty() || keyboard.fingers().empty()) return nullptr;
+    FingeringRun run = optimiseFingering(input.events, keyboard.fingers(), weights, previous);
+    auto& choices = run.choices;
     freeHeldFingers(input.events, keyboard.fingers(), choices);
     for (std::size_t e = 0; e < choices.size(); ++e)
         for (std::size_t k = 0; k < choices[e].size(); ++k)
@@ -227,6 +229,7 @@ void assignFingers(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<W
                 note.button = choices[e][k].button;
                 note.finger = choices[e][k].finger;
             }
+    return std::move(run.memo);
 }
 
 }  // namespace plivora

@@ -12,10 +12,13 @@ namespace plivora {
 
 // Fingers for one hand: builds one event per onset group (one press per
 // button), records "too-many-notes" where the hand runs out of fingers, lets
-// single melody notes move to a duplicate button, and runs the path search.
-void assignFingers(const Keyboard& keyboard, const ModeAt& modeAt, std::vector<WorkNote>& notes,
-                   const std::vector<NoteGroup>& groups, const ResolvedFingering& preferences,
-                   std::vector<Issue>& issues);
+// single melody notes move to a duplicate button, and runs the path search,
+// resumed from the previous run's memo where it can be. Returns the memo for
+// the next run.
+std::shared_ptr<const SearchMemo> assignFingers(const Keyboard& keyboard, const ModeAt& modeAt,
+                                                std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups,
+                                                const ResolvedFingering& preferences, std::vector<Issue>& issues,
+                                                const SearchMemo* previous = nullptr);
 
 // The events assignFingers hands to the search, with the groups' notes of
 // each press (exposed for tests and benchmarks).

@@ -17,6 +17,8 @@
 
 namespace plivora {
 
+struct ArrangeMemo;
+
 struct Meta {
     LocalizedName title;
     std::optional<std::string> subtitle;
@@ -183,6 +185,10 @@ struct Project {
     std::optional<Shared<std::map<std::string, ArrangementSnapshot>>> arrangements;
     std::optional<std::vector<std::string>> variants;
     std::optional<ChordNotes> chordNotes;
+    // What the arrangement of this version learned, so that arranging an
+    // edited copy repeats only the search the edit affects. Not part of the
+    // value: never compared or saved.
+    std::shared_ptr<const ArrangeMemo> arrangeMemo;
 
     friend bool operator==(const Project& a, const Project& b);
 };

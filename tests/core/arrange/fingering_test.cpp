@@ -151,8 +151,8 @@ TEST(Fingering, TooManyNotesCountsEachHeldButtonOnce) {
 
 // A press at y with options at the given (y, cost) pairs; button numbers are
 // made up, the search only compares them.
-Press press(int button, double y, Tick tick, std::vector<std::pair<double, double>> options = {}) {
-    Press p;
+EventPress press(int button, double y, Tick tick, std::vector<std::pair<double, double>> options = {}) {
+    EventPress p;
     p.at.button = button;
     p.at.y = y;
     p.pitch = 60;
@@ -212,48 +212,114 @@ TEST(OptimiseFingering, MorePressesThanFingersShareTheLastFinger) {
     EXPECT_EQ(choices[6].finger, choices[4].finger);
 }
 
-// Random hands of every kind: the pruned search must choose exactly what
-// visiting every predecessor chooses.
+// A random hand of every kind: single presses and chords, Stradella costs,
+// home rows, locked and written fingers, duplicate buttons.
+FingeringEvent randomEvent(testing::Lcg& rng, Tick tick, bool stradella) {
+    FingeringEvent event{tick, {}};
+    int presses = rng.chance(70) ? 1 : rng.between(2, 5);
+    for (int k = 0; k < presses; ++k) {
+        EventPress p = press(rng.between(1, 30), rng.between(0, 40) / 2.0, tick);
+        p.at.x = rng.between(0, 4);
+        p.at.row = rng.between(1, 6);
+        p.pitch = rng.between(30, 90);
+        p.end = tick + rng.between(1, 8) * 120;
+        if (stradella) p.at.fingerCosts = stradellaFingerCosts(rng.chance(50) ? Role::Bass : Role::Major);
+        if (rng.chance(20)) p.at.home = rng.between(1, 5);
+        if (rng.chance(10)) p.lockedFinger = rng.between(1, 5);
+        if (rng.chance(10)) p.written = rng.between(1, 5);
+        if (rng.chance(30)) {
+            PressButton own = p.at;
+            PressButton other = p.at;
+            other.button += 100;
+            other.y += rng.between(-6, 6) / 2.0;
+            other.cost = 3;
+            p.options = {own, other};
+        }
+        event.presses.push_back(p);
+    }
+    std::stable_sort(event.presses.begin(), event.presses.end(),
+                     [](const EventPress& a, const EventPress& c) { return a.at.y < c.at.y; });
+    return event;
+}
+
+std::vector<FingeringEvent> randomEvents(testing::Lcg& rng, std::size_t count, bool stradella) {
+    std::vector<FingeringEvent> events;
+    Tick tick = 0;
+    for (std::size_t e = 0; e < count; ++e) {
+        tick += rng.between(0, 3) * 240 + 120;
+        events.push_back(randomEvent(rng, tick, stradella));
+    }
+    return events;
+}
+
+std::vector<FingeringWeights> weightSets() {
+    auto b = builtInInstrument(kButtonAccordionB);
+    return {fingeringWeights(b->rightHand, {}), fingeringWeights(b->leftHand, {}),
+            fingeringWeights(builtInInstrument(kPianoAccordion)->rightHand, {})};
+}
+
+// The pruned search must choose exactly what visiting every predecessor
+// chooses.
 TEST(OptimiseFingering, PruningChangesNoChoice) {
     testing::Lcg rng(7);
-    auto b = builtInInstrument(kButtonAccordionB);
-    const FingeringWeights weightSets[] = {fingeringWeights(b->rightHand, {}), fingeringWeights(b->leftHand, {}),
-                                           fingeringWeights(builtInInstrument(kPianoAccordion)->rightHand, {})};
+    const std::vector<FingeringWeights> weights = weightSets();
     for (int round = 0; round < 30; ++round) {
-        const FingeringWeights& w = weightSets[round % 3];
-        std::vector<FingeringEvent> events;
-        Tick tick = 0;
-        for (int e = 0; e < 40; ++e) {
-            tick += rng.between(0, 3) * 240 + 120;
-            FingeringEvent event{tick, {}};
-            int presses = rng.chance(70) ? 1 : rng.between(2, 5);
-            for (int k = 0; k < presses; ++k) {
-                Press p = press(rng.between(1, 30), rng.between(0, 40) / 2.0, tick);
-                p.at.x = rng.between(0, 4);
-                p.at.row = rng.between(1, 6);
-                p.pitch = rng.between(30, 90);
-                p.end = tick + rng.between(1, 8) * 120;
-                if (round % 3 == 1) p.at.fingerCosts = stradellaFingerCosts(rng.chance(50) ? Role::Bass : Role::Major);
-                if (rng.chance(20)) p.at.home = rng.between(1, 5);
-                if (rng.chance(10)) p.lockedFinger = rng.between(1, 5);
-                if (rng.chance(10)) p.written = rng.between(1, 5);
-                if (rng.chance(30)) {
-                    PressButton own = p.at;
-                    PressButton other = p.at;
-                    other.button += 100;
-                    other.y += rng.between(-6, 6) / 2.0;
-                    other.cost = 3;
-                    p.options = {own, other};
-                }
-                event.presses.push_back(p);
-            }
-            std::stable_sort(event.presses.begin(), event.presses.end(),
-                             [](const Press& a, const Press& c) { return a.at.y < c.at.y; });
-            events.push_back(event);
-        }
+        const FingeringWeights& w = weights[static_cast<std::size_t>(round % 3)];
+        std::vector<FingeringEvent> events = randomEvents(rng, 40, round % 3 == 1);
         EXPECT_EQ(optimiseFingering(events, {1, 2, 3, 4, 5}, w), optimiseFingering(events, {1, 2, 3, 4, 5}, w, true))
             << round;
     }
+}
+
+// Local edits of a long hand, one after another: the search resumed from the
+// last run's memo must choose exactly what a search from the start chooses,
+// and must keep most of that memo.
+TEST(OptimiseFingering, ResumingChangesNoChoice) {
+    testing::Lcg rng(19);
+    const std::vector<FingeringWeights> weights = weightSets();
+    const std::vector<int> fingers{1, 2, 3, 4, 5};
+    int resumedLocally = 0;
+    for (int round = 0; round < 12; ++round) {
+        const FingeringWeights& w = weights[static_cast<std::size_t>(round % 3)];
+        const bool stradella = round % 3 == 1;
+        std::vector<FingeringEvent> events = randomEvents(rng, 400, stradella);
+        FingeringRun run = optimiseFingering(events, fingers, w, nullptr);
+        for (int edit = 0; edit < 12; ++edit) {
+            std::size_t at = static_cast<std::size_t>(rng.between(0, static_cast<int>(events.size()) - 1));
+            Tick tick = events[at].tick;
+            switch (edit % 4) {
+                case 0:  // a chord or note changed in place
+                    events[at] = randomEvent(rng, tick, stradella);
+                    break;
+                case 1:  // a new onset between two others
+                    if (at + 1 < events.size() && events[at + 1].tick > tick + 1)
+                        events.insert(events.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                      randomEvent(rng, tick + 1, stradella));
+                    break;
+                case 2:  // an onset deleted
+                    events.erase(events.begin() + static_cast<std::ptrdiff_t>(at));
+                    break;
+                default:  // the first or the last onset changed
+                    std::size_t end = edit % 8 == 3 ? 0 : events.size() - 1;
+                    events[end] = randomEvent(rng, events[end].tick, stradella);
+            }
+            FingeringRun resumed = optimiseFingering(events, fingers, w, run.memo.get());
+            ASSERT_EQ(resumed.choices, optimiseFingering(events, fingers, w)) << round << " edit " << edit;
+            ASSERT_EQ(resumed.memo->size(), events.size());
+            if (resumed.memo->sharedChunks(*run.memo) * 2 > resumed.memo->chunkCount()) ++resumedLocally;
+            run = std::move(resumed);
+        }
+    }
+    // Most edits leave most of the memo shared; a change at the start may
+    // ripple through the whole hand.
+    EXPECT_GT(resumedLocally, 100);
+
+    // A run with other weights or fingers starts over.
+    std::vector<FingeringEvent> events = randomEvents(rng, 50, false);
+    FingeringRun first = optimiseFingering(events, fingers, weights[0], nullptr);
+    FingeringRun other = optimiseFingering(events, fingers, weights[2], first.memo.get());
+    EXPECT_EQ(other.choices, optimiseFingering(events, fingers, weights[2]));
+    EXPECT_EQ(other.memo->sharedChunks(*first.memo), 0u);
 }
 
 }  // namespace

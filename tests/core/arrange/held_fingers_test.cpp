@@ -11,7 +11,7 @@ FingeringEvent event(Tick tick, std::vector<std::pair<int, Tick>> buttonsAndEnds
                      std::optional<int> locked = std::nullopt) {
     FingeringEvent e{tick, {}};
     for (auto [button, end] : buttonsAndEnds) {
-        Press p;
+        EventPress p;
         p.at.button = button;
         p.tick = tick;
         p.end = end;

@@ -57,7 +57,8 @@ TEST(RecordFields, EveryMemberIsListedOnce) {
     expectEveryMemberListed<FingeringPreferences>();
     expectEveryMemberListed<HandAssignment>();
     expectEveryMemberListed<ArrangementSnapshot>();
-    expectEveryMemberListed<Project>(1);  // the instrument has its own entry
+    // The instrument has its own entry; the arranger's memo is never saved.
+    expectEveryMemberListed<Project>(2);
 
     expectEveryMemberListed<CreatedWith>();
     expectEveryMemberListed<PlayerManifest>();

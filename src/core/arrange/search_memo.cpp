@@ -1,0 +1,99 @@
+#include "arrange/search_memo.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace plivora {
+
+namespace {
+
+// Chunks this long keep an edit's copied records few and the chunk list short.
+constexpr std::size_t kChunkEvents = 64;
+
+template <class T>
+std::span<const T> slice(const std::vector<T>& all, const std::vector<std::uint32_t>& ends, std::size_t i) {
+    std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return {all.data() + begin, ends[i] - begin};
+}
+
+template <class T>
+void append(std::vector<T>& all, std::vector<std::uint32_t>& ends, std::span<const T> values) {
+    all.insert(all.end(), values.begin(), values.end());
+    ends.push_back(static_cast<std::uint32_t>(all.size()));
+}
+
+}  // namespace
+
+EventRecord MemoChunk::operator[](std::size_t i) const {
+    return {slice(keys_, keyEnds_, i), shapes_[i], slice(totals_, totalEnds_, i),
+            slice(predecessors_, predecessorEnds_, i)};
+}
+
+void MemoChunk::add(const EventRecord& record) {
+    append(keys_, keyEnds_, record.key);
+    append(totals_, totalEnds_, record.totals);
+    append(predecessors_, predecessorEnds_, record.predecessors);
+    shapes_.push_back(record.shape);
+}
+
+SearchMemo::SearchMemo(FingeringWeights weights, std::vector<int> fingers)
+    : weights_(weights), fingers_(std::move(fingers)) {}
+
+EventRecord SearchMemo::operator[](std::size_t event) const {
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), event);
+    std::size_t c = static_cast<std::size_t>(it - starts_.begin()) - 1;
+    return (*chunks_[c])[event - starts_[c]];
+}
+
+std::size_t SearchMemo::sharedChunks(const SearchMemo& other) const {
+    std::vector<const MemoChunk*> theirs;
+    for (const auto& c : other.chunks_) theirs.push_back(c.get());
+    std::sort(theirs.begin(), theirs.end(), std::less<>());
+    std::size_t shared = 0;
+    for (const auto& c : chunks_)
+        shared += std::binary_search(theirs.begin(), theirs.end(), c.get(), std::less<>()) ? 1 : 0;
+    return shared;
+}
+
+SearchMemo::Builder::Builder(FingeringWeights weights, std::vector<int> fingers)
+    : memo_(std::make_shared<SearchMemo>(weights, std::move(fingers))) {}
+
+void SearchMemo::Builder::add(const EventRecord& record) {
+    if (!pending_) pending_ = std::make_shared<MemoChunk>();
+    pending_->add(record);
+    if (pending_->size() >= kChunkEvents) flush();
+}
+
+void SearchMemo::Builder::copy(const SearchMemo& from, std::size_t begin, std::size_t end) {
+    std::size_t i = begin;
+    while (i < end) {
+        auto it = std::upper_bound(from.starts_.begin(), from.starts_.end(), i);
+        std::size_t c = static_cast<std::size_t>(it - from.starts_.begin()) - 1;
+        const MemoChunk& chunk = *from.chunks_[c];
+        std::size_t first = from.starts_[c];
+        if (i == first && first + chunk.size() <= end) {
+            flush();
+            memo_->starts_.push_back(memo_->size_);
+            memo_->chunks_.push_back(from.chunks_[c]);
+            memo_->size_ += chunk.size();
+            i += chunk.size();
+            continue;
+        }
+        for (; i < std::min(end, first + chunk.size()); ++i) add(chunk[i - first]);
+    }
+}
+
+void SearchMemo::Builder::flush() {
+    if (!pending_ || pending_->size() == 0) return;
+    memo_->starts_.push_back(memo_->size_);
+    memo_->size_ += pending_->size();
+    memo_->chunks_.push_back(std::move(pending_));
+    pending_.reset();
+}
+
+std::shared_ptr<const SearchMemo> SearchMemo::Builder::finish() {
+    flush();
+    return std::move(memo_);
+}
+
+}  // namespace plivora

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "arrange/fingering_weights.h"
+
+namespace plivora {
+
+// Costs of the fingering search, in fixed point: sums of them are exact and do
+// not depend on the order of adding, so a run resumed halfway through a piece
+// decides exactly as a run from its start would.
+using SearchCost = std::int64_t;
+
+// How the search laid out the states of one event.
+struct EventShape {
+    bool capped = false;
+    std::uint32_t fingerChoices = 0;
+    std::uint32_t counted = 0;
+};
+
+// What the search keeps of one event: its content, to tell whether the next
+// run's event is the same one, the totals of its states less the cheapest,
+// and each state's best predecessor (none for the first event).
+struct EventRecord {
+    std::span<const std::uint64_t> key;
+    EventShape shape;
+    std::span<const SearchCost> totals;
+    std::span<const std::uint16_t> predecessors;
+};
+
+// Records of a run of consecutive events, stored flat.
+class MemoChunk {
+public:
+    std::size_t size() const { return shapes_.size(); }
+    EventRecord operator[](std::size_t i) const;
+    void add(const EventRecord& record);
+
+private:
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint32_t> keyEnds_;
+    std::vector<SearchCost> totals_;
+    std::vector<std::uint32_t> totalEnds_;
+    std::vector<std::uint16_t> predecessors_;
+    std::vector<std::uint32_t> predecessorEnds_;
+    std::vector<EventShape> shapes_;
+};
+
+// What one run of the fingering search over a hand leaves for the next run,
+// so that a local edit re-runs the search only where it changed something.
+// Chunks of records are shared between runs, as notes are between project
+// versions: the undo history holds each edit's changed chunks only.
+class SearchMemo {
+public:
+    SearchMemo(FingeringWeights weights, std::vector<int> fingers);
+
+    const FingeringWeights& weights() const { return weights_; }
+    const std::vector<int>& fingers() const { return fingers_; }
+    std::size_t size() const { return size_; }
+    EventRecord operator[](std::size_t event) const;
+    std::size_t chunkCount() const { return chunks_.size(); }
+    // How many chunks this memo shares with another.
+    std::size_t sharedChunks(const SearchMemo& other) const;
+
+    // Builds a memo from new records and ranges of an earlier memo's.
+    class Builder {
+    public:
+        Builder(FingeringWeights weights, std::vector<int> fingers);
+        void add(const EventRecord& record);
+        // The records [begin, end) of `from`; whole chunks are shared.
+        void copy(const SearchMemo& from, std::size_t begin, std::size_t end);
+        std::shared_ptr<const SearchMemo> finish();
+
+    private:
+        void flush();
+        std::shared_ptr<SearchMemo> memo_;
+        std::shared_ptr<MemoChunk> pending_;
+    };
+
+private:
+    FingeringWeights weights_;
+    std::vector<int> fingers_;
+    std::vector<std::shared_ptr<const MemoChunk>> chunks_;
+    std::vector<std::size_t> starts_;  // the first event of each chunk
+    std::size_t size_ = 0;
+};
+
+}  // namespace plivora
