@@ -316,9 +316,8 @@ private:
 
 // The choices of a state of an event: its index names the button choice and
 // the finger choice.
-std::vector<PressChoice> decode(const FingeringEvent& event, const EventShape& shape, std::size_t state,
-                                Search& search) {
-    std::vector<const PressButton*> chosen;
+std::vector<PressChoice> decode(const FingeringEvent& event, const EventShape& shape, std::size_t state, Search& search,
+                                std::vector<const PressButton*>& chosen) {
     double cost = 0;
     buttonChoice(event, shape.capped, state / shape.fingerChoices, chosen, cost);
     const int* selection = &search.fingerTable(shape.counted)[(state % shape.fingerChoices) * shape.counted];
@@ -362,6 +361,7 @@ void appendKey(const FingeringEvent& event, std::vector<std::uint64_t>& out) {
 class Keys {
 public:
     explicit Keys(const std::vector<FingeringEvent>& events) : ends_(events.size()) {
+        words_.reserve(events.size() * 16);
         for (std::size_t e = 0; e < events.size(); ++e) {
             appendKey(events[e], words_);
             ends_[e] = words_.size();
@@ -399,8 +399,9 @@ FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vec
     std::size_t prefix = 0;
     std::size_t suffix = 0;
     if (old) {
-        while (prefix < std::min(n, m) && same(keys[prefix], (*old)[prefix].key)) ++prefix;
-        while (suffix < std::min(n, m) - prefix && same(keys[n - 1 - suffix], (*old)[m - 1 - suffix].key)) ++suffix;
+        SearchMemo::Reader earlier(*old);
+        while (prefix < std::min(n, m) && same(keys[prefix], earlier[prefix].key)) ++prefix;
+        while (suffix < std::min(n, m) - prefix && same(keys[n - 1 - suffix], earlier[m - 1 - suffix].key)) ++suffix;
     }
 
     SearchMemo::Builder memo(weights, fingers);
@@ -436,12 +437,13 @@ FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vec
     }
     run.memo = memo.finish();
 
-    const SearchMemo& all = *run.memo;
+    SearchMemo::Reader all(*run.memo);
     auto last = all[n - 1].totals;
     std::size_t state = static_cast<std::size_t>(std::min_element(last.begin(), last.end()) - last.begin());
+    std::vector<const PressButton*> chosen;
     for (std::size_t e = n; e-- > 0;) {
         EventRecord record = all[e];
-        run.choices[e] = decode(events[e], record.shape, state, search);
+        run.choices[e] = decode(events[e], record.shape, state, search, chosen);
         if (e > 0) state = record.predecessors[state];
     }
     return run;

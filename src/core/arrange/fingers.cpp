@@ -50,10 +50,13 @@ private:
 };
 
 // The buttons of one onset group in order of first appearance, with their
-// notes. Groups are small; a hash index joins in for the rare huge one.
+// notes. Groups are small; a hash index joins in for the rare huge one. One
+// instance serves every group of a hand, keeping its storage.
 class GroupButtons {
 public:
-    GroupButtons(const std::vector<WorkNote>& notes, const NoteGroup& group) {
+    void reset(const std::vector<WorkNote>& notes, const NoteGroup& group) {
+        buttons.clear();
+        index_.clear();
         for (int n : group) {
             const WorkNote& note = notes[static_cast<std::size_t>(n)];
             if (!note.assigned) continue;
@@ -61,7 +64,8 @@ public:
             if (!slot) {
                 slot = buttons.size();
                 buttons.push_back(note.button);
-                members.emplace_back();
+                if (members.size() < buttons.size()) members.emplace_back();
+                members[*slot].clear();
                 if (!index_.empty() || buttons.size() > kLinear)
                     for (std::size_t k = index_.size(); k < buttons.size(); ++k) index_.emplace(buttons[k], k);
             }
@@ -81,7 +85,7 @@ public:
     bool contains(int button) const { return find(button).has_value(); }
 
     std::vector<int> buttons;
-    std::vector<NoteGroup> members;
+    std::vector<NoteGroup> members;  // the first buttons.size() are this group's
 
 private:
     static constexpr std::size_t kLinear = 16;
@@ -174,10 +178,15 @@ FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, c
     ButtonTimes times(keyboard.buttons().size(), notes, groups);
     EventBuilder builder(keyboard, notes, preferences, weights, times);
     HeldButtons held(keyboard.buttons().size());
+    GroupButtons slots;
+    std::vector<std::size_t> order;
+    input.events.reserve(groups.size());
+    input.pressEnds.reserve(groups.size());
+    input.noteIds.reserve(notes.size());
     for (const NoteGroup& group : groups) {
-        GroupButtons slots(notes, group);
+        slots.reset(notes, group);
         const std::vector<int>& buttons = slots.buttons;
-        std::vector<NoteGroup>& members = slots.members;
+        const std::vector<NoteGroup>& members = slots.members;
         if (buttons.empty()) continue;
         Tick tick = notes[static_cast<std::size_t>(group.front())].tick;
 
@@ -188,7 +197,7 @@ FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, c
         if (buttons.size() + still > keyboard.fingers().size())
             addIssue(issues, issue::kTooManyNotes, IssueLevel::Error, notes, group);
 
-        std::vector<std::size_t> order(buttons.size());
+        order.resize(buttons.size());
         for (std::size_t k = 0; k < order.size(); ++k) {
             order[k] = k;
             Tick end = 0;
@@ -201,13 +210,13 @@ FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, c
 
         const Mode* mode = modeAt(tick);
         FingeringEvent event{tick, {}};
-        std::vector<NoteGroup> pressNotes;
+        event.presses.reserve(order.size());
         for (std::size_t k : order) {
             event.presses.push_back(builder.press(buttons[k], members[k], tick, mode, slots));
-            pressNotes.push_back(std::move(members[k]));
+            input.noteIds.insert(input.noteIds.end(), members[k].begin(), members[k].end());
+            input.pressEnds.push_back(input.noteIds.size());
         }
         input.events.push_back(std::move(event));
-        input.pressNotes.push_back(std::move(pressNotes));
     }
     return input;
 }
@@ -222,13 +231,16 @@ std::shared_ptr<const SearchMemo> assignFingers(const Keyboard& keyboard, const 
     FingeringRun run = optimiseFingering(input.events, keyboard.fingers(), weights, previous);
     auto& choices = run.choices;
     freeHeldFingers(input.events, keyboard.fingers(), choices);
+    std::size_t press = 0;
     for (std::size_t e = 0; e < choices.size(); ++e)
-        for (std::size_t k = 0; k < choices[e].size(); ++k)
-            for (int n : input.pressNotes[e][k]) {
-                WorkNote& note = notes[static_cast<std::size_t>(n)];
+        for (std::size_t k = 0; k < input.events[e].presses.size(); ++k, ++press) {
+            std::size_t begin = press == 0 ? 0 : input.pressEnds[press - 1];
+            for (std::size_t i = begin; i < input.pressEnds[press]; ++i) {
+                WorkNote& note = notes[static_cast<std::size_t>(input.noteIds[i])];
                 note.button = choices[e][k].button;
                 note.finger = choices[e][k].finger;
             }
+        }
     return std::move(run.memo);
 }
 

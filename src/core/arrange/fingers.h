@@ -24,7 +24,10 @@ std::shared_ptr<const SearchMemo> assignFingers(const Keyboard& keyboard, const 
 // each press (exposed for tests and benchmarks).
 struct FingeringInput {
     std::vector<FingeringEvent> events;
-    std::vector<std::vector<NoteGroup>> pressNotes;  // per event, per press
+    // The notes of every press, press after press in event order: those of
+    // press p are noteIds[pressEnds[p - 1] .. pressEnds[p]).
+    std::vector<int> noteIds;
+    std::vector<std::size_t> pressEnds;
 };
 FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, const std::vector<WorkNote>& notes,
                                const std::vector<NoteGroup>& groups, const ResolvedFingering& preferences,

@@ -61,6 +61,17 @@ public:
     std::size_t size() const { return size_; }
     EventRecord operator[](std::size_t event) const;
     std::size_t chunkCount() const { return chunks_.size(); }
+
+    // Reads records one after another, either way, finding each chunk once.
+    class Reader {
+    public:
+        explicit Reader(const SearchMemo& memo) : memo_(memo) {}
+        EventRecord operator[](std::size_t event);
+
+    private:
+        const SearchMemo& memo_;
+        std::size_t chunk_ = 0;
+    };
     // How many chunks this memo shares with another.
     std::size_t sharedChunks(const SearchMemo& other) const;
 
