@@ -112,12 +112,13 @@ public:
 
 private:
     void reorderGroups(std::vector<NoteGroup>& groups) const {
+        auto earlier = [&](int a, int b) {
+            const WorkNote& x = notes_[static_cast<std::size_t>(a)];
+            const WorkNote& y = notes_[static_cast<std::size_t>(b)];
+            return std::tie(x.tick, x.pitch, a) < std::tie(y.tick, y.pitch, b);
+        };
         for (NoteGroup& g : groups)
-            std::stable_sort(g.begin(), g.end(), [&](int a, int b) {
-                const WorkNote& x = notes_[static_cast<std::size_t>(a)];
-                const WorkNote& y = notes_[static_cast<std::size_t>(b)];
-                return std::tie(x.tick, x.pitch, a) < std::tie(y.tick, y.pitch, b);
-            });
+            if (!std::is_sorted(g.begin(), g.end(), earlier)) std::stable_sort(g.begin(), g.end(), earlier);
     }
 
     void arrangeLeft(const std::vector<NoteGroup>& groups, const ModeTimeline& timeline, bool single) {

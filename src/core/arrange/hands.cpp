@@ -170,11 +170,14 @@ void assignHands(std::vector<WorkNote>& notes, const BarIndex& bars, bool someSo
 }
 
 std::vector<NoteGroup> onsetGroups(const std::vector<WorkNote>& notes, NoteGroup members) {
-    std::stable_sort(members.begin(), members.end(), [&](int a, int b) {
+    auto earlier = [&](int a, int b) {
         const WorkNote& x = notes[static_cast<std::size_t>(a)];
         const WorkNote& y = notes[static_cast<std::size_t>(b)];
         return x.tick != y.tick ? x.tick < y.tick : x.pitch < y.pitch;
-    });
+    };
+    // The notes come in time order nearly always; sorting them is then a waste.
+    if (!std::is_sorted(members.begin(), members.end(), earlier))
+        std::stable_sort(members.begin(), members.end(), earlier);
     std::vector<NoteGroup> groups;
     Tick first = 0;
     for (int n : members) {

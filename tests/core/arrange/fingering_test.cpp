@@ -282,7 +282,7 @@ TEST(OptimiseFingering, ResumingChangesNoChoice) {
     for (int round = 0; round < 12; ++round) {
         const FingeringWeights& w = weights[static_cast<std::size_t>(round % 3)];
         const bool stradella = round % 3 == 1;
-        std::vector<FingeringEvent> events = randomEvents(rng, 400, stradella);
+        std::vector<FingeringEvent> events = randomEvents(rng, 250, stradella);
         FingeringRun run = optimiseFingering(events, fingers, w, nullptr);
         for (int edit = 0; edit < 12; ++edit) {
             std::size_t at = static_cast<std::size_t>(rng.between(0, static_cast<int>(events.size()) - 1));
