@@ -8,7 +8,7 @@ namespace plivora {
 namespace {
 
 // Chunks this long keep an edit's copied records few and the chunk list short.
-constexpr std::size_t kChunkEvents = 64;
+constexpr std::size_t kChunkEvents = 16;
 
 template <class T>
 std::span<const T> slice(const std::vector<T>& all, const std::vector<std::uint32_t>& ends, std::size_t i) {
