@@ -27,8 +27,13 @@ constexpr std::size_t kComparedPresses = 16;
 // One unit of cost in fixed point.
 constexpr double kCostUnit = 1 << 20;
 // Rounds half away from zero, inline: this runs for every pair of states.
+// An instrument file may place buttons absurdly far apart; such costs
+// saturate, far below where sums of a few of them could overflow.
 SearchCost fixed(double cost) {
+    constexpr double kLimit = 0x1p52;
     double scaled = cost * kCostUnit;
+    if (!(scaled < kLimit)) return static_cast<SearchCost>(kLimit);  // NaN too
+    if (scaled <= -kLimit) return -static_cast<SearchCost>(kLimit);
     return static_cast<SearchCost>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
 }
 constexpr SearchCost kInfinite = std::numeric_limits<SearchCost>::max();
