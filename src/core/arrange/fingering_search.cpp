@@ -321,15 +321,13 @@ private:
 
 // The choices of a state of an event: its index names the button choice and
 // the finger choice.
-std::vector<PressChoice> decode(const FingeringEvent& event, const EventShape& shape, std::size_t state, Search& search,
-                                std::vector<const PressButton*>& chosen) {
+void decode(const FingeringEvent& event, const EventShape& shape, std::size_t state, Search& search,
+            std::vector<const PressButton*>& chosen, std::span<PressChoice> out) {
     double cost = 0;
     buttonChoice(event, shape.capped, state / shape.fingerChoices, chosen, cost);
     const int* selection = &search.fingerTable(shape.counted)[(state % shape.fingerChoices) * shape.counted];
-    std::vector<PressChoice> out(event.presses.size());
     for (std::size_t k = 0; k < out.size(); ++k)
         out[k] = {chosen[k]->button, selection[std::min<std::size_t>(k, shape.counted - 1)]};
-    return out;
 }
 
 std::uint64_t pack(std::int64_t high, std::int64_t low) {
@@ -390,7 +388,7 @@ bool same(std::span<const T> a, std::span<const T> b) {
 FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
                        const FingeringWeights& weights, const SearchMemo* previous, bool exhaustive) {
     FingeringRun run;
-    run.choices.resize(events.size());
+    run.choices = ChoiceTable(events);
     Search search(fingers, weights);
     if (events.empty() || !search.usable()) return run;
 
@@ -448,7 +446,7 @@ FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vec
     std::vector<const PressButton*> chosen;
     for (std::size_t e = n; e-- > 0;) {
         EventRecord record = all[e];
-        run.choices[e] = decode(events[e], record.shape, state, search, chosen);
+        decode(events[e], record.shape, state, search, chosen, run.choices[e]);
         if (e > 0) state = record.predecessors[state];
     }
     return run;
@@ -456,10 +454,29 @@ FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vec
 
 }  // namespace
 
+ChoiceTable::ChoiceTable(const std::vector<FingeringEvent>& events) : ends_(events.size()) {
+    std::size_t end = 0;
+    for (std::size_t e = 0; e < events.size(); ++e) ends_[e] = end += events[e].presses.size();
+    all_.resize(end);
+}
+
+ChoiceTable::ChoiceTable(const std::vector<std::vector<PressChoice>>& nested) {
+    for (const auto& event : nested) {
+        all_.insert(all_.end(), event.begin(), event.end());
+        ends_.push_back(all_.size());
+    }
+}
+
+std::vector<std::vector<PressChoice>> ChoiceTable::nested() const {
+    std::vector<std::vector<PressChoice>> out;
+    for (std::size_t e = 0; e < size(); ++e) out.emplace_back((*this)[e].begin(), (*this)[e].end());
+    return out;
+}
+
 std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<FingeringEvent>& events,
                                                         const std::vector<int>& fingers,
                                                         const FingeringWeights& weights, bool exhaustive) {
-    return runSearch(events, fingers, weights, nullptr, exhaustive).choices;
+    return runSearch(events, fingers, weights, nullptr, exhaustive).choices.nested();
 }
 
 FingeringRun optimiseFingering(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "arrange/fingering_weights.h"
@@ -51,6 +52,27 @@ struct PressChoice {
     friend bool operator==(const PressChoice&, const PressChoice&) = default;
 };
 
+// The choice for every press of every event, flat, one block per event.
+class ChoiceTable {
+public:
+    ChoiceTable() = default;
+    // Room for every press of the events.
+    explicit ChoiceTable(const std::vector<FingeringEvent>& events);
+    ChoiceTable(const std::vector<std::vector<PressChoice>>& nested);  // NOLINT: reads like the nested list
+
+    std::size_t size() const { return ends_.size(); }
+    std::span<PressChoice> operator[](std::size_t e) { return {all_.data() + begin(e), ends_[e] - begin(e)}; }
+    std::span<const PressChoice> operator[](std::size_t e) const {
+        return {all_.data() + begin(e), ends_[e] - begin(e)};
+    }
+    std::vector<std::vector<PressChoice>> nested() const;
+
+private:
+    std::size_t begin(std::size_t e) const { return e == 0 ? 0 : ends_[e - 1]; }
+    std::vector<PressChoice> all_;
+    std::vector<std::size_t> ends_;
+};
+
 // The search is capped at this many states (button choices x finger choices)
 // per event; beyond it the presses keep their buttons.
 inline constexpr std::size_t kMaxStates = 600;
@@ -65,7 +87,7 @@ std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<Finger
                                                         const FingeringWeights& weights, bool exhaustive = false);
 
 struct FingeringRun {
-    std::vector<std::vector<PressChoice>> choices;
+    ChoiceTable choices;
     std::shared_ptr<const SearchMemo> memo;  // for the next run; null when the hand has no fingers
 };
 

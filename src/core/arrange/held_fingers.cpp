@@ -20,12 +20,11 @@ bool holdsOther(const std::vector<HeldPress>& held, int finger, int button) {
 
 }  // namespace
 
-void freeHeldFingers(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
-                     std::vector<std::vector<PressChoice>>& choices) {
+void freeHeldFingers(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers, ChoiceTable& choices) {
     std::vector<HeldPress> held;
     for (std::size_t e = 0; e < events.size() && e < choices.size(); ++e) {
         const FingeringEvent& event = events[e];
-        std::vector<PressChoice>& chosen = choices[e];
+        std::span<PressChoice> chosen = choices[e];
         std::erase_if(held, [&](const HeldPress& h) { return h.end <= event.tick; });
         for (std::size_t k = 0; k < chosen.size() && k < event.presses.size(); ++k) {
             PressChoice& press = chosen[k];

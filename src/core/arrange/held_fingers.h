@@ -12,7 +12,6 @@ namespace plivora {
 // hand in time and moves such a press to a free finger, the nearest one to
 // the search's choice, sparing the thumb. Presses whose finger the user
 // locked keep it; the checks then report the conflict, as the user chose it.
-void freeHeldFingers(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
-                     std::vector<std::vector<PressChoice>>& choices);
+void freeHeldFingers(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers, ChoiceTable& choices);
 
 }  // namespace plivora

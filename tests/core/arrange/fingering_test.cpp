@@ -304,7 +304,7 @@ TEST(OptimiseFingering, ResumingChangesNoChoice) {
                     events[end] = randomEvent(rng, events[end].tick, stradella);
             }
             FingeringRun resumed = optimiseFingering(events, fingers, w, run.memo.get());
-            ASSERT_EQ(resumed.choices, optimiseFingering(events, fingers, w)) << round << " edit " << edit;
+            ASSERT_EQ(resumed.choices.nested(), optimiseFingering(events, fingers, w)) << round << " edit " << edit;
             ASSERT_EQ(resumed.memo->size(), events.size());
             if (resumed.memo->sharedChunks(*run.memo) * 2 > resumed.memo->chunkCount()) ++resumedLocally;
             run = std::move(resumed);
@@ -318,7 +318,7 @@ TEST(OptimiseFingering, ResumingChangesNoChoice) {
     std::vector<FingeringEvent> events = randomEvents(rng, 50, false);
     FingeringRun first = optimiseFingering(events, fingers, weights[0], nullptr);
     FingeringRun other = optimiseFingering(events, fingers, weights[2], first.memo.get());
-    EXPECT_EQ(other.choices, optimiseFingering(events, fingers, weights[2]));
+    EXPECT_EQ(other.choices.nested(), optimiseFingering(events, fingers, weights[2]));
     EXPECT_EQ(other.memo->sharedChunks(*first.memo), 0u);
 }
 

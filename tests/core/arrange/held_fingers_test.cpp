@@ -26,7 +26,7 @@ TEST(HeldFingers, AFingerStillHoldingAButtonIsNotTakenAgain) {
     // a whole note held by finger 3 while quarter notes move above it
     std::vector<FingeringEvent> events{event(0, {{10, 3840}}), event(960, {{11, 1920}}), event(1920, {{12, 2880}}),
                                        event(3840, {{13, 4800}})};
-    std::vector<std::vector<PressChoice>> choices{{{10, 3}}, {{11, 4}}, {{12, 3}}, {{13, 3}}};
+    ChoiceTable choices{std::vector<std::vector<PressChoice>>{{{10, 3}}, {{11, 4}}, {{12, 3}}, {{13, 3}}}};
     freeHeldFingers(events, fingers, choices);
     EXPECT_EQ(choices[1][0].finger, 4);
     EXPECT_EQ(choices[2][0].finger, 2);  // the nearest free finger; of 2 and 4 the first
@@ -36,7 +36,7 @@ TEST(HeldFingers, AFingerStillHoldingAButtonIsNotTakenAgain) {
 TEST(HeldFingers, LockedFingersAndRepressedButtonsStay) {
     const std::vector<int> fingers{1, 2, 3, 4, 5};
     std::vector<FingeringEvent> events{event(0, {{10, 3840}}), event(960, {{11, 1920}}, 3), event(1920, {{10, 2880}})};
-    std::vector<std::vector<PressChoice>> choices{{{10, 3}}, {{11, 3}}, {{10, 3}}};
+    ChoiceTable choices{std::vector<std::vector<PressChoice>>{{{10, 3}}, {{11, 3}}, {{10, 3}}}};
     freeHeldFingers(events, fingers, choices);
     EXPECT_EQ(choices[1][0].finger, 3);  // the user's lock
     EXPECT_EQ(choices[2][0].finger, 3);  // the same button again: not another button
