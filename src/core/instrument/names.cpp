@@ -53,56 +53,7 @@ std::string lowerFirst(std::string_view name) {
 
 }  // namespace
 
-std::string_view toString(NoteNames n) {
-    switch (n) {
-        case NoteNames::German:
-            return "german";
-        case NoteNames::Solfege:
-            return "solfege";
-        case NoteNames::SolfegeUk:
-            return "solfege-uk";
-        case NoteNames::Letters:
-            break;
-    }
-    return "letters";
-}
-
-std::string_view toString(OctaveNumbering o) { return o == OctaveNumbering::Ordinal ? "ordinal" : "scientific"; }
-
-std::string_view toString(ChordStyle c) {
-    switch (c) {
-        case ChordStyle::Words:
-            return "words";
-        case ChordStyle::Uk:
-            return "uk";
-        case ChordStyle::UkWords:
-            return "uk-words";
-        case ChordStyle::Standard:
-            break;
-    }
-    return "standard";
-}
-
-std::optional<NoteNames> parseNoteNames(std::string_view s) {
-    if (s == "letters") return NoteNames::Letters;
-    if (s == "german") return NoteNames::German;
-    if (s == "solfege") return NoteNames::Solfege;
-    if (s == "solfege-uk") return NoteNames::SolfegeUk;
-    return std::nullopt;
-}
-
-std::optional<OctaveNumbering> parseOctaveNumbering(std::string_view s) {
-    if (s == "ordinal") return OctaveNumbering::Ordinal;
-    if (s == "scientific") return OctaveNumbering::Scientific;
-    return std::nullopt;
-}
-
-ChordStyle parseChordStyle(std::string_view s) {
-    if (s == "words") return ChordStyle::Words;
-    if (s == "uk") return ChordStyle::Uk;
-    if (s == "uk-words") return ChordStyle::UkWords;
-    return ChordStyle::Standard;
-}
+ChordStyle parseChordStyle(std::string_view s) { return enumFromName<ChordStyle>(s).value_or(ChordStyle::Standard); }
 
 std::string noteName(int pitch, NoteNames names) {
     return std::string(rowOf(names)[static_cast<std::size_t>(pitchClass(pitch))]);

@@ -5,18 +5,32 @@
 #include <string_view>
 
 #include "instrument/keyboard.h"
+#include "io/enum_names.h"
 
 namespace plivora {
 
 enum class NoteNames { Letters, German, Solfege, SolfegeUk };
-enum class OctaveNumbering { Ordinal, Scientific };
-enum class ChordStyle { Standard, Words, Uk, UkWords };
+constexpr auto enumNames(NoteNames) {
+    return enumTable<NoteNames>({{NoteNames::Letters, "letters"},
+                                 {NoteNames::German, "german"},
+                                 {NoteNames::Solfege, "solfege"},
+                                 {NoteNames::SolfegeUk, "solfege-uk"}});
+}
 
-std::string_view toString(NoteNames n);
-std::string_view toString(OctaveNumbering o);
-std::string_view toString(ChordStyle c);
-std::optional<NoteNames> parseNoteNames(std::string_view s);
-std::optional<OctaveNumbering> parseOctaveNumbering(std::string_view s);
+enum class OctaveNumbering { Ordinal, Scientific };
+constexpr auto enumNames(OctaveNumbering) {
+    return enumTable<OctaveNumbering>(
+        {{OctaveNumbering::Ordinal, "ordinal"}, {OctaveNumbering::Scientific, "scientific"}});
+}
+
+enum class ChordStyle { Standard, Words, Uk, UkWords };
+constexpr auto enumNames(ChordStyle) {
+    return enumTable<ChordStyle>({{ChordStyle::Standard, "standard"},
+                                  {ChordStyle::Words, "words"},
+                                  {ChordStyle::Uk, "uk"},
+                                  {ChordStyle::UkWords, "uk-words"}});
+}
+
 ChordStyle parseChordStyle(std::string_view s);  // unknown styles fall back to standard
 
 std::string noteName(int pitch, NoteNames names);

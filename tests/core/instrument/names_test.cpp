@@ -40,6 +40,15 @@ TEST(NoteNames, ChordLabelsAndStyles) {
     EXPECT_EQ(parseChordStyle("uk-words"), ChordStyle::UkWords);
 }
 
+TEST(NoteNames, StyleNamesAsSettingsWriteThem) {
+    EXPECT_EQ(toString(NoteNames::SolfegeUk), "solfege-uk");
+    EXPECT_EQ(enumFromName<NoteNames>("german"), NoteNames::German);
+    EXPECT_EQ(enumFromName<NoteNames>("Letters"), std::nullopt);
+    EXPECT_EQ(toString(OctaveNumbering::Scientific), "scientific");
+    EXPECT_EQ(enumFromName<OctaveNumbering>("ordinal"), OctaveNumbering::Ordinal);
+    EXPECT_EQ(toString(ChordStyle::Standard), "standard");
+}
+
 TEST(NoteNames, ButtonLabels) {
     auto b = builtInInstrument(kButtonAccordionB);
     const Keyboard& left = b->leftHand;
