@@ -98,7 +98,7 @@ TEST_F(QtPlatformTest, DialogsDoNotBlockAndAnswerOnce) {
     window_.findChild<QFileDialog*>()->reject();
     ASSERT_TRUE(waitFor([&] { return window_.findChild<QFileDialog*>() == nullptr; }));
 
-    platform.showSaveDialog(defaultSaveName("Song", SaveKind::Project), projectFilter(), record);
+    platform.showSaveDialog(defaultSaveName("Song", SaveKind::Project), filterFor(SaveKind::Project), record);
     auto* save = window_.findChild<QFileDialog*>();
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);

@@ -53,8 +53,8 @@ void exportForPlayerCommand(EditorState& state, Platform& platform, ExportKind k
                {{"names", instrumentNames(state, exported.failedVariants)}});
         changed();
     }
-    saveFile(platform, std::move(exported.bytes), defaultSaveName(state.fileName, SaveKind::Player), playerFilter(),
-             std::nullopt, [&state, variantsFailed, changed](SaveOutcome outcome) {
+    saveFile(platform, std::move(exported.bytes), defaultSaveName(state.fileName, SaveKind::Player),
+             filterFor(SaveKind::Player), std::nullopt, [&state, variantsFailed, changed](SaveOutcome outcome) {
                  if (outcome.status == FileStatus::Cancelled) return;
                  if (outcome.status == FileStatus::Failed)
                      report(state, MessageKind::Error, "error.save");

@@ -10,56 +10,33 @@ const FileFilter& openFilter() {
     return filter;
 }
 
-const FileFilter& projectFilter() {
-    static const FileFilter filter{"Accordion project", {"accproj"}};
-    return filter;
+namespace {
+
+// How the dialogs name each kind of saved file, and the word for an untitled one.
+struct SavedFileKind {
+    SaveKind kind;
+    FileFilter filter;
+    std::string_view untitled;
+};
+
+const SavedFileKind& savedFileKind(SaveKind kind) {
+    static const SavedFileKind kKinds[] = {
+        {SaveKind::Project, {"Accordion project", {"accproj"}}, "project"},
+        {SaveKind::Player, {"Accordion player file", {"accplay"}}, "song"},
+        {SaveKind::MusicXml, {"MusicXML", {"musicxml"}}, "score"},
+        {SaveKind::Pdf, {"PDF", {"pdf"}}, "score"},
+    };
+    for (const SavedFileKind& k : kKinds)
+        if (k.kind == kind) return k;
+    return kKinds[0];
 }
 
-const FileFilter& playerFilter() {
-    static const FileFilter filter{"Accordion player file", {"accplay"}};
-    return filter;
-}
+}  // namespace
 
-const FileFilter& musicXmlFilter() {
-    static const FileFilter filter{"MusicXML", {"musicxml"}};
-    return filter;
-}
-
-const FileFilter& pdfFilter() {
-    static const FileFilter filter{"PDF", {"pdf"}};
-    return filter;
-}
-
-const FileFilter& filterFor(SaveKind kind) {
-    switch (kind) {
-        case SaveKind::Player:
-            return playerFilter();
-        case SaveKind::MusicXml:
-            return musicXmlFilter();
-        case SaveKind::Pdf:
-            return pdfFilter();
-        case SaveKind::Project:
-            break;
-    }
-    return projectFilter();
-}
+const FileFilter& filterFor(SaveKind kind) { return savedFileKind(kind).filter; }
 
 std::string defaultSaveName(std::string_view fileName, SaveKind kind) {
-    std::string name(fileName);
-    if (name.empty()) {
-        switch (kind) {
-            case SaveKind::Project:
-                name = "project";
-                break;
-            case SaveKind::Player:
-                name = "song";
-                break;
-            case SaveKind::MusicXml:
-            case SaveKind::Pdf:
-                name = "score";
-                break;
-        }
-    }
+    std::string name(fileName.empty() ? savedFileKind(kind).untitled : fileName);
     return name + "." + filterFor(kind).extensions.front();
 }
 

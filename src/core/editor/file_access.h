@@ -12,13 +12,10 @@
 namespace plivora {
 
 // The filters the editor's dialogs use.
-const FileFilter& openFilter();      // every readable kind, then the project
-const FileFilter& projectFilter();   // "Accordion project"
-const FileFilter& playerFilter();    // "Accordion player file"
-const FileFilter& musicXmlFilter();  // "MusicXML"
-const FileFilter& pdfFilter();       // "PDF"
+const FileFilter& openFilter();  // every readable kind, then the project
 
 enum class SaveKind { Project, Player, MusicXml, Pdf };
+// "Accordion project", "Accordion player file", "MusicXML" or "PDF".
 const FileFilter& filterFor(SaveKind kind);
 
 // The name the save dialog offers: the editor's file name, or a word for the

@@ -60,8 +60,8 @@ void saveProject(EditorState& state, Platform& platform, bool askForPath, std::f
         return changed();
     }
     std::optional<std::string> known = askForPath ? std::nullopt : state.filePath;
-    saveFile(platform, std::move(bytes), defaultSaveName(state.fileName, SaveKind::Project), projectFilter(), known,
-             [&state, project, changed](SaveOutcome outcome) {
+    saveFile(platform, std::move(bytes), defaultSaveName(state.fileName, SaveKind::Project),
+             filterFor(SaveKind::Project), known, [&state, project, changed](SaveOutcome outcome) {
                  if (outcome.status == FileStatus::Cancelled) return;
                  if (outcome.status == FileStatus::Failed) {
                      showError(state, "error.save");

@@ -12,10 +12,10 @@ TEST(FileAccess, FiltersAndDefaultNames) {
     EXPECT_EQ(openFilter().name, "MIDI, MusicXML, MuseScore, LilyPond, Accordion project");
     EXPECT_EQ(openFilter().extensions,
               (std::vector<std::string>{"mid", "midi", "musicxml", "xml", "mxl", "mscz", "mscx", "ly", "accproj"}));
-    EXPECT_EQ(projectFilter(), (FileFilter{"Accordion project", {"accproj"}}));
-    EXPECT_EQ(playerFilter(), (FileFilter{"Accordion player file", {"accplay"}}));
-    EXPECT_EQ(musicXmlFilter(), (FileFilter{"MusicXML", {"musicxml"}}));
-    EXPECT_EQ(pdfFilter(), (FileFilter{"PDF", {"pdf"}}));
+    EXPECT_EQ(filterFor(SaveKind::Project), (FileFilter{"Accordion project", {"accproj"}}));
+    EXPECT_EQ(filterFor(SaveKind::Player), (FileFilter{"Accordion player file", {"accplay"}}));
+    EXPECT_EQ(filterFor(SaveKind::MusicXml), (FileFilter{"MusicXML", {"musicxml"}}));
+    EXPECT_EQ(filterFor(SaveKind::Pdf), (FileFilter{"PDF", {"pdf"}}));
 
     EXPECT_EQ(defaultSaveName("", SaveKind::Project), "project.accproj");
     EXPECT_EQ(defaultSaveName("", SaveKind::Player), "song.accplay");
@@ -80,14 +80,15 @@ TEST(FileAccess, SaveUsesAKnownPathOrAsks) {
     std::vector<SaveOutcome> outcomes;
     auto record = [&](SaveOutcome o) { outcomes.push_back(std::move(o)); };
 
-    saveFile(platform, toBytes("one"), "Song.accproj", projectFilter(), std::string("/known.accproj"), record);
+    saveFile(platform, toBytes("one"), "Song.accproj", filterFor(SaveKind::Project), std::string("/known.accproj"),
+             record);
     platform.saveAnswer = "/chosen.accproj";
-    saveFile(platform, toBytes("two"), "Song.accproj", projectFilter(), std::nullopt, record);
+    saveFile(platform, toBytes("two"), "Song.accproj", filterFor(SaveKind::Project), std::nullopt, record);
     platform.runPending();
     platform.saveAnswer.reset();
-    saveFile(platform, toBytes("three"), "project.accproj", projectFilter(), std::nullopt, record);
+    saveFile(platform, toBytes("three"), "project.accproj", filterFor(SaveKind::Project), std::nullopt, record);
     platform.runPending();
-    saveFile(platform, toBytes("four"), "x", projectFilter(), std::string("/ro/x.accproj"), record);
+    saveFile(platform, toBytes("four"), "x", filterFor(SaveKind::Project), std::string("/ro/x.accproj"), record);
     platform.runPending();
 
     ASSERT_EQ(outcomes.size(), 4u);
@@ -99,7 +100,8 @@ TEST(FileAccess, SaveUsesAKnownPathOrAsks) {
     EXPECT_EQ(outcomes[3].error, "Read-only file system");
     // The known path showed no dialog; the others offered the name and the one filter.
     ASSERT_EQ(platform.saveDialogs.size(), 2u);
-    EXPECT_EQ(platform.saveDialogs[0], (std::pair<std::string, FileFilter>{"Song.accproj", projectFilter()}));
+    EXPECT_EQ(platform.saveDialogs[0],
+              (std::pair<std::string, FileFilter>{"Song.accproj", filterFor(SaveKind::Project)}));
     EXPECT_EQ(platform.files.at("/known.accproj"), toBytes("one"));
     EXPECT_EQ(platform.files.at("/chosen.accproj"), toBytes("two"));
     EXPECT_EQ(platform.files.size(), 2u) << "a cancelled save writes nothing";
