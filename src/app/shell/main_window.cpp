@@ -25,6 +25,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "app/dialogs/fingering_dialog.h"
 #include "app/dialogs/library_dialog.h"
 #include "app/dialogs/license_dialog.h"
@@ -115,38 +117,20 @@ KeyPress keyPressOf(const QKeyEvent& event) {
         key.digit = code - Qt::Key_0;
         return key;
     }
-    switch (code) {
-        case Qt::Key_Z:
-            key.key = ShortcutKey::Z;
-            break;
-        case Qt::Key_Y:
-            key.key = ShortcutKey::Y;
-            break;
-        case Qt::Key_Escape:
-            key.key = ShortcutKey::Escape;
-            break;
-        case Qt::Key_Delete:
-        case Qt::Key_Backspace:
-            key.key = ShortcutKey::Delete;
-            break;
-        case Qt::Key_Up:
-            key.key = ShortcutKey::Up;
-            break;
-        case Qt::Key_Down:
-            key.key = ShortcutKey::Down;
-            break;
-        case Qt::Key_Left:
-            key.key = ShortcutKey::Left;
-            break;
-        case Qt::Key_Right:
-            key.key = ShortcutKey::Right;
-            break;
-        case Qt::Key_Space:
-            key.key = ShortcutKey::Space;
-            break;
-        default:
-            break;
-    }
+    static constexpr std::pair<int, ShortcutKey> kKeys[] = {
+        {Qt::Key_Z, ShortcutKey::Z},
+        {Qt::Key_Y, ShortcutKey::Y},
+        {Qt::Key_Escape, ShortcutKey::Escape},
+        {Qt::Key_Delete, ShortcutKey::Delete},
+        {Qt::Key_Backspace, ShortcutKey::Delete},
+        {Qt::Key_Up, ShortcutKey::Up},
+        {Qt::Key_Down, ShortcutKey::Down},
+        {Qt::Key_Left, ShortcutKey::Left},
+        {Qt::Key_Right, ShortcutKey::Right},
+        {Qt::Key_Space, ShortcutKey::Space},
+    };
+    for (auto [qtKey, shortcut] : kKeys)
+        if (code == qtKey) key.key = shortcut;
     return key;
 }
 
