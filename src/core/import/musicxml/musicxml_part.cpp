@@ -34,27 +34,17 @@ struct NoteParts {
 };
 
 NoteParts partsOf(XmlNode note) {
+    static constexpr std::pair<std::string_view, XmlNode NoteParts::*> kSingle[] = {
+        {"grace", &NoteParts::grace}, {"pitch", &NoteParts::pitch}, {"duration", &NoteParts::duration},
+        {"voice", &NoteParts::voice}, {"staff", &NoteParts::staff}, {"notehead", &NoteParts::notehead}};
     NoteParts p;
     for (XmlNode c = note.first_child(); c; c = c.next_sibling()) {
         std::string_view name = c.name();
-        if (name == "chord")
-            p.chord = true;
-        else if (name == "grace")
-            p.grace = c;
-        else if (name == "pitch")
-            p.pitch = c;
-        else if (name == "duration")
-            p.duration = c;
-        else if (name == "voice")
-            p.voice = c;
-        else if (name == "staff")
-            p.staff = c;
-        else if (name == "notehead")
-            p.notehead = c;
-        else if (name == "notations")
-            p.notations.push_back(c);
-        else if (name == "tie")
-            p.ties.push_back(c);
+        if (name == "chord") p.chord = true;
+        if (name == "notations") p.notations.push_back(c);
+        if (name == "tie") p.ties.push_back(c);
+        for (auto [single, part] : kSingle)
+            if (name == single) p.*part = c;
     }
     return p;
 }
