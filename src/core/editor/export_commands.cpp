@@ -1,8 +1,8 @@
 #include "editor/export_commands.h"
 
-#include "base/error.h"
 #include "edit/mark_operations.h"
 #include "editor/player_export.h"
+#include "editor/save_command.h"
 #include "instrument/display_name.h"
 
 namespace plivora {
@@ -53,15 +53,12 @@ void exportForPlayerCommand(EditorState& state, Platform& platform, ExportKind k
                {{"names", instrumentNames(state, exported.failedVariants)}});
         changed();
     }
-    saveFile(platform, std::move(exported.bytes), defaultSaveName(state.fileName, SaveKind::Player),
-             filterFor(SaveKind::Player), std::nullopt, [&state, variantsFailed, changed](SaveOutcome outcome) {
-                 if (outcome.status == FileStatus::Cancelled) return;
-                 if (outcome.status == FileStatus::Failed)
-                     report(state, MessageKind::Error, "error.save");
-                 else if (!variantsFailed)
-                     report(state, MessageKind::Info, "exported");
-                 changed();
-             });
+    saveCommand(
+        state, platform, SaveKind::Player, [&exported] { return std::move(exported.bytes); }, std::nullopt,
+        [&state, variantsFailed](const std::string&) {
+            if (!variantsFailed) report(state, MessageKind::Info, "exported");
+        },
+        std::move(changed));
 }
 
 void confirmScoreInfo(EditorState& state, Platform& platform, const ScoreInfo& info, DerivedData& derived,
@@ -85,22 +82,12 @@ void exportScoreCommand(EditorState& state, Platform& platform, SaveKind format,
                         const std::function<Bytes(const Project&)>& render, std::function<void()> changed) {
     ProjectPtr project = state.project();
     if (!project) return;
-    Bytes bytes;
-    try {
-        bytes = render(*project);
-    } catch (const Error&) {
-        report(state, MessageKind::Error, "error.save");
-        return changed();
-    }
-    saveFile(platform, std::move(bytes), defaultSaveName(state.fileName, format), filterFor(format), std::nullopt,
-             [&state, changed](SaveOutcome outcome) {
-                 if (outcome.status == FileStatus::Cancelled) return;
-                 if (outcome.status == FileStatus::Failed)
-                     report(state, MessageKind::Error, "error.save");
-                 else
-                     report(state, MessageKind::Info, "scoreExported", {{"name", fileNameOf(outcome.path)}});
-                 changed();
-             });
+    saveCommand(
+        state, platform, format, [&] { return render(*project); }, std::nullopt,
+        [&state](const std::string& path) {
+            report(state, MessageKind::Info, "scoreExported", {{"name", fileNameOf(path)}});
+        },
+        std::move(changed));
 }
 
 }  // namespace plivora

@@ -2,10 +2,10 @@
 
 #include "arrange/arranger.h"
 #include "arrange/chord_labels.h"
-#include "base/error.h"
 #include "edit/hand_operations.h"
 #include "editor/file_access.h"
 #include "editor/open_workflow.h"
+#include "editor/save_command.h"
 #include "import/lilypond/lilypond_source.h"
 #include "open/open_flow.h"
 #include "project/project_file.h"
@@ -52,27 +52,16 @@ void openFromDialog(EditorState& state, Platform& platform, std::function<void()
 void saveProject(EditorState& state, Platform& platform, bool askForPath, std::function<void()> changed) {
     ProjectPtr project = state.project();
     if (!project) return;
-    Bytes bytes;
-    try {
-        bytes = writeProject(*project);
-    } catch (const Error&) {
-        showError(state, "error.save");
-        return changed();
-    }
-    std::optional<std::string> known = askForPath ? std::nullopt : state.filePath;
-    saveFile(platform, std::move(bytes), defaultSaveName(state.fileName, SaveKind::Project),
-             filterFor(SaveKind::Project), known, [&state, project, changed](SaveOutcome outcome) {
-                 if (outcome.status == FileStatus::Cancelled) return;
-                 if (outcome.status == FileStatus::Failed) {
-                     showError(state, "error.save");
-                 } else {
-                     state.savedProject = project;
-                     state.filePath = outcome.path;
-                     state.fileName = baseName(outcome.path);
-                     state.report(MessageKind::Info, "saved");
-                 }
-                 changed();
-             });
+    saveCommand(
+        state, platform, SaveKind::Project, [&project] { return writeProject(*project); },
+        askForPath ? std::nullopt : state.filePath,
+        [&state, project](const std::string& path) {
+            state.savedProject = project;
+            state.filePath = path;
+            state.fileName = baseName(path);
+            state.report(MessageKind::Info, "saved");
+        },
+        std::move(changed));
 }
 
 void confirmDiscard(EditorState& state, Platform& platform, std::function<void()> changed,

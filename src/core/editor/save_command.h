@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "editor/editor_state.h"
+#include "editor/file_access.h"
+#include "editor/platform.h"
+
+namespace plivora {
+
+// Renders a file and saves it as `kind`: to `knownPath` without asking, or
+// where the user picks. A render that throws or a write that fails reports
+// "error.save"; `saved` hears where the file went. `changed` follows every
+// outcome but a cancel.
+void saveCommand(EditorState& state, Platform& platform, SaveKind kind, const std::function<Bytes()>& render,
+                 const std::optional<std::string>& knownPath, std::function<void(const std::string& path)> saved,
+                 std::function<void()> changed);
+
+}  // namespace plivora
