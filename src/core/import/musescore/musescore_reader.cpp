@@ -242,11 +242,7 @@ ImportedScore readMuseScore(std::string text) {
             reader.readMeasure(measure, played.starts[k], layout.lengths[m], layout.keysAtStart[s][m]);
         }
         reader.settleGraces();
-        std::size_t room = kMaxImportedNotes - std::min(kMaxImportedNotes, notes.size() + reader.ghosts().size());
-        std::vector<ImportedNote> finished = finishNotes(std::move(reader.entries()), room);
-        bool hasNotes = !finished.empty() || !reader.ghosts().empty();
-        for (ImportedNote& n : reader.ghosts()) notes.push_back(std::move(n));
-        for (ImportedNote& n : finished) notes.push_back(std::move(n));
+        bool hasNotes = appendFinishedNotes(std::move(reader.entries()), reader.ghosts(), notes);
         Source source = staffSource(staff.part, staff.number, staff.name);
         if (hasNotes && keysSeen.insert(source.key).second) result.sources.push_back(std::move(source));
     }

@@ -215,10 +215,7 @@ ImportedScore readMusicXml(std::string text) {
             reader.readMeasure(measure, played.starts[k], layout.starting[p][m]);
         }
         reader.settleGraces();
-        std::size_t room = kMaxImportedNotes - std::min(kMaxImportedNotes, notes.size() + reader.ghosts().size());
-        std::vector<ImportedNote> finished = finishNotes(std::move(reader.entries()), room);
-        for (ImportedNote& n : reader.ghosts()) notes.push_back(std::move(n));
-        for (ImportedNote& n : finished) notes.push_back(std::move(n));
+        appendFinishedNotes(std::move(reader.entries()), reader.ghosts(), notes);
     }
 
     // A source for every staff of a part that has a note, in part order.
