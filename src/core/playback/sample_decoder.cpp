@@ -1,55 +1,23 @@
 #include "playback/sample_decoder.h"
 
-#include <sndfile.h>
-
-#include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "base/error.h"
+#include "playback/memory_sound_file.h"
 
 namespace plivora {
 
 namespace {
-
-// libsndfile's virtual I/O over a byte range.
-struct MemoryReader {
-    ByteView bytes;
-    sf_count_t position = 0;
-};
-
-sf_count_t ioLength(void* user) { return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->bytes.size()); }
-
-sf_count_t ioSeek(sf_count_t offset, int whence, void* user) {
-    auto* r = static_cast<MemoryReader*>(user);
-    sf_count_t base = whence == SEEK_CUR ? r->position : whence == SEEK_END ? ioLength(user) : 0;
-    sf_count_t target = base + offset;
-    if (target < 0 || target > ioLength(user)) return -1;
-    r->position = target;
-    return target;
-}
-
-sf_count_t ioRead(void* out, sf_count_t count, void* user) {
-    auto* r = static_cast<MemoryReader*>(user);
-    sf_count_t n = std::clamp<sf_count_t>(count, 0, ioLength(user) - r->position);
-    if (n > 0) std::memcpy(out, r->bytes.data() + r->position, static_cast<std::size_t>(n));
-    r->position += n;
-    return n;
-}
-
-sf_count_t ioWrite(const void*, sf_count_t, void*) { return 0; }
-sf_count_t ioTell(void* user) { return static_cast<MemoryReader*>(user)->position; }
 
 [[noreturn]] void fail(const std::string& detail) { throw Error("bad-sample", detail); }
 
 }  // namespace
 
 DecodedAudio decodeAudio(ByteView bytes) {
-    SF_VIRTUAL_IO io{ioLength, ioSeek, ioRead, ioWrite, ioTell};
-    MemoryReader reader{bytes, 0};
+    MemorySoundFile memory(bytes);
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open_virtual(&io, SFM_READ, &info, &reader), sf_close);
+    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(memory.open(SFM_READ, info), sf_close);
     if (!file) fail(sf_strerror(nullptr));
     if (info.samplerate < 1000 || info.samplerate > 384000) fail("sample rate " + std::to_string(info.samplerate));
     if (info.channels < 1 || info.channels > kMaxSampleChannels) fail(std::to_string(info.channels) + " channels");
