@@ -134,7 +134,7 @@ void fields(V& v, R& i) {
 // A project's register changes.
 template <class V, RecordOf<RegisterChange> R>
 void fields(V& v, R& c) {
-    v("tick", c.tick, {.min = 0, .max = kMaxTick});
+    v("tick", c.tick, kTickRule);
     v("register", c.registerId);
 }
 

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/ticks.h"
+
 namespace plivora {
 
 // One list of fields per record serves reading and writing JSON. A record
@@ -56,6 +58,12 @@ struct FieldRule {
     // otherwise it is neither written nor read.
     bool when = true;
 };
+
+// The rules of the kinds of field many records have.
+inline constexpr FieldRule kTickRule{.min = 0, .max = kMaxTick};  // a position in the piece
+inline constexpr FieldRule kDurationRule{.min = 1, .max = kMaxTick};
+inline constexpr FieldRule kPitchRule{.min = 0, .max = 127};      // MIDI
+inline constexpr FieldRule kFifthsRule{.min = -128, .max = 127};  // a key, by its sharps (flats below 0)
 
 // Empty as v.optional() means it.
 template <class T>

@@ -20,15 +20,15 @@ void fields(V& v, R& s) {
 
 template <class V, RecordOf<WrittenNote> R>
 void fields(V& v, R& w) {
-    v("tick", w.tick, {.min = 0, .max = kMaxTick});
-    v("dur", w.dur, {.min = 1, .max = kMaxTick});
-    v("pitch", w.pitch, {.min = 0, .max = 127});
+    v("tick", w.tick, kTickRule);
+    v("dur", w.dur, kDurationRule);
+    v("pitch", w.pitch, kPitchRule);
 }
 
 template <class V, RecordOf<Graces> R>
 void fields(V& v, R& g) {
     v.constant("kind", "grace");
-    v("pitches", g.pitches, {.min = 0, .max = 127});
+    v("pitches", g.pitches, kPitchRule);
     v("slash", g.slash);
 }
 
@@ -45,7 +45,7 @@ void fields(V& v, R& o) {
 template <class V, RecordOf<Origin> R>
 void fields(V& v, R& o) {
     v("group", o.group);
-    v("fifths", o.fifths, {.min = -128, .max = 127});
+    v("fifths", o.fifths, kFifthsRule);
     v("written", o.written);
     v.optional("graces", o.graces);
     v.optional("ornament", o.ornament);
@@ -64,9 +64,9 @@ void fields(V& v, R& a) {
 template <class V, RecordOf<Note> R>
 void fields(V& v, R& n) {
     v("id", n.id, {.min = 1});
-    v("tick", n.tick, {.min = 0, .max = kMaxTick});
-    v("dur", n.dur, {.min = 1, .max = kMaxTick});
-    v("pitch", n.pitch, {.min = 0, .max = 127});
+    v("tick", n.tick, kTickRule);
+    v("dur", n.dur, kDurationRule);
+    v("pitch", n.pitch, kPitchRule);
     v.defaulted("source", n.source);
     v.optional("fingering", n.fingering, {.min = 1, .max = 5});
     v.optional("origin", n.origin);

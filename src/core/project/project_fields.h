@@ -21,33 +21,33 @@ void fields(V& v, R& m) {
 
 template <class V, RecordOf<TempoPoint> R>
 void fields(V& v, R& t) {
-    v("tick", t.tick, {.min = 0, .max = kMaxTick});
+    v("tick", t.tick, kTickRule);
     v("bpm", t.bpm, {.positive = true});
 }
 
 template <class V, RecordOf<TimeSignature> R>
 void fields(V& v, R& t) {
-    v("tick", t.tick, {.min = 0, .max = kMaxTick});
+    v("tick", t.tick, kTickRule);
     v("num", t.num, {.min = 0, .max = 255});
     v("den", t.den, {.min = 1, .max = 1 << 30});
 }
 
 template <class V, RecordOf<KeySignature> R>
 void fields(V& v, R& k) {
-    v("tick", k.tick, {.min = 0, .max = kMaxTick});
-    v("fifths", k.fifths, {.min = -128, .max = 127});
+    v("tick", k.tick, kTickRule);
+    v("fifths", k.fifths, kFifthsRule);
 }
 
 template <class V, RecordOf<ExpressionPoint> R>
 void fields(V& v, R& e) {
-    v("tick", e.tick, {.min = 0, .max = kMaxTick});
+    v("tick", e.tick, kTickRule);
     v("value", e.value);
     v("shape", e.shape);
 }
 
 template <class V, RecordOf<LeftModeChange> R>
 void fields(V& v, R& c) {
-    v("tick", c.tick, {.min = 0, .max = kMaxTick});
+    v("tick", c.tick, kTickRule);
     v("mode", c.mode);
 }
 
@@ -62,13 +62,13 @@ void fields(V& v, R& s) {
 
 template <class V, RecordOf<BellowsMark> R>
 void fields(V& v, R& b) {
-    v("tick", b.tick, {.min = 0, .max = kMaxTick});
+    v("tick", b.tick, kTickRule);
     v("dir", b.dir);
 }
 
 template <class V, RecordOf<Label> R>
 void fields(V& v, R& l) {
-    v("tick", l.tick, {.min = 0, .max = kMaxTick});
+    v("tick", l.tick, kTickRule);
     v("hand", l.hand);
     v("text", l.text);
 }
@@ -81,8 +81,8 @@ void fields(V& v, R& s) {
 
 template <class V, RecordOf<DynamicMark> R>
 void fields(V& v, R& d) {
-    v("tick", d.tick, {.min = 0, .max = kMaxTick});
-    v.optional("end", d.end, {.min = 0, .max = kMaxTick});
+    v("tick", d.tick, kTickRule);
+    v.optional("end", d.end, kTickRule);
     v("mark", d.mark);
 }
 
