@@ -241,8 +241,7 @@ ImportedScore readMuseScore(std::string text) {
                 budget.spend(1 + static_cast<std::size_t>(std::distance(voice.begin(), voice.end())));
             reader.readMeasure(measure, played.starts[k], layout.lengths[m], layout.keysAtStart[s][m]);
         }
-        reader.settleGraces();
-        bool hasNotes = appendFinishedNotes(std::move(reader.entries()), reader.ghosts(), notes);
+        bool hasNotes = reader.notes().appendTo(notes);
         Source source = staffSource(staff.part, staff.number, staff.name);
         if (hasNotes && keysSeen.insert(source.key).second) result.sources.push_back(std::move(source));
     }

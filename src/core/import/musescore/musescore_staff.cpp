@@ -104,10 +104,6 @@ SourceRef StaffReader::sourceOf(const Voice& v) const {
     return source;
 }
 
-void StaffReader::settleGraces() { settleLeftoverGraces(entries_, graces_); }
-
-void StaffReader::checkNoteCount() const { checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_); }
-
 void StaffReader::readMeasure(XmlNode measure, Tick start, Tick length, int fifths) {
     // Voices never move before their measure: shifts that ended earlier are done with.
     std::erase_if(shifts_, [&](const auto& s) { return s.second.to <= start; });
@@ -187,16 +183,16 @@ void StaffReader::settleAfterGraces(const Voice& v) {
     auto after = afterGraces_.find(v.key);
     if (after == afterGraces_.end()) return;
     if (v.last) {
-        placeGracesAfter(entries_, *v.last, after->second.graces);
-        waitingGraces_ -= after->second.graces.size();
+        placeGracesAfter(notes_.entries, *v.last, after->second.graces);
+        notes_.waitingGraces -= after->second.graces.size();
     } else {
         // Nothing to follow: they lead to the voice's next note instead.
-        LeftoverGraces& waiting = graces_[v.key];
+        LeftoverGraces& waiting = notes_.graces[v.key];
         if (waiting.graces.empty()) waiting.tick = after->second.tick, waiting.source = after->second.source;
         waiting.graces.insert(waiting.graces.end(), after->second.graces.begin(), after->second.graces.end());
     }
     afterGraces_.erase(after);
-    checkNoteCount();
+    notes_.checkCount();
 }
 
 void StaffReader::readSpanner(XmlNode spanner, Voice& v) {
@@ -278,8 +274,7 @@ void StaffReader::readChord(XmlNode chord, Voice& v) {
         int pitch = written.value_or(60) + shift;
         if (pitch < 0 || pitch > 127) continue;  // no sound a MIDI number names
         if (textAt(note, "play") == "0") {
-            ghosts_.push_back(ghostNote(static_cast<double>(now), static_cast<double>(length), pitch, source));
-            checkNoteCount();
+            notes_.addGhost(ghostNote(static_cast<double>(now), static_cast<double>(length), pitch, source));
             continue;
         }
         played.push_back({note, pitch});
@@ -288,12 +283,12 @@ void StaffReader::readChord(XmlNode chord, Voice& v) {
 
     if (grace != GraceKind::None) {
         // MuseScore writes the graces of a chord, before and after, ahead of it.
-        LeftoverGraces& waiting = grace == GraceKind::Before ? graces_[v.key] : afterGraces_[v.key];
+        LeftoverGraces& waiting = grace == GraceKind::Before ? notes_.graces[v.key] : afterGraces_[v.key];
         if (waiting.graces.empty()) waiting.tick = static_cast<double>(now), waiting.source = source;
         for (const Played& p : played)
             waiting.graces.push_back({p.pitch, child(chord, "acciaccatura") ? true : false, fingeringOf(p.note)});
-        waitingGraces_ += played.size();
-        checkNoteCount();
+        notes_.waitingGraces += played.size();
+        notes_.checkCount();
         return;
     }
 
@@ -313,24 +308,15 @@ void StaffReader::readChord(XmlNode chord, Voice& v) {
     const bool legato = (open > 0 || starts > 0) && ends == 0;
     open = std::clamp(open + starts - ends, 0, 1'000'000);
     const bool arpeggio = static_cast<bool>(child(chord, "Arpeggio"));
-    std::vector<WaitingGrace> taken;
-    if (auto it = graces_.find(v.key); it != graces_.end()) {
-        taken = std::move(it->second.graces);
-        graces_.erase(it);
-        waitingGraces_ -= taken.size();
-    }
+    std::vector<WaitingGrace> taken = notes_.takeGraces(v.key);
 
     bool first = true;
     for (const Played& p : played) {
         TieMarks tie = tiesOf(p.note);
-        const auto tieKey = std::make_pair(v.key, p.pitch);
         if (tie.ends) {
-            if (auto it = openTies_.find(tieKey); it != openTies_.end()) {
-                NoteEntry& tied = entries_[it->second];
-                tied.note.dur = std::max(1.0, static_cast<double>(now + std::max<Tick>(1, length)) - tied.note.tick);
-                tied.legato = legato;
-                v.last = it->second;
-                if (!tie.starts) openTies_.erase(it);
+            double end = static_cast<double>(now + std::max<Tick>(1, length));
+            if (std::optional<std::size_t> tied = notes_.extendTie(v.key, p.pitch, end, legato, tie.starts)) {
+                v.last = tied;
                 continue;
             }
         }
@@ -353,12 +339,10 @@ void StaffReader::readChord(XmlNode chord, Voice& v) {
         e.arpeggio = arpeggio;
         e.ornament = marks.ornament;
         e.fifths = v.fifths;
-        if (first) attachGraces(e, taken, entries_);
+        if (first) attachGraces(e, taken, notes_.entries);
         first = false;
-        if (tie.starts) openTies_[tieKey] = entries_.size();
-        v.last = entries_.size();
-        entries_.push_back(std::move(e));
-        checkNoteCount();
+        v.last = notes_.entries.size();
+        notes_.add(std::move(e));
     }
     v.position = std::clamp<Tick>(v.position + length, 0, kMaxMeasureTicks);
 

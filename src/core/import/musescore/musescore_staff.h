@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "import/notated/notated_score.h"
-#include "import/notated/note_entries.h"
+#include "import/notated/staff_notes.h"
 #include "io/xml_document.h"
 
 namespace plivora::musescore {
@@ -32,10 +32,7 @@ public:
     // One played measure: its start, length and the key in force at its start.
     void readMeasure(XmlNode measure, Tick start, Tick length, int fifths);
 
-    // Graces still waiting at the end of the staff go to the notes nearest them.
-    void settleGraces();
-    std::vector<NoteEntry>& entries() { return entries_; }
-    std::vector<ImportedNote>& ghosts() { return ghosts_; }
+    StaffNotes& notes() { return notes_; }
 
 private:
     // What one voice carries while one measure is read.
@@ -67,18 +64,13 @@ private:
     void closeShift(Tick at);
     int shiftAt(Tick tick) const;
     void settleAfterGraces(const Voice& v);
-    void checkNoteCount() const;
     SourceRef sourceOf(const Voice& v) const;
 
     const SelectedStaff& staff_;
     ScoreMarks& marks_;
-    std::vector<NoteEntry> entries_;
-    std::vector<ImportedNote> ghosts_;
-    std::map<std::pair<std::string, int>, std::size_t> openTies_;  // (voice key, pitch) -> entry
-    std::unordered_map<std::string, int> openSlurs_;               // by voice key
-    std::map<std::string, LeftoverGraces> graces_;                 // by voice key
+    StaffNotes notes_;
+    std::unordered_map<std::string, int> openSlurs_;  // by voice key
     std::map<std::string, LeftoverGraces> afterGraces_;
-    std::size_t waitingGraces_ = 0;
     std::map<Tick, OctaveShift> shifts_;  // by the tick they start
     std::optional<Tick> openShift_;
     std::unordered_map<std::string, std::string> spannerKinds_;  // old-style spanners by id

@@ -300,16 +300,15 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
     });
 
     if (p.notehead && attributeText(p.notehead, "parentheses") == "yes") {
-        ghosts_.push_back(ghostNote(static_cast<double>(start), static_cast<double>(d), pitch, source));
-        checkNoteCount();
+        notes_.addGhost(ghostNote(static_cast<double>(start), static_cast<double>(d), pitch, source));
         return;
     }
     if (p.grace) {
-        LeftoverGraces& waiting = graces_[voiceKey];
+        LeftoverGraces& waiting = notes_.graces[voiceKey];
         if (waiting.graces.empty()) waiting.tick = static_cast<double>(start), waiting.source = source;
         waiting.graces.push_back({pitch, attributeText(p.grace, "slash") == "yes", fingering});
-        ++waitingGraces_;
-        checkNoteCount();
+        ++notes_.waitingGraces;
+        notes_.checkCount();
         return;
     }
 
@@ -339,16 +338,9 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
     };
     for (XmlNode t : p.ties) tieType(t);
     eachNotation(p, "tied", tieType);
-    const auto tieKey = std::make_pair(voiceKey, pitch);
-    if (tieStop) {
-        if (auto it = openTies_.find(tieKey); it != openTies_.end()) {
-            NoteEntry& tied = entries_[it->second];
-            tied.note.dur = std::max(1.0, static_cast<double>(start + std::max<Tick>(1, d)) - tied.note.tick);
-            tied.legato = legato;
-            if (!tieStart) openTies_.erase(it);
-            return;
-        }
-    }
+    if (tieStop &&
+        notes_.extendTie(voiceKey, pitch, static_cast<double>(start + std::max<Tick>(1, d)), legato, tieStart))
+        return;
 
     NoteEntry e;
     e.note.tick = static_cast<double>(start);
@@ -374,18 +366,8 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
     e.ornament = ornamentOf(p);
     e.fifths = state.concertFifths();
 
-    if (auto waiting = graces_.find(voiceKey); waiting != graces_.end()) {
-        attachGraces(e, waiting->second.graces, entries_);
-        waitingGraces_ -= waiting->second.graces.size();
-        graces_.erase(waiting);
-    }
-    if (tieStart) openTies_[tieKey] = entries_.size();
-    entries_.push_back(std::move(e));
-    checkNoteCount();
+    attachGraces(e, notes_.takeGraces(voiceKey), notes_.entries);
+    notes_.add(std::move(e));
 }
-
-void PartReader::settleGraces() { settleLeftoverGraces(entries_, graces_); }
-
-void PartReader::checkNoteCount() const { checkNoteLimit(entries_.size() + ghosts_.size() + waitingGraces_); }
 
 }  // namespace plivora::musicxml

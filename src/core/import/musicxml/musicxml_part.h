@@ -12,7 +12,7 @@
 
 #include "import/notated/measure_flow.h"
 #include "import/notated/notated_score.h"
-#include "import/notated/note_entries.h"
+#include "import/notated/staff_notes.h"
 #include "io/xml_document.h"
 
 namespace plivora::musicxml {
@@ -43,10 +43,7 @@ public:
     // One played measure from its saved starting state.
     void readMeasure(XmlNode measure, Tick start, PartState state);
 
-    // Graces still waiting at the end of the part go to the notes nearest them.
-    void settleGraces();
-    std::vector<NoteEntry>& entries() { return entries_; }
-    std::vector<ImportedNote>& ghosts() { return ghosts_; }
+    StaffNotes& notes() { return notes_; }
 
 private:
     struct Position {
@@ -60,16 +57,11 @@ private:
     void readDirection(XmlNode direction, const Position& at, const PartState& state);
     void readHarmony(XmlNode harmony, const Position& at, const PartState& state);
     void readNote(XmlNode note, Position& at, const PartState& state);
-    void checkNoteCount() const;
 
     std::string partId_;
     ScoreMarks& marks_;
-    std::vector<NoteEntry> entries_;
-    std::vector<ImportedNote> ghosts_;
-    std::size_t waitingGraces_ = 0;
+    StaffNotes notes_;
     std::unordered_map<std::string, std::set<std::string>> openSlurs_;  // by voice key
-    std::map<std::pair<std::string, int>, std::size_t> openTies_;       // (voice key, pitch) -> entry
-    std::map<std::string, LeftoverGraces> graces_;                      // by voice key
 };
 
 // The label text of a "harmony" element; empty when it names nothing.

@@ -214,8 +214,7 @@ ImportedScore readMusicXml(std::string text) {
             budget.spend(static_cast<std::size_t>(std::distance(measure.begin(), measure.end())));
             reader.readMeasure(measure, played.starts[k], layout.starting[p][m]);
         }
-        reader.settleGraces();
-        appendFinishedNotes(std::move(reader.entries()), reader.ghosts(), notes);
+        reader.notes().appendTo(notes);
     }
 
     // A source for every staff of a part that has a note, in part order.

@@ -253,14 +253,4 @@ std::vector<ImportedNote> finishNotes(std::vector<NoteEntry> entries, std::size_
     return out;
 }
 
-bool appendFinishedNotes(std::vector<NoteEntry> entries, std::vector<ImportedNote>& ghosts,
-                         std::vector<ImportedNote>& notes) {
-    std::size_t room = kMaxImportedNotes - std::min(kMaxImportedNotes, notes.size() + ghosts.size());
-    std::vector<ImportedNote> finished = finishNotes(std::move(entries), room);
-    bool any = !finished.empty() || !ghosts.empty();
-    for (ImportedNote& n : ghosts) notes.push_back(std::move(n));
-    for (ImportedNote& n : finished) notes.push_back(std::move(n));
-    return any;
-}
-
 }  // namespace plivora

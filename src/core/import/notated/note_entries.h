@@ -79,10 +79,6 @@ void settleLeftoverGraces(std::vector<NoteEntry>& entries, std::map<std::string,
 // entries' order, each ornament replaced by its notes in place. Throws
 // ImportError("too-large") when more than `limit` notes would result.
 std::vector<ImportedNote> finishNotes(std::vector<NoteEntry> entries, std::size_t limit = kMaxImportedNotes);
-// One staff's notes finished and appended to the score's, its ghost notes
-// first, within the cap on a score's notes; says whether it had any.
-bool appendFinishedNotes(std::vector<NoteEntry> entries, std::vector<ImportedNote>& ghosts,
-                         std::vector<ImportedNote>& notes);
 
 // "tick:pitch:source key", the group of the notes played for one written note.
 std::string originGroup(double tick, int pitch, const SourceRef& source);
