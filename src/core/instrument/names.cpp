@@ -73,24 +73,10 @@ std::string chordLabel(Role role, ChordStyle style) {
         {"Б", "М", "7", "Зм"},
         {"маж", "мін", "7", "зм"},
     }};
-    int column = 0;
-    switch (role) {
-        case Role::Major:
-            column = 0;
-            break;
-        case Role::Minor:
-            column = 1;
-            break;
-        case Role::Seventh:
-            column = 2;
-            break;
-        case Role::Diminished:
-            column = 3;
-            break;
-        default:
-            return {};
-    }
-    return std::string(kLabels[static_cast<std::size_t>(style)][static_cast<std::size_t>(column)]);
+    static constexpr Role kColumns[] = {Role::Major, Role::Minor, Role::Seventh, Role::Diminished};
+    for (std::size_t column = 0; column < std::size(kColumns); ++column)
+        if (kColumns[column] == role) return std::string(kLabels[static_cast<std::size_t>(style)][column]);
+    return {};
 }
 
 std::string buttonLabel(const ButtonSound* sound, OctaveNumbering octaves, NoteNames names, ChordStyle style) {
