@@ -404,6 +404,8 @@ FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vec
     if (old) {
         SearchMemo::Reader earlier(*old);
         while (prefix < std::min(n, m) && same(keys[prefix], earlier[prefix].key)) ++prefix;
+        // The search resumes from the totals of the event before; they must be exact.
+        while (prefix > 0 && !earlier[prefix - 1].exact) --prefix;
         while (suffix < std::min(n, m) - prefix && same(keys[n - 1 - suffix], earlier[m - 1 - suffix].key)) ++suffix;
     }
 
@@ -426,12 +428,12 @@ FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vec
             search.link(before, current, predecessors, exhaustive);
         EventShape shape{current.capped, static_cast<std::uint32_t>(current.fingerChoices),
                          static_cast<std::uint32_t>(current.counted)};
-        memo.add({keys[e], shape, current.total, predecessors});
+        memo.add(keys[e], shape, current.total, predecessors);
         // Past the last changed event, equal totals mean that the rest of
         // the earlier run holds unchanged.
         if (e >= n - suffix) {
             std::size_t j = e + m - n;
-            if (same<SearchCost>(current.total, (*old)[j].totals)) {
+            if ((*old)[j].holds(current.total)) {
                 memo.copy(*old, j + 1, m);
                 break;
             }

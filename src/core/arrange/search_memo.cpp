@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace plivora {
 
@@ -24,16 +25,46 @@ void append(std::vector<T>& all, std::vector<std::uint32_t>& ends, std::span<con
 
 }  // namespace
 
+bool EventRecord::holds(std::span<const SearchCost> values) const {
+    return exact && std::equal(totals.begin(), totals.end(), values.begin(), values.end());
+}
+
 EventRecord MemoChunk::operator[](std::size_t i) const {
-    return {slice(keys_, keyEnds_, i), shapes_[i], slice(totals_, totalEnds_, i),
+    return {slice(keys_, keyEnds_, i), shapes_[i], slice(totals_, totalEnds_, i), exact_[i] != 0,
             slice(predecessors_, predecessorEnds_, i)};
 }
 
 void MemoChunk::add(const EventRecord& record) {
     append(keys_, keyEnds_, record.key);
     append(totals_, totalEnds_, record.totals);
+    exact_.push_back(record.exact ? 1 : 0);
     append(predecessors_, predecessorEnds_, record.predecessors);
     shapes_.push_back(record.shape);
+}
+
+void MemoChunk::add(std::span<const std::uint64_t> key, EventShape shape, std::span<const SearchCost> totals,
+                    std::span<const std::uint16_t> predecessors) {
+    append(keys_, keyEnds_, key);
+    bool exact = true;
+    for (SearchCost t : totals) {
+        exact = exact && t <= std::numeric_limits<std::int32_t>::max();
+        totals_.push_back(static_cast<std::int32_t>(std::min<SearchCost>(t, std::numeric_limits<std::int32_t>::max())));
+    }
+    totalEnds_.push_back(static_cast<std::uint32_t>(totals_.size()));
+    exact_.push_back(exact ? 1 : 0);
+    append(predecessors_, predecessorEnds_, predecessors);
+    shapes_.push_back(shape);
+}
+
+void MemoChunk::seal() {
+    keys_.shrink_to_fit();
+    keyEnds_.shrink_to_fit();
+    totals_.shrink_to_fit();
+    totalEnds_.shrink_to_fit();
+    exact_.shrink_to_fit();
+    predecessors_.shrink_to_fit();
+    predecessorEnds_.shrink_to_fit();
+    shapes_.shrink_to_fit();
 }
 
 SearchMemo::SearchMemo(FingeringWeights weights, std::vector<int> fingers)
@@ -69,7 +100,14 @@ std::size_t SearchMemo::sharedChunks(const SearchMemo& other) const {
 SearchMemo::Builder::Builder(FingeringWeights weights, std::vector<int> fingers)
     : memo_(std::make_shared<SearchMemo>(weights, std::move(fingers))) {}
 
-void SearchMemo::Builder::add(const EventRecord& record) {
+void SearchMemo::Builder::add(std::span<const std::uint64_t> key, EventShape shape, std::span<const SearchCost> totals,
+                              std::span<const std::uint16_t> predecessors) {
+    if (!pending_) pending_ = std::make_shared<MemoChunk>();
+    pending_->add(key, shape, totals, predecessors);
+    if (pending_->size() >= kChunkEvents) flush();
+}
+
+void SearchMemo::Builder::keep(const EventRecord& record) {
     if (!pending_) pending_ = std::make_shared<MemoChunk>();
     pending_->add(record);
     if (pending_->size() >= kChunkEvents) flush();
@@ -90,12 +128,13 @@ void SearchMemo::Builder::copy(const SearchMemo& from, std::size_t begin, std::s
             i += chunk.size();
             continue;
         }
-        for (; i < std::min(end, first + chunk.size()); ++i) add(chunk[i - first]);
+        for (; i < std::min(end, first + chunk.size()); ++i) keep(chunk[i - first]);
     }
 }
 
 void SearchMemo::Builder::flush() {
     if (!pending_ || pending_->size() == 0) return;
+    pending_->seal();
     memo_->starts_.push_back(memo_->size_);
     memo_->size_ += pending_->size();
     memo_->chunks_.push_back(std::move(pending_));

@@ -23,12 +23,19 @@ struct EventShape {
 
 // What the search keeps of one event: its content, to tell whether the next
 // run's event is the same one, the totals of its states less the cheapest,
-// and each state's best predecessor (none for the first event).
+// and each state's best predecessor (none for the first event). Totals are
+// kept in 32 bits; larger ones (a state priced out by a forbidden move)
+// saturate, and the record is then not `exact`: the search neither resumes
+// from it nor stops at it. The cheapest state stays exact either way.
 struct EventRecord {
     std::span<const std::uint64_t> key;
     EventShape shape;
-    std::span<const SearchCost> totals;
+    std::span<const std::int32_t> totals;
+    bool exact = true;
     std::span<const std::uint16_t> predecessors;
+
+    // The record holds exactly these totals.
+    bool holds(std::span<const SearchCost> totals) const;
 };
 
 // Records of a run of consecutive events, stored flat.
@@ -37,12 +44,17 @@ public:
     std::size_t size() const { return shapes_.size(); }
     EventRecord operator[](std::size_t i) const;
     void add(const EventRecord& record);
+    void add(std::span<const std::uint64_t> key, EventShape shape, std::span<const SearchCost> totals,
+             std::span<const std::uint16_t> predecessors);
+    // Gives back the room the vectors grew into; a chunk is read-only after.
+    void seal();
 
 private:
     std::vector<std::uint64_t> keys_;
     std::vector<std::uint32_t> keyEnds_;
-    std::vector<SearchCost> totals_;
+    std::vector<std::int32_t> totals_;
     std::vector<std::uint32_t> totalEnds_;
+    std::vector<std::uint8_t> exact_;
     std::vector<std::uint16_t> predecessors_;
     std::vector<std::uint32_t> predecessorEnds_;
     std::vector<EventShape> shapes_;
@@ -79,12 +91,14 @@ public:
     class Builder {
     public:
         Builder(FingeringWeights weights, std::vector<int> fingers);
-        void add(const EventRecord& record);
+        void add(std::span<const std::uint64_t> key, EventShape shape, std::span<const SearchCost> totals,
+                 std::span<const std::uint16_t> predecessors);
         // The records [begin, end) of `from`; whole chunks are shared.
         void copy(const SearchMemo& from, std::size_t begin, std::size_t end);
         std::shared_ptr<const SearchMemo> finish();
 
     private:
+        void keep(const EventRecord& record);
         void flush();
         std::shared_ptr<SearchMemo> memo_;
         std::shared_ptr<MemoChunk> pending_;
