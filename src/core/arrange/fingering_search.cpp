@@ -404,8 +404,6 @@ FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vec
     if (old) {
         SearchMemo::Reader earlier(*old);
         while (prefix < std::min(n, m) && same(keys[prefix], earlier[prefix].key)) ++prefix;
-        // The search resumes from the totals of the event before; they must be exact.
-        while (prefix > 0 && !earlier[prefix - 1].exact) --prefix;
         while (suffix < std::min(n, m) - prefix && same(keys[n - 1 - suffix], earlier[m - 1 - suffix].key)) ++suffix;
     }
 
@@ -415,8 +413,8 @@ FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vec
     Layer current;
     if (prefix > 0) {
         search.build(events[prefix - 1], before);
-        auto totals = (*old)[prefix - 1].totals;
-        before.total.assign(totals.begin(), totals.end());
+        EventRecord record = (*old)[prefix - 1];
+        for (std::size_t s = 0; s < record.states(); ++s) before.total[s] = record.total(s);
     }
     std::vector<std::uint16_t> predecessors;
     for (std::size_t e = prefix; e < n; ++e) {
@@ -443,8 +441,10 @@ FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vec
     run.memo = memo.finish();
 
     SearchMemo::Reader all(*run.memo);
-    auto last = all[n - 1].totals;
-    std::size_t state = static_cast<std::size_t>(std::min_element(last.begin(), last.end()) - last.begin());
+    EventRecord last = all[n - 1];
+    std::size_t state = 0;
+    for (std::size_t s = 1; s < last.states(); ++s)
+        if (last.total(s) < last.total(state)) state = s;
     std::vector<const PressButton*> chosen;
     for (std::size_t e = n; e-- > 0;) {
         EventRecord record = all[e];

@@ -26,18 +26,19 @@ void append(std::vector<T>& all, std::vector<std::uint32_t>& ends, std::span<con
 }  // namespace
 
 bool EventRecord::holds(std::span<const SearchCost> values) const {
-    return exact && std::equal(totals.begin(), totals.end(), values.begin(), values.end());
+    if (!wideTotals.empty()) return std::equal(wideTotals.begin(), wideTotals.end(), values.begin(), values.end());
+    return std::equal(narrowTotals.begin(), narrowTotals.end(), values.begin(), values.end());
 }
 
 EventRecord MemoChunk::operator[](std::size_t i) const {
-    return {slice(keys_, keyEnds_, i), shapes_[i], slice(totals_, totalEnds_, i), exact_[i] != 0,
+    return {slice(keys_, keyEnds_, i), shapes_[i], slice(totals_, totalEnds_, i), slice(wideTotals_, wideEnds_, i),
             slice(predecessors_, predecessorEnds_, i)};
 }
 
 void MemoChunk::add(const EventRecord& record) {
     append(keys_, keyEnds_, record.key);
-    append(totals_, totalEnds_, record.totals);
-    exact_.push_back(record.exact ? 1 : 0);
+    append(totals_, totalEnds_, record.narrowTotals);
+    append(wideTotals_, wideEnds_, record.wideTotals);
     append(predecessors_, predecessorEnds_, record.predecessors);
     shapes_.push_back(record.shape);
 }
@@ -45,13 +46,16 @@ void MemoChunk::add(const EventRecord& record) {
 void MemoChunk::add(std::span<const std::uint64_t> key, EventShape shape, std::span<const SearchCost> totals,
                     std::span<const std::uint16_t> predecessors) {
     append(keys_, keyEnds_, key);
-    bool exact = true;
-    for (SearchCost t : totals) {
-        exact = exact && t <= std::numeric_limits<std::int32_t>::max();
-        totals_.push_back(static_cast<std::int32_t>(std::min<SearchCost>(t, std::numeric_limits<std::int32_t>::max())));
+    bool narrow = std::all_of(totals.begin(), totals.end(), [](SearchCost t) {
+        return t >= std::numeric_limits<std::int32_t>::min() && t <= std::numeric_limits<std::int32_t>::max();
+    });
+    if (narrow) {
+        totals_.insert(totals_.end(), totals.begin(), totals.end());
+        wideEnds_.push_back(static_cast<std::uint32_t>(wideTotals_.size()));
+    } else {
+        append(wideTotals_, wideEnds_, totals);
     }
     totalEnds_.push_back(static_cast<std::uint32_t>(totals_.size()));
-    exact_.push_back(exact ? 1 : 0);
     append(predecessors_, predecessorEnds_, predecessors);
     shapes_.push_back(shape);
 }
@@ -61,7 +65,8 @@ void MemoChunk::seal() {
     keyEnds_.shrink_to_fit();
     totals_.shrink_to_fit();
     totalEnds_.shrink_to_fit();
-    exact_.shrink_to_fit();
+    wideTotals_.shrink_to_fit();
+    wideEnds_.shrink_to_fit();
     predecessors_.shrink_to_fit();
     predecessorEnds_.shrink_to_fit();
     shapes_.shrink_to_fit();

@@ -24,16 +24,17 @@ struct EventShape {
 // What the search keeps of one event: its content, to tell whether the next
 // run's event is the same one, the totals of its states less the cheapest,
 // and each state's best predecessor (none for the first event). Totals are
-// kept in 32 bits; larger ones (a state priced out by a forbidden move)
-// saturate, and the record is then not `exact`: the search neither resumes
-// from it nor stops at it. The cheapest state stays exact either way.
+// kept in 32 bits where they fit, which is nearly everywhere; a state priced
+// out by forbidden moves can need 64.
 struct EventRecord {
     std::span<const std::uint64_t> key;
     EventShape shape;
-    std::span<const std::int32_t> totals;
-    bool exact = true;
+    std::span<const std::int32_t> narrowTotals;
+    std::span<const SearchCost> wideTotals;  // used instead when not empty
     std::span<const std::uint16_t> predecessors;
 
+    std::size_t states() const { return wideTotals.empty() ? narrowTotals.size() : wideTotals.size(); }
+    SearchCost total(std::size_t state) const { return wideTotals.empty() ? narrowTotals[state] : wideTotals[state]; }
     // The record holds exactly these totals.
     bool holds(std::span<const SearchCost> totals) const;
 };
@@ -54,7 +55,8 @@ private:
     std::vector<std::uint32_t> keyEnds_;
     std::vector<std::int32_t> totals_;
     std::vector<std::uint32_t> totalEnds_;
-    std::vector<std::uint8_t> exact_;
+    std::vector<SearchCost> wideTotals_;
+    std::vector<std::uint32_t> wideEnds_;
     std::vector<std::uint16_t> predecessors_;
     std::vector<std::uint32_t> predecessorEnds_;
     std::vector<EventShape> shapes_;

@@ -282,7 +282,7 @@ TEST(OptimiseFingering, ResumingChangesNoChoice) {
     const std::vector<FingeringWeights> weights = weightSets();
     const std::vector<int> fingers{1, 2, 3, 4, 5};
     int resumedLocally = 0;
-    int inexact = 0;  // records whose totals saturated: locked fingers struck while held
+    int wide = 0;  // records whose totals need 64 bits: locked fingers struck while held
     for (int round = 0; round < 12; ++round) {
         const FingeringWeights& w = weights[static_cast<std::size_t>(round % 3)];
         const bool stradella = round % 3 == 1;
@@ -311,14 +311,15 @@ TEST(OptimiseFingering, ResumingChangesNoChoice) {
             ASSERT_EQ(resumed.choices.nested(), optimiseFingering(events, fingers, w)) << round << " edit " << edit;
             ASSERT_EQ(resumed.memo->size(), events.size());
             if (resumed.memo->sharedChunks(*run.memo) * 2 > resumed.memo->chunkCount()) ++resumedLocally;
-            for (std::size_t e = 0; e < resumed.memo->size(); ++e) inexact += (*resumed.memo)[e].exact ? 0 : 1;
+            for (std::size_t e = 0; e < resumed.memo->size(); ++e)
+                wide += (*resumed.memo)[e].wideTotals.empty() ? 0 : 1;
             run = std::move(resumed);
         }
     }
     // Most edits leave most of the memo shared; a change at the start may
     // ripple through the whole hand.
     EXPECT_GT(resumedLocally, 100);
-    EXPECT_GT(inexact, 0);
+    EXPECT_GT(wide, 0);
 
     // A run with other weights or fingers starts over.
     std::vector<FingeringEvent> events = randomEvents(rng, 50, false);
@@ -328,9 +329,9 @@ TEST(OptimiseFingering, ResumingChangesNoChoice) {
     EXPECT_EQ(other.memo->sharedChunks(*first.memo), 0u);
 }
 
-// Totals beyond 32 bits saturate; such a record is kept, but no search may
-// resume from it or stop at it, and copying it keeps it so.
-TEST(SearchMemo, SaturatedTotalsAreNeverTakenForExact) {
+// Totals kept in 32 bits where they fit and in 64 where not: either way a
+// record holds exactly what the search computed, also once copied.
+TEST(SearchMemo, TotalsKeepTheirExactValues) {
     const std::vector<std::uint64_t> key{1, 2};
     const std::vector<SearchCost> small{0, 7};
     const std::vector<SearchCost> large{0, SearchCost{5} << 32};
@@ -340,16 +341,16 @@ TEST(SearchMemo, SaturatedTotalsAreNeverTakenForExact) {
     auto memo = first.finish();
     EXPECT_TRUE((*memo)[0].holds(small));
     EXPECT_FALSE((*memo)[0].holds(large));
-    EXPECT_FALSE((*memo)[1].exact);
-    EXPECT_FALSE((*memo)[1].holds(large));
-    EXPECT_EQ((*memo)[1].totals[1], std::numeric_limits<std::int32_t>::max());
+    EXPECT_TRUE((*memo)[1].holds(large));
+    EXPECT_EQ((*memo)[1].total(1), SearchCost{5} << 32);
 
     SearchMemo::Builder second(FingeringWeights{}, {1, 2, 3});
     second.add(key, EventShape{false, 2, 1}, small, {});
     second.copy(*memo, 1, 2);
     auto copied = second.finish();
-    EXPECT_FALSE((*copied)[1].exact);
     EXPECT_TRUE((*copied)[0].holds(small));
+    EXPECT_TRUE((*copied)[1].holds(large));
+    EXPECT_FALSE((*copied)[1].holds(small));
 }
 
 }  // namespace
