@@ -8,7 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "io/file_io.h"
+#include "open/open_flow.h"
+
 namespace plivora::testing {
+
+// The file opened as the command line opens it: every source on "auto".
+inline OpenedDocument openAutomatically(const std::filesystem::path& file, const InstrumentPtr& instrument,
+                                        LeftSystem leftSystem = LeftSystem::Auto) {
+    Bytes bytes = readWholeFile(file.string());
+    OpenRequest request;
+    request.name = file.filename().string();
+    request.bytes = bytes;
+    request.instrument = instrument;
+    request.leftSystem = leftSystem;
+    request.hands = HandsChoice::Automatic;
+    return openDocument(request);
+}
 
 inline const std::filesystem::path kBandSongFolder = "/usr/share/planetblupi/music";
 inline const std::filesystem::path kAbcExampleFolder = "/usr/share/doc/abcmidi/examples";

@@ -66,6 +66,8 @@ public:
         return {all_.data() + begin(e), ends_[e] - begin(e)};
     }
     std::vector<std::vector<PressChoice>> nested() const;
+    // Every press's choice, event after event.
+    std::span<const PressChoice> all() const { return all_; }
 
 private:
     std::size_t begin(std::size_t e) const { return e == 0 ? 0 : ends_[e - 1]; }

@@ -231,16 +231,16 @@ std::shared_ptr<const SearchMemo> assignFingers(const Keyboard& keyboard, const 
     FingeringRun run = optimiseFingering(input.events, keyboard.fingers(), weights, previous);
     auto& choices = run.choices;
     freeHeldFingers(input.events, keyboard.fingers(), choices);
-    std::size_t press = 0;
-    for (std::size_t e = 0; e < choices.size(); ++e)
-        for (std::size_t k = 0; k < input.events[e].presses.size(); ++k, ++press) {
-            std::size_t begin = press == 0 ? 0 : input.pressEnds[press - 1];
-            for (std::size_t i = begin; i < input.pressEnds[press]; ++i) {
-                WorkNote& note = notes[static_cast<std::size_t>(input.noteIds[i])];
-                note.button = choices[e][k].button;
-                note.finger = choices[e][k].finger;
-            }
+    // The table holds the presses in the order of the input's press notes.
+    std::span<const PressChoice> all = choices.all();
+    for (std::size_t press = 0; press < all.size(); ++press) {
+        std::size_t begin = press == 0 ? 0 : input.pressEnds[press - 1];
+        for (std::size_t i = begin; i < input.pressEnds[press]; ++i) {
+            WorkNote& note = notes[static_cast<std::size_t>(input.noteIds[i])];
+            note.button = all[press].button;
+            note.finger = all[press].finger;
         }
+    }
     return std::move(run.memo);
 }
 

@@ -107,15 +107,22 @@ SearchMemo::Builder::Builder(FingeringWeights weights, std::vector<int> fingers)
 
 void SearchMemo::Builder::add(std::span<const std::uint64_t> key, EventShape shape, std::span<const SearchCost> totals,
                               std::span<const std::uint16_t> predecessors) {
-    if (!pending_) pending_ = std::make_shared<MemoChunk>();
-    pending_->add(key, shape, totals, predecessors);
-    if (pending_->size() >= kChunkEvents) flush();
+    pending().add(key, shape, totals, predecessors);
+    flushWhenFull();
 }
 
 void SearchMemo::Builder::keep(const EventRecord& record) {
+    pending().add(record);
+    flushWhenFull();
+}
+
+MemoChunk& SearchMemo::Builder::pending() {
     if (!pending_) pending_ = std::make_shared<MemoChunk>();
-    pending_->add(record);
-    if (pending_->size() >= kChunkEvents) flush();
+    return *pending_;
+}
+
+void SearchMemo::Builder::flushWhenFull() {
+    if (pending_ && pending_->size() >= kChunkEvents) flush();
 }
 
 void SearchMemo::Builder::copy(const SearchMemo& from, std::size_t begin, std::size_t end) {

@@ -101,6 +101,8 @@ public:
 
     private:
         void keep(const EventRecord& record);
+        MemoChunk& pending();
+        void flushWhenFull();
         void flush();
         std::shared_ptr<SearchMemo> memo_;
         std::shared_ptr<MemoChunk> pending_;

@@ -42,16 +42,9 @@ TEST(RealFiles, EveryArrangedNoteObeysTheInvariants) {
     files.insert(files.end(), songs.begin(), songs.end());
 
     for (const fs::path& file : files) {
-        Bytes bytes = readWholeFile(file.string());
         for (const auto& instrument : builtInInstruments()) {
             for (LeftSystem system : {LeftSystem::Auto, LeftSystem::Ready}) {
-                OpenRequest request;
-                request.name = file.filename().string();
-                request.bytes = bytes;
-                request.instrument = instrument;
-                request.leftSystem = system;
-                request.hands = HandsChoice::Automatic;
-                OpenedDocument opened = openDocument(request);
+                OpenedDocument opened = testing::openAutomatically(file, instrument, system);
                 ASSERT_TRUE(opened.arranged);
                 std::vector<std::string> violations = testing::arrangementViolations(*opened.project, *opened.project);
                 EXPECT_TRUE(violations.empty())

@@ -58,19 +58,13 @@ TEST(IncrementalArrange, RandomEditsOfRealPiecesArrangeAsFromScratch) {
     int resumedLocally = 0;
     for (const auto& instrument : builtInInstruments()) {
         for (const auto& song : songs) {
-            Bytes bytes = readWholeFile(song.string());
-            OpenRequest request;
-            request.name = song.filename().string();
-            request.bytes = bytes;
-            request.instrument = instrument;
-            request.hands = HandsChoice::Automatic;
-            ProjectPtr current = openDocument(request).project;
+            ProjectPtr current = testing::openAutomatically(song, instrument).project;
             ASSERT_TRUE(current && current->arrangeMemo);
             for (int edit = 0; edit < 15; ++edit) {
                 testing::Lcg again = rng;
                 ProjectPtr resumed = randomEdit(current, rng);
                 ProjectPtr full = randomEdit(forgetful(current), again);
-                std::string what = instrument->id + " " + request.name + " edit " + std::to_string(edit);
+                std::string what = instrument->id + " " + song.filename().string() + " edit " + std::to_string(edit);
                 ASSERT_TRUE(resumed->notes == full->notes) << what;
                 ASSERT_EQ(resumed->issues.get(), full->issues.get()) << what;
                 ASSERT_EQ(resumed->leftMode.get(), full->leftMode.get()) << what;

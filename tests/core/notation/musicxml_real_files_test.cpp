@@ -33,13 +33,7 @@ protected:
 
     // Opens the file as the command line does, writes its score and reads it back.
     void exportAndReadBack(const fs::path& file, const InstrumentPtr& instrument) {
-        Bytes bytes = readWholeFile(file.string());
-        OpenRequest request;
-        request.name = file.filename().string();
-        request.bytes = bytes;
-        request.instrument = instrument;
-        request.hands = HandsChoice::Automatic;
-        OpenedDocument opened = openDocument(request);
+        OpenedDocument opened = testing::openAutomatically(file, instrument);
         Notation notation = notationForProject(*opened.project);
         std::string xml = toMusicXml(notation, scoreHeaderFor(*opened.project, "en", opened.name));
         EXPECT_EQ(testing::roundTripProblems(*opened.project, notation, xml), "")
