@@ -5,6 +5,7 @@
 
 #include "arrange/arrange_memo.h"
 #include "arrange/bar_index.h"
+#include "arrange/chord_recognition.h"
 #include "arrange/fingers.h"
 #include "arrange/hands.h"
 #include "arrange/left_modes.h"
@@ -66,7 +67,10 @@ NoteList writeBack(const Project& project, const Instrument& instrument, const s
 class Arrangement {
 public:
     explicit Arrangement(const Project& project)
-        : project_(project), instrument_(*project.instrument), bars_(project.ppq, project.timeSignatures.get()) {}
+        : project_(project),
+          instrument_(*project.instrument),
+          bars_(project.ppq, project.timeSignatures.get()),
+          chordFits_(instrument_.leftHand) {}
 
     Project run() {
         notes_ = prepareNotes(project_);
@@ -80,7 +84,7 @@ public:
         for (const NoteGroup& g : leftGroups)
             if (!single || g.size() > 2) modeGroups.push_back(g);
         std::vector<LeftModeChange> leftMode =
-            chooseLeftModes(project_, instrument_.leftHand, notes_, modeGroups, bars_);
+            chooseLeftModes(project_, instrument_.leftHand, notes_, modeGroups, bars_, chordFits_);
         ModeTimeline timeline(instrument_.leftHand, leftMode);
         ModeAt leftModeAt = [&timeline](Tick tick) { return timeline.at(tick); };
         const Mode* rightMode =
@@ -133,7 +137,7 @@ private:
                 if (single && g.size() <= 2)
                     assignSingleNoteChords(hand, mode->id, notes_, g, *reader, issues_);
                 else
-                    assignStradella(hand, mode->id, notes_, g, issues_);
+                    assignStradella(chordFits_, mode->id, notes_, g, issues_);
                 stradella.push_back(g);
             } else {
                 melodic.push_back(g);
@@ -147,6 +151,7 @@ private:
     const Project& project_;
     const Instrument& instrument_;
     BarIndex bars_;
+    ChordFits chordFits_;
     std::vector<WorkNote> notes_;
     UnknownButtons unknown_;
     std::vector<Issue> issues_;

@@ -202,4 +202,22 @@ std::optional<Role> chordLabelRole(std::string_view text) {
     return std::nullopt;
 }
 
+const std::optional<ChordFit>& ChordFits::operator()(std::string_view modeId, const std::vector<int>& pitches,
+                                                     FitLevel maxLevel) {
+    probe_.mode.assign(modeId);
+    probe_.level = maxLevel;
+    probe_.pitches.assign(pitches.begin(), pitches.end());
+    std::sort(probe_.pitches.begin(), probe_.pitches.end());
+    auto found = fits_.find(probe_);
+    if (found != fits_.end()) return found->second;
+    auto fit = recogniseChord(leftHand_, modeId, probe_.pitches, maxLevel);
+    return fits_.emplace(probe_, std::move(fit)).first->second;
+}
+
+std::size_t ChordFits::Hash::operator()(const Key& key) const {
+    std::size_t h = std::hash<std::string>()(key.mode) ^ static_cast<std::size_t>(key.level);
+    for (int p : key.pitches) h = h * 1000003u ^ static_cast<std::size_t>(p);
+    return h;
+}
+
 }  // namespace plivora

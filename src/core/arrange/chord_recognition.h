@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "instrument/keyboard.h"
@@ -52,6 +54,29 @@ std::optional<ChordKeep> reducedChord(PitchClassSet set, int bassPitchClass);
 // up to maxLevel.
 std::optional<ChordFit> recogniseChord(const Keyboard& leftHand, std::string_view modeId,
                                        const std::vector<int>& pitches, FitLevel maxLevel = FitLevel::Exact);
+
+// recogniseChord with a memory: a left hand plays the same few chords over and
+// over, and every arrangement asks about each of its groups.
+class ChordFits {
+public:
+    explicit ChordFits(const Keyboard& leftHand) : leftHand_(leftHand) {}
+    const std::optional<ChordFit>& operator()(std::string_view modeId, const std::vector<int>& pitches,
+                                              FitLevel maxLevel);
+
+private:
+    struct Key {
+        std::string mode;
+        FitLevel level = FitLevel::Exact;
+        std::vector<int> pitches;  // ascending
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct Hash {
+        std::size_t operator()(const Key& key) const;
+    };
+    const Keyboard& leftHand_;
+    std::unordered_map<Key, std::optional<ChordFit>, Hash> fits_;
+    Key probe_;
+};
 
 // The chord role a label text stands for: "M", "maj", "m", "min", "7", "d",
 // "dim", "зм", "°", "o" (one trailing "." allowed), or none.

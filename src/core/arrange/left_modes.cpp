@@ -36,17 +36,16 @@ const Mode& freeModeOf(const Keyboard& keyboard, const Mode& stradella) {
 
 // A group that Stradella cannot play whole but free bass can, and that the
 // user has not pinned to a button.
-bool wantsFreeBass(const Keyboard& keyboard, const Mode& stradella, const Mode& free,
-                   const std::vector<WorkNote>& notes, const NoteGroup& group) {
-    std::vector<int> pitches;
-    pitches.reserve(group.size());
+bool wantsFreeBass(ChordFits& fits, const Mode& stradella, const Mode& free, const std::vector<WorkNote>& notes,
+                   const NoteGroup& group, std::vector<int>& pitches) {
+    pitches.clear();
     for (int n : group) {
         const WorkNote& note = notes[static_cast<std::size_t>(n)];
         if (note.locked) return false;
         if (free.buttonsForPitch(note.pitch).empty()) return false;
         pitches.push_back(note.pitch);
     }
-    auto fit = recogniseChord(keyboard, stradella.id, pitches, FitLevel::Reduced);
+    const std::optional<ChordFit>& fit = fits(stradella.id, pitches, FitLevel::Reduced);
     if (!fit) return true;
     return std::find(fit->buttons.begin(), fit->buttons.end(), ChordFit::kNoFit) != fit->buttons.end();
 }
@@ -91,15 +90,16 @@ std::set<Tick> thinBars(const std::set<Tick>& candidates, const std::vector<Work
     return thin;
 }
 
-std::vector<LeftModeChange> autoModes(const Keyboard& keyboard, const Mode& stradella, const Mode& free,
+std::vector<LeftModeChange> autoModes(ChordFits& fits, const Mode& stradella, const Mode& free,
                                       const std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups,
                                       const BarIndex& bars) {
+    std::vector<int> pitches;
     Tick lastBar = 1;
     std::set<Tick> candidates;
     for (const NoteGroup& g : groups) {
         Tick bar = bars.barOf(notes[static_cast<std::size_t>(g.front())].tick);
         lastBar = std::max(lastBar, bar);
-        if (!candidates.count(bar) && wantsFreeBass(keyboard, stradella, free, notes, g)) candidates.insert(bar);
+        if (!candidates.count(bar) && wantsFreeBass(fits, stradella, free, notes, g, pitches)) candidates.insert(bar);
     }
     std::set<Tick> switched = thinBars(candidates, notes, groups, bars);
 
@@ -118,7 +118,8 @@ std::vector<LeftModeChange> autoModes(const Keyboard& keyboard, const Mode& stra
 
 std::vector<LeftModeChange> chooseLeftModes(const Project& project, const Keyboard& leftHand,
                                             const std::vector<WorkNote>& notes,
-                                            const std::vector<NoteGroup>& leftGroups, const BarIndex& bars) {
+                                            const std::vector<NoteGroup>& leftGroups, const BarIndex& bars,
+                                            ChordFits& fits) {
     if (leftHand.modes().size() < 2) return {};
     const Mode& stradella = stradellaModeOf(leftHand);
     const Mode& free = freeModeOf(leftHand, stradella);
@@ -126,7 +127,7 @@ std::vector<LeftModeChange> chooseLeftModes(const Project& project, const Keyboa
     if (system == LeftSystem::Manual && !project.leftMode.empty()) return project.leftMode.get();
     if (system == LeftSystem::Ready) return {{0, stradella.id}};
     if (system == LeftSystem::Free) return {{0, free.id}};
-    return autoModes(leftHand, stradella, free, notes, leftGroups, bars);
+    return autoModes(fits, stradella, free, notes, leftGroups, bars);
 }
 
 }  // namespace plivora

@@ -10,6 +10,8 @@
 
 namespace plivora {
 
+class ChordFits;
+
 // The left-hand mode in force at any tick of a list of mode changes: the last
 // change at or before the tick, else the keyboard's first mode. The modes are
 // looked up once, not per question.
@@ -35,7 +37,8 @@ private:
 // texture there is thin ("auto").
 std::vector<LeftModeChange> chooseLeftModes(const Project& project, const Keyboard& leftHand,
                                             const std::vector<WorkNote>& notes,
-                                            const std::vector<NoteGroup>& leftGroups, const BarIndex& bars);
+                                            const std::vector<NoteGroup>& leftGroups, const BarIndex& bars,
+                                            ChordFits& fits);
 
 // A bar switches to free bass only when at most this many of its notes sound at once.
 inline constexpr int kThinTexture = 3;

@@ -9,6 +9,12 @@ namespace plivora {
 
 void assignStradella(const Keyboard& leftHand, std::string_view modeId, std::vector<WorkNote>& notes,
                      const NoteGroup& group, std::vector<Issue>& issues) {
+    ChordFits fits(leftHand);
+    assignStradella(fits, modeId, notes, group, issues);
+}
+
+void assignStradella(ChordFits& fits, std::string_view modeId, std::vector<WorkNote>& notes, const NoteGroup& group,
+                     std::vector<Issue>& issues) {
     NoteGroup free;
     for (int n : group)
         if (!notes[static_cast<std::size_t>(n)].locked) free.push_back(n);
@@ -20,7 +26,7 @@ void assignStradella(const Keyboard& leftHand, std::string_view modeId, std::vec
     pitches.reserve(free.size());
     for (int n : free) pitches.push_back(notes[static_cast<std::size_t>(n)].pitch);
 
-    auto fit = recogniseChord(leftHand, modeId, pitches, FitLevel::Reduced);
+    const std::optional<ChordFit>& fit = fits(modeId, pitches, FitLevel::Reduced);
     if (!fit) {
         for (int n : free) notes[static_cast<std::size_t>(n)].unassign();
         addIssue(issues, issue::kNoChord, IssueLevel::Error, notes, free);

@@ -109,6 +109,24 @@ TEST(ChordRecognition, RecognisesBassesAndChordsOnTheStradella) {
     // Free bass has no chord buttons; its rows 1 and 2 still play basses.
     EXPECT_FALSE(recogniseChord(left, "selective", {52, 55, 60}, FitLevel::Exact));
     EXPECT_TRUE(recogniseChord(left, "selective", {36, 48}, FitLevel::Exact));
+
+    // One arrangement's memory answers as recogniseChord does, whichever
+    // level, mode or note order asks after the same pitches.
+    struct Query {
+        std::string_view mode;
+        std::vector<int> pitches;
+        FitLevel level;
+    };
+    const Query queries[] = {
+        {"ready", {36, 55}, FitLevel::Reduced},           {"ready", {55, 36}, FitLevel::Loose},
+        {"ready", {57, 36, 52, 54, 48}, FitLevel::Exact}, {"ready", {36, 48, 52, 54, 57}, FitLevel::Loose},
+        {"selective", {52, 55, 60}, FitLevel::Exact},     {"ready", {60, 52, 55}, FitLevel::Exact},
+        {"selective", {48, 36}, FitLevel::Exact},         {"ready", {36, 55}, FitLevel::Reduced},
+    };
+    ChordFits fits(left);
+    for (const Query& q : queries)
+        EXPECT_EQ(fits(q.mode, q.pitches, q.level), recogniseChord(left, q.mode, q.pitches, q.level))
+            << q.mode << " " << q.pitches.front() << " level " << static_cast<int>(q.level);
 }
 
 TEST(ChordRecognition, ChordLabelRoles) {
