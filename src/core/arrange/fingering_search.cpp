@@ -322,12 +322,18 @@ private:
 // The choices of a state of an event: its index names the button choice and
 // the finger choice.
 void decode(const FingeringEvent& event, const EventShape& shape, std::size_t state, Search& search,
-            std::vector<const PressButton*>& chosen, std::span<PressChoice> out) {
-    double cost = 0;
-    buttonChoice(event, shape.capped, state / shape.fingerChoices, chosen, cost);
+            std::span<PressChoice> out) {
     const int* selection = &search.fingerTable(shape.counted)[(state % shape.fingerChoices) * shape.counted];
-    for (std::size_t k = 0; k < out.size(); ++k)
-        out[k] = {chosen[k]->button, selection[std::min<std::size_t>(k, shape.counted - 1)]};
+    std::size_t choice = state / shape.fingerChoices;
+    for (std::size_t k = out.size(); k-- > 0;) {
+        const EventPress& p = event.presses[k];
+        int button = p.at.button;
+        if (!shape.capped && !p.options.empty()) {
+            button = p.options[choice % p.options.size()].button;
+            choice /= p.options.size();
+        }
+        out[k] = {button, selection[std::min<std::size_t>(k, shape.counted - 1)]};
+    }
 }
 
 std::uint64_t pack(std::int64_t high, std::int64_t low) {
@@ -370,9 +376,11 @@ public:
             ends_[e] = words_.size();
         }
     }
-    std::span<const std::uint64_t> operator[](std::size_t e) const {
-        std::size_t begin = e == 0 ? 0 : ends_[e - 1];
-        return {words_.data() + begin, ends_[e] - begin};
+    std::span<const std::uint64_t> operator[](std::size_t e) const { return words(e, e + 1); }
+    // The keys of the events [first, last), one after another.
+    std::span<const std::uint64_t> words(std::size_t first, std::size_t last) const {
+        std::size_t begin = first == 0 ? 0 : ends_[first - 1];
+        return {words_.data() + begin, ends_[last - 1] - begin};
     }
 
 private:
@@ -402,9 +410,32 @@ FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vec
     std::size_t prefix = 0;
     std::size_t suffix = 0;
     if (old) {
+        // A key says how many words it has, so keys equal one after another
+        // are equal one by one: a whole chunk compares at once.
         SearchMemo::Reader earlier(*old);
-        while (prefix < std::min(n, m) && same(keys[prefix], earlier[prefix].key)) ++prefix;
-        while (suffix < std::min(n, m) - prefix && same(keys[n - 1 - suffix], earlier[m - 1 - suffix].key)) ++suffix;
+        while (prefix < std::min(n, m)) {
+            const MemoChunk& chunk = earlier.chunk(prefix);
+            std::size_t count = chunk.size();
+            if (earlier.first() == prefix && prefix + count <= n &&
+                same(keys.words(prefix, prefix + count), chunk.keys()))
+                prefix += count;
+            else if (same(keys[prefix], earlier[prefix].key))
+                ++prefix;
+            else
+                break;
+        }
+        while (suffix < std::min(n, m) - prefix) {
+            const std::size_t j = m - 1 - suffix;
+            const MemoChunk& chunk = earlier.chunk(j);
+            std::size_t count = chunk.size();
+            if (earlier.first() + count - 1 == j && suffix + count <= std::min(n, m) - prefix &&
+                same(keys.words(n - suffix - count, n - suffix), chunk.keys()))
+                suffix += count;
+            else if (same(keys[n - 1 - suffix], earlier[j].key))
+                ++suffix;
+            else
+                break;
+        }
     }
 
     SearchMemo::Builder memo(weights, fingers);
@@ -445,11 +476,9 @@ FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vec
     std::size_t state = 0;
     for (std::size_t s = 1; s < last.states(); ++s)
         if (last.total(s) < last.total(state)) state = s;
-    std::vector<const PressButton*> chosen;
     for (std::size_t e = n; e-- > 0;) {
-        EventRecord record = all[e];
-        decode(events[e], record.shape, state, search, chosen, run.choices[e]);
-        if (e > 0) state = record.predecessors[state];
+        decode(events[e], all.shape(e), state, search, run.choices[e]);
+        if (e > 0) state = all.predecessor(e, state);
     }
     return run;
 }

@@ -81,15 +81,16 @@ EventRecord SearchMemo::operator[](std::size_t event) const {
     return (*chunks_[c])[event - starts_[c]];
 }
 
-EventRecord SearchMemo::Reader::operator[](std::size_t event) {
+const MemoChunk& SearchMemo::Reader::chunk(std::size_t event) {
     const auto& starts = memo_.starts_;
     bool inside =
         chunk_ < starts.size() && starts[chunk_] <= event && event < starts[chunk_] + memo_.chunks_[chunk_]->size();
     if (!inside) {
         auto it = std::upper_bound(starts.begin(), starts.end(), event);
         chunk_ = static_cast<std::size_t>(it - starts.begin()) - 1;
+        first_ = starts[chunk_];
     }
-    return (*memo_.chunks_[chunk_])[event - starts[chunk_]];
+    return *memo_.chunks_[chunk_];
 }
 
 std::size_t SearchMemo::sharedChunks(const SearchMemo& other) const {

@@ -44,6 +44,12 @@ class MemoChunk {
 public:
     std::size_t size() const { return shapes_.size(); }
     EventRecord operator[](std::size_t i) const;
+    EventShape shape(std::size_t i) const { return shapes_[i]; }
+    std::uint16_t predecessor(std::size_t i, std::size_t state) const {
+        return predecessors_[(i == 0 ? 0 : predecessorEnds_[i - 1]) + state];
+    }
+    // The keys of all its events, one after another.
+    std::span<const std::uint64_t> keys() const { return keys_; }
     void add(const EventRecord& record);
     void add(std::span<const std::uint64_t> key, EventShape shape, std::span<const SearchCost> totals,
              std::span<const std::uint16_t> predecessors);
@@ -80,11 +86,19 @@ public:
     class Reader {
     public:
         explicit Reader(const SearchMemo& memo) : memo_(memo) {}
-        EventRecord operator[](std::size_t event);
+        EventRecord operator[](std::size_t event) { return chunk(event)[event - first_]; }
+        EventShape shape(std::size_t event) { return chunk(event).shape(event - first_); }
+        std::uint16_t predecessor(std::size_t event, std::size_t state) {
+            return chunk(event).predecessor(event - first_, state);
+        }
+        // The chunk that holds the event, and its first event.
+        const MemoChunk& chunk(std::size_t event);
+        std::size_t first() const { return first_; }
 
     private:
         const SearchMemo& memo_;
         std::size_t chunk_ = 0;
+        std::size_t first_ = 0;
     };
     // How many chunks this memo shares with another.
     std::size_t sharedChunks(const SearchMemo& other) const;
