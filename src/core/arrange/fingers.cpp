@@ -18,26 +18,39 @@ namespace {
 class ButtonTimes {
 public:
     ButtonTimes(std::size_t buttons, const std::vector<WorkNote>& notes, const std::vector<NoteGroup>& groups)
-        : byButton_(buttons) {
+        : starts_(buttons + 1, 0) {
+        auto known = [&](const WorkNote& note) {
+            return note.assigned && note.button >= 0 && static_cast<std::size_t>(note.button) < buttons;
+        };
+        // Counted first, then placed: one flat list, button after button.
         for (const NoteGroup& g : groups)
-            for (int n : g) {
-                const WorkNote& note = notes[static_cast<std::size_t>(n)];
-                if (note.assigned && note.button >= 0 && static_cast<std::size_t>(note.button) < buttons)
-                    byButton_[static_cast<std::size_t>(note.button)].push_back({note.tick, note.end(), 0});
-            }
-        for (auto& list : byButton_) {
-            std::stable_sort(list.begin(), list.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+            for (int n : g)
+                if (const WorkNote& note = notes[static_cast<std::size_t>(n)]; known(note))
+                    ++starts_[static_cast<std::size_t>(note.button) + 1];
+        for (std::size_t b = 0; b < buttons; ++b) starts_[b + 1] += starts_[b];
+        spans_.resize(starts_[buttons]);
+        std::vector<std::size_t> next(starts_.begin(), starts_.end() - 1);
+        for (const NoteGroup& g : groups)
+            for (int n : g)
+                if (const WorkNote& note = notes[static_cast<std::size_t>(n)]; known(note))
+                    spans_[next[static_cast<std::size_t>(note.button)]++] = {note.tick, note.end(), 0};
+        auto earlier = [](const Span& a, const Span& b) { return a.start < b.start; };
+        for (std::size_t b = 0; b < buttons; ++b) {
+            auto first = spans_.begin() + static_cast<std::ptrdiff_t>(starts_[b]);
+            auto last = spans_.begin() + static_cast<std::ptrdiff_t>(starts_[b + 1]);
+            if (!std::is_sorted(first, last, earlier)) std::stable_sort(first, last, earlier);
             Tick reach = std::numeric_limits<Tick>::min();
-            for (Span& s : list) s.reach = reach = std::max(reach, s.end);
+            for (auto s = first; s != last; ++s) s->reach = reach = std::max(reach, s->end);
         }
     }
 
     // Some note on the button sounds within [from, to): the latest end among
     // the notes starting before `to` lies after `from`.
     bool busy(int button, Tick from, Tick to) const {
-        const auto& list = byButton_[static_cast<std::size_t>(button)];
-        auto it = std::lower_bound(list.begin(), list.end(), to, [](const Span& s, Tick t) { return s.start < t; });
-        return it != list.begin() && std::prev(it)->reach > from;
+        auto first = spans_.begin() + static_cast<std::ptrdiff_t>(starts_[static_cast<std::size_t>(button)]);
+        auto last = spans_.begin() + static_cast<std::ptrdiff_t>(starts_[static_cast<std::size_t>(button) + 1]);
+        auto it = std::lower_bound(first, last, to, [](const Span& s, Tick t) { return s.start < t; });
+        return it != first && std::prev(it)->reach > from;
     }
 
 private:
@@ -46,7 +59,8 @@ private:
         Tick end;
         Tick reach;  // the latest end up to this span
     };
-    std::vector<std::vector<Span>> byButton_;
+    std::vector<Span> spans_;
+    std::vector<std::size_t> starts_;  // the spans of button b are [starts_[b], starts_[b + 1])
 };
 
 // The buttons of one onset group in order of first appearance, with their
@@ -101,7 +115,24 @@ public:
             freeThumbRow_ = keyboard.rowFingers()->begin()->first;
     }
 
-    PressButton attributes(int button, const Mode* mode) const {
+    // A button's attributes depend on the button and the mode only; the
+    // builder keeps those of the mode it saw last.
+    const PressButton& attributes(int button, const Mode* mode) {
+        if (button < 0 || static_cast<std::size_t>(button) >= keyboard_.buttons().size()) {
+            unknown_ = PressButton{};
+            unknown_.button = button;
+            return unknown_;
+        }
+        if (mode != cachedMode_ || known_.empty()) {
+            cachedMode_ = mode;
+            known_.assign(keyboard_.buttons().size(), std::nullopt);
+        }
+        auto& slot = known_[static_cast<std::size_t>(button)];
+        if (!slot) slot = computeAttributes(button, mode);
+        return *slot;
+    }
+
+    PressButton computeAttributes(int button, const Mode* mode) const {
         PressButton pb;
         pb.button = button;
         if (button < 0) return pb;
@@ -123,7 +154,7 @@ public:
     }
 
     EventPress press(int button, const NoteGroup& members, Tick tick, const Mode* mode,
-                     const GroupButtons& eventButtons) const {
+                     const GroupButtons& eventButtons) {
         const WorkNote& first = notes_[static_cast<std::size_t>(members.front())];
         EventPress p;
         p.at = attributes(button, mode);
@@ -146,10 +177,11 @@ public:
 
 private:
     std::vector<PressButton> options(const EventPress& p, Tick from, int own, const Mode* mode,
-                                     const GroupButtons& eventButtons) const {
+                                     const GroupButtons& eventButtons) {
         std::vector<PressButton> out;
         const auto& sounding = mode->buttonsForPitch(p.pitch);
         if (sounding.size() < 2) return out;
+        out.reserve(sounding.size());
         for (int b : sounding) {
             bool usable = b == own || (!eventButtons.contains(b) && !times_.busy(b, from, p.end));
             if (!usable) continue;
@@ -167,6 +199,9 @@ private:
     const FingeringWeights& weights_;
     const ButtonTimes& times_;
     int freeThumbRow_ = 0;  // the row where the thumb is at home; 0 on keyboards without one
+    const Mode* cachedMode_ = nullptr;
+    std::vector<std::optional<PressButton>> known_;  // by button, in cachedMode_
+    PressButton unknown_;
 };
 
 }  // namespace
