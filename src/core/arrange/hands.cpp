@@ -175,9 +175,19 @@ std::vector<NoteGroup> onsetGroups(const std::vector<WorkNote>& notes, NoteGroup
         const WorkNote& y = notes[static_cast<std::size_t>(b)];
         return x.tick != y.tick ? x.tick < y.tick : x.pitch < y.pitch;
     };
-    // The notes come in time order nearly always; sorting them is then a waste.
-    if (!std::is_sorted(members.begin(), members.end(), earlier))
+    // The notes come in time order nearly always; then only the notes of
+    // one tick may need ordering by pitch.
+    auto tickOf = [&](int n) { return notes[static_cast<std::size_t>(n)].tick; };
+    auto byTick = [&](int a, int b) { return tickOf(a) < tickOf(b); };
+    if (!std::is_sorted(members.begin(), members.end(), byTick)) {
         std::stable_sort(members.begin(), members.end(), earlier);
+    } else {
+        for (auto run = members.begin(); run != members.end();) {
+            auto end = std::find_if(run, members.end(), [&](int n) { return tickOf(n) != tickOf(*run); });
+            if (end - run > 1 && !std::is_sorted(run, end, earlier)) std::stable_sort(run, end, earlier);
+            run = end;
+        }
+    }
     std::vector<NoteGroup> groups;
     Tick first = 0;
     for (int n : members) {
