@@ -476,9 +476,21 @@ FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vec
     std::size_t state = 0;
     for (std::size_t s = 1; s < last.states(); ++s)
         if (last.total(s) < last.total(state)) state = s;
-    for (std::size_t e = n; e-- > 0;) {
-        decode(events[e], all.shape(e), state, search, run.choices[e]);
-        if (e > 0) state = all.predecessor(e, state);
+    // The walk back follows one chain of loads through memory that no cache
+    // holds; each chunk's records are fetched ahead while the one after it
+    // is walked, and each event's presses a few events ahead.
+    const SearchMemo& done = *run.memo;
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t c = done.chunkCount(); c-- > 0;) {
+        if (c > 0) done.chunk(c - 1).prefetchWayBack();
+        const MemoChunk& chunk = done.chunk(c);
+        const std::size_t first = done.chunkStart(c);
+        for (std::size_t i = chunk.size(); i-- > 0;) {
+            const std::size_t e = first + i;
+            if (e >= kAhead) __builtin_prefetch(events[e - kAhead].presses.data());
+            decode(events[e], chunk.shape(i), state, search, run.choices[e]);
+            if (e > 0) state = chunk.predecessor(i, state);
+        }
     }
     return run;
 }

@@ -60,6 +60,17 @@ void MemoChunk::add(std::span<const std::uint64_t> key, EventShape shape, std::s
     shapes_.push_back(shape);
 }
 
+void MemoChunk::prefetchWayBack() const {
+    auto fetch = [](const auto& v) {
+        const char* begin = reinterpret_cast<const char*>(v.data());
+        const char* end = begin + v.size() * sizeof(v[0]);
+        for (const char* p = begin; p < end; p += 64) __builtin_prefetch(p);
+    };
+    fetch(shapes_);
+    fetch(predecessorEnds_);
+    fetch(predecessors_);
+}
+
 void MemoChunk::seal() {
     keys_.shrink_to_fit();
     keyEnds_.shrink_to_fit();

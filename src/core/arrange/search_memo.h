@@ -50,6 +50,8 @@ public:
     }
     // The keys of all its events, one after another.
     std::span<const std::uint64_t> keys() const { return keys_; }
+    // Asks the processor to fetch what a walk back through the chunk reads.
+    void prefetchWayBack() const;
     void add(const EventRecord& record);
     void add(std::span<const std::uint64_t> key, EventShape shape, std::span<const SearchCost> totals,
              std::span<const std::uint16_t> predecessors);
@@ -81,6 +83,8 @@ public:
     std::size_t size() const { return size_; }
     EventRecord operator[](std::size_t event) const;
     std::size_t chunkCount() const { return chunks_.size(); }
+    const MemoChunk& chunk(std::size_t c) const { return *chunks_[c]; }
+    std::size_t chunkStart(std::size_t c) const { return starts_[c]; }
 
     // Reads records one after another, either way, finding each chunk once.
     class Reader {
