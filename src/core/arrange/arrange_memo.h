@@ -2,15 +2,15 @@
 
 #include <memory>
 
-#include "arrange/search_memo.h"
+#include "arrange/hand_memo.h"
 
 namespace plivora {
 
 // What an arrangement leaves for arranging the next version of its project:
-// each hand's fingering search.
+// what each hand's passes read and wrote, and their fingering search.
 struct ArrangeMemo {
-    std::shared_ptr<const SearchMemo> right;
-    std::shared_ptr<const SearchMemo> left;
+    std::shared_ptr<const HandMemo> right;
+    std::shared_ptr<const HandMemo> left;
 };
 
 }  // namespace plivora

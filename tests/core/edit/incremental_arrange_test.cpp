@@ -10,6 +10,8 @@
 #include "arrange/arrange_memo.h"
 #include "core/arrange/generated_projects.h"
 #include "edit/editing.h"
+#include "edit/hand_operations.h"
+#include "edit/mark_operations.h"
 #include "io/file_io.h"
 #include "open/open_flow.h"
 #include "support/real_music.h"
@@ -25,11 +27,12 @@ ProjectPtr forgetful(const ProjectPtr& p) {
 
 // A random edit of a random sounding note, as a user makes them.
 ProjectPtr randomEdit(const ProjectPtr& p, testing::Lcg& rng) {
-    std::vector<int> ids;
+    std::vector<const Note*> sounding;
     for (const Note& n : p->notes)
-        if (!n.skipped) ids.push_back(n.id);
-    std::vector<int> one{ids[static_cast<std::size_t>(rng.between(0, static_cast<int>(ids.size()) - 1))]};
-    switch (rng.between(0, 7)) {
+        if (!n.skipped) sounding.push_back(&n);
+    const Note& note = *sounding[static_cast<std::size_t>(rng.between(0, static_cast<int>(sounding.size()) - 1))];
+    std::vector<int> one{note.id};
+    switch (rng.between(0, 12)) {
         case 0:
             return moveNotes(p, one, 0, rng.chance(50) ? 1 : -1);
         case 1:
@@ -44,8 +47,22 @@ ProjectPtr randomEdit(const ProjectPtr& p, testing::Lcg& rng) {
             return setHand(p, one, rng.chance(50) ? Hand::L : Hand::R);
         case 6:
             return deleteNotes(p, one);
-        default:
+        case 7:
             return setSkipped(p, one, true);
+        // Edits of what the hands' passes read besides the notes.
+        case 8:
+            return switchBarMode(p, 1 + note.tick / (4 * p->ppq));
+        case 9:
+            return setLeftSystem(p, rng.chance(50) ? LeftSystem::Auto : LeftSystem::Free);
+        case 10: {
+            FingeringPreferences preferences;
+            preferences.thumb = rng.chance(50) ? ThumbPreference::Free : ThumbPreference::Rare;
+            return setFingeringPreferences(p, preferences);
+        }
+        case 11:
+            return setChordNotes(p, rng.chance(50) ? ChordNotes::Single : ChordNotes::Full);
+        default:
+            return setLabel(p, note.tick, Hand::L, rng.chance(50) ? "m" : "7");
     }
 }
 
@@ -56,6 +73,7 @@ TEST(IncrementalArrange, RandomEditsOfRealPiecesArrangeAsFromScratch) {
     testing::Lcg rng(5);
     int edits = 0;
     int resumedLocally = 0;
+    int oneHandKept = 0;
     for (const auto& instrument : builtInInstruments()) {
         for (const auto& song : songs) {
             ProjectPtr current = testing::openAutomatically(song, instrument).project;
@@ -68,16 +86,26 @@ TEST(IncrementalArrange, RandomEditsOfRealPiecesArrangeAsFromScratch) {
                 ASSERT_TRUE(resumed->notes == full->notes) << what;
                 ASSERT_EQ(resumed->issues.get(), full->issues.get()) << what;
                 ASSERT_EQ(resumed->leftMode.get(), full->leftMode.get()) << what;
-                const SearchMemo* before = current->arrangeMemo->right.get();
-                const SearchMemo* after = resumed->arrangeMemo ? resumed->arrangeMemo->right.get() : nullptr;
+                const ArrangeMemo& before = *current->arrangeMemo;
+                ASSERT_TRUE(resumed->arrangeMemo) << what;
+                const ArrangeMemo& after = *resumed->arrangeMemo;
                 ++edits;
-                if (before && after && after->sharedChunks(*before) * 2 > after->chunkCount()) ++resumedLocally;
+                // An edit of one hand leaves the other's results as they were.
+                if (after.right == before.right || after.left == before.left) ++oneHandKept;
+                const SearchMemo* searchBefore = before.right ? before.right->search.get() : nullptr;
+                const SearchMemo* searchAfter = after.right ? after.right->search.get() : nullptr;
+                if (searchBefore && searchAfter &&
+                    (searchAfter == searchBefore ||
+                     searchAfter->sharedChunks(*searchBefore) * 2 > searchAfter->chunkCount()))
+                    ++resumedLocally;
                 current = resumed;
             }
         }
     }
-    // The right hand's search resumed from the last one for most edits.
+    // The right hand's search resumed from the last one for most edits, and
+    // most edits arranged one hand only.
     EXPECT_GT(resumedLocally * 4, edits * 3) << resumedLocally << " of " << edits;
+    EXPECT_GT(oneHandKept * 2, edits) << oneHandKept << " of " << edits;
 }
 
 }  // namespace
