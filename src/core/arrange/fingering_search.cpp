@@ -343,9 +343,13 @@ std::uint64_t pack(std::int64_t high, std::int64_t low) {
 // Everything the search reads of an event, as words: two events with equal
 // words are searched alike. Every packed value is an int, so packing loses
 // nothing.
-void appendKey(const FingeringEvent& event, std::vector<std::uint64_t>& out) {
+void appendKey(const FingeringEvent& event, bool tagged, std::vector<std::uint64_t>& out) {
     auto word = [&out](auto v) { out.push_back(static_cast<std::uint64_t>(v)); };
     auto button = [&](const PressButton& b) {
+        if (tagged && b.tag != 0) {
+            word(b.tag);
+            return;
+        }
         word(pack(b.button, b.row));
         word(pack(b.home, static_cast<int>(b.black) | static_cast<int>(b.thumbClass) << 1));
         word(std::bit_cast<std::uint64_t>(b.x));
@@ -369,10 +373,10 @@ void appendKey(const FingeringEvent& event, std::vector<std::uint64_t>& out) {
 
 class Keys {
 public:
-    explicit Keys(const std::vector<FingeringEvent>& events) : ends_(events.size()) {
-        words_.reserve(events.size() * 16);
+    Keys(const std::vector<FingeringEvent>& events, bool tagged) : ends_(events.size()) {
+        words_.reserve(events.size() * 8);
         for (std::size_t e = 0; e < events.size(); ++e) {
-            appendKey(events[e], words_);
+            appendKey(events[e], tagged, words_);
             ends_[e] = words_.size();
         }
     }
@@ -394,16 +398,18 @@ bool same(std::span<const T> a, std::span<const T> b) {
 }
 
 FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
-                       const FingeringWeights& weights, const SearchMemo* previous, bool exhaustive) {
+                       const FingeringWeights& weights, const SearchMemo* previous, bool exhaustive,
+                       const Keyboard* keyboard) {
     FingeringRun run;
     run.choices = ChoiceTable(events);
     Search search(fingers, weights);
     if (events.empty() || !search.usable()) return run;
 
-    const SearchMemo* old = previous && previous->weights() == weights && previous->fingers() == fingers && !exhaustive
+    const SearchMemo* old = previous && previous->weights() == weights && previous->fingers() == fingers &&
+                                    previous->source() == keyboard && !exhaustive
                                 ? previous
                                 : nullptr;
-    const Keys keys(events);
+    const Keys keys(events, keyboard != nullptr);
     const std::size_t n = events.size();
     const std::size_t m = old ? old->size() : 0;
     // The events both runs share at the start and at the end.
@@ -438,7 +444,7 @@ FingeringRun runSearch(const std::vector<FingeringEvent>& events, const std::vec
         }
     }
 
-    SearchMemo::Builder memo(weights, fingers);
+    SearchMemo::Builder memo(weights, fingers, keyboard);
     if (old) memo.copy(*old, 0, prefix);
     Layer before;
     Layer current;
@@ -519,12 +525,12 @@ std::vector<std::vector<PressChoice>> ChoiceTable::nested() const {
 std::vector<std::vector<PressChoice>> optimiseFingering(const std::vector<FingeringEvent>& events,
                                                         const std::vector<int>& fingers,
                                                         const FingeringWeights& weights, bool exhaustive) {
-    return runSearch(events, fingers, weights, nullptr, exhaustive).choices.nested();
+    return runSearch(events, fingers, weights, nullptr, exhaustive, nullptr).choices.nested();
 }
 
 FingeringRun optimiseFingering(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
-                               const FingeringWeights& weights, const SearchMemo* previous) {
-    return runSearch(events, fingers, weights, previous, false);
+                               const FingeringWeights& weights, const SearchMemo* previous, const Keyboard* keyboard) {
+    return runSearch(events, fingers, weights, previous, false, keyboard);
 }
 
 }  // namespace plivora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,6 +12,8 @@
 #include "arrange/work_note.h"
 
 namespace plivora {
+
+class Keyboard;
 
 enum class ThumbClass { None, Free, Rare };
 
@@ -25,6 +28,10 @@ struct PressButton {
     ThumbClass thumbClass = ThumbClass::None;
     const std::array<double, 5>* fingerCosts = nullptr;  // set for Stradella buttons
     double cost = 0;                                     // of choosing it instead of the assigned button
+    // Names the button and its mode when a keyboard's events were built: for
+    // one keyboard and one set of weights, equal tags mean equal buttons, as
+    // the assigned button and as an alternative alike. 0 when not known.
+    std::uint64_t tag = 0;
 
     bool stradella() const { return fingerCosts != nullptr; }
 };
@@ -97,7 +104,11 @@ struct FingeringRun {
 // event that differs from that run's and stops once its states' totals agree
 // with that run's again (less a constant) and the events that follow are the
 // earlier run's too. The choices equal those of a run from the start.
+// `keyboard` is the one whose buttons the events' tags name; an earlier run
+// for another keyboard, or for none, is not resumed. Without a keyboard the
+// tags are not read.
 FingeringRun optimiseFingering(const std::vector<FingeringEvent>& events, const std::vector<int>& fingers,
-                               const FingeringWeights& weights, const SearchMemo* previous);
+                               const FingeringWeights& weights, const SearchMemo* previous,
+                               const Keyboard* keyboard = nullptr);
 
 }  // namespace plivora

@@ -4,6 +4,7 @@
 #include "arrange/held_fingers.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -136,6 +137,13 @@ public:
         PressButton pb;
         pb.button = button;
         if (button < 0) return pb;
+        const auto& modes = keyboard_.modes();
+        std::size_t modeNumber = 0;  // 1 + its place among the keyboard's modes
+        std::less<const Mode*> before;
+        if (!before(mode, modes.data()) && before(mode, modes.data() + modes.size()))
+            modeNumber = 1 + static_cast<std::size_t>(mode - modes.data());
+        if (mode == nullptr || modeNumber != 0)
+            pb.tag = static_cast<std::uint64_t>(modeNumber + 1) << 32 | static_cast<std::uint32_t>(button);
         const Button& b = keyboard_.buttons()[static_cast<std::size_t>(button)];
         pb.x = b.x;
         pb.y = b.y;
@@ -263,7 +271,7 @@ std::shared_ptr<const SearchMemo> assignFingers(const Keyboard& keyboard, const 
     FingeringWeights weights = fingeringWeights(keyboard, preferences);
     FingeringInput input = fingeringEvents(keyboard, modeAt, notes, groups, preferences, weights, issues);
     if (input.events.empty() || keyboard.fingers().empty()) return nullptr;
-    FingeringRun run = optimiseFingering(input.events, keyboard.fingers(), weights, previous);
+    FingeringRun run = optimiseFingering(input.events, keyboard.fingers(), weights, previous, &keyboard);
     auto& choices = run.choices;
     freeHeldFingers(input.events, keyboard.fingers(), choices);
     // The table holds the presses in the order of the input's press notes.

@@ -83,8 +83,8 @@ void MemoChunk::seal() {
     shapes_.shrink_to_fit();
 }
 
-SearchMemo::SearchMemo(FingeringWeights weights, std::vector<int> fingers)
-    : weights_(weights), fingers_(std::move(fingers)) {}
+SearchMemo::SearchMemo(FingeringWeights weights, std::vector<int> fingers, const void* source)
+    : weights_(weights), fingers_(std::move(fingers)), source_(source) {}
 
 EventRecord SearchMemo::operator[](std::size_t event) const {
     auto it = std::upper_bound(starts_.begin(), starts_.end(), event);
@@ -114,8 +114,8 @@ std::size_t SearchMemo::sharedChunks(const SearchMemo& other) const {
     return shared;
 }
 
-SearchMemo::Builder::Builder(FingeringWeights weights, std::vector<int> fingers)
-    : memo_(std::make_shared<SearchMemo>(weights, std::move(fingers))) {}
+SearchMemo::Builder::Builder(FingeringWeights weights, std::vector<int> fingers, const void* source)
+    : memo_(std::make_shared<SearchMemo>(weights, std::move(fingers), source)) {}
 
 void SearchMemo::Builder::add(std::span<const std::uint64_t> key, EventShape shape, std::span<const SearchCost> totals,
                               std::span<const std::uint16_t> predecessors) {

@@ -76,10 +76,12 @@ private:
 // versions: the undo history holds each edit's changed chunks only.
 class SearchMemo {
 public:
-    SearchMemo(FingeringWeights weights, std::vector<int> fingers);
+    SearchMemo(FingeringWeights weights, std::vector<int> fingers, const void* source);
 
     const FingeringWeights& weights() const { return weights_; }
     const std::vector<int>& fingers() const { return fingers_; }
+    // What the events' button tags refer to; none when the keys hold buttons whole.
+    const void* source() const { return source_; }
     std::size_t size() const { return size_; }
     EventRecord operator[](std::size_t event) const;
     std::size_t chunkCount() const { return chunks_.size(); }
@@ -110,7 +112,7 @@ public:
     // Builds a memo from new records and ranges of an earlier memo's.
     class Builder {
     public:
-        Builder(FingeringWeights weights, std::vector<int> fingers);
+        Builder(FingeringWeights weights, std::vector<int> fingers, const void* source);
         void add(std::span<const std::uint64_t> key, EventShape shape, std::span<const SearchCost> totals,
                  std::span<const std::uint16_t> predecessors);
         // The records [begin, end) of `from`; whole chunks are shared.
@@ -129,6 +131,7 @@ public:
 private:
     FingeringWeights weights_;
     std::vector<int> fingers_;
+    const void* source_ = nullptr;
     std::vector<std::shared_ptr<const MemoChunk>> chunks_;
     std::vector<std::size_t> starts_;  // the first event of each chunk
     std::size_t size_ = 0;

@@ -335,7 +335,7 @@ TEST(SearchMemo, TotalsKeepTheirExactValues) {
     const std::vector<std::uint64_t> key{1, 2};
     const std::vector<SearchCost> small{0, 7};
     const std::vector<SearchCost> large{0, SearchCost{5} << 32};
-    SearchMemo::Builder first(FingeringWeights{}, {1, 2, 3});
+    SearchMemo::Builder first(FingeringWeights{}, {1, 2, 3}, nullptr);
     first.add(key, EventShape{false, 2, 1}, small, {});
     first.add(key, EventShape{false, 2, 1}, large, std::vector<std::uint16_t>{0, 0});
     auto memo = first.finish();
@@ -344,7 +344,7 @@ TEST(SearchMemo, TotalsKeepTheirExactValues) {
     EXPECT_TRUE((*memo)[1].holds(large));
     EXPECT_EQ((*memo)[1].total(1), SearchCost{5} << 32);
 
-    SearchMemo::Builder second(FingeringWeights{}, {1, 2, 3});
+    SearchMemo::Builder second(FingeringWeights{}, {1, 2, 3}, nullptr);
     second.add(key, EventShape{false, 2, 1}, small, {});
     second.copy(*memo, 1, 2);
     auto copied = second.finish();

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "arrange/arrange_memo.h"
+#include "arrange/arranger.h"
 #include "core/arrange/generated_projects.h"
 #include "edit/editing.h"
 #include "edit/hand_operations.h"
 #include "edit/mark_operations.h"
+#include "edit/switch_instrument.h"
 #include "io/file_io.h"
 #include "open/open_flow.h"
 #include "support/real_music.h"
@@ -32,7 +34,7 @@ ProjectPtr randomEdit(const ProjectPtr& p, testing::Lcg& rng) {
         if (!n.skipped) sounding.push_back(&n);
     const Note& note = *sounding[static_cast<std::size_t>(rng.between(0, static_cast<int>(sounding.size()) - 1))];
     std::vector<int> one{note.id};
-    switch (rng.between(0, 12)) {
+    switch (rng.between(0, 13)) {
         case 0:
             return moveNotes(p, one, 0, rng.chance(50) ? 1 : -1);
         case 1:
@@ -61,8 +63,13 @@ ProjectPtr randomEdit(const ProjectPtr& p, testing::Lcg& rng) {
         }
         case 11:
             return setChordNotes(p, rng.chance(50) ? ChordNotes::Single : ChordNotes::Full);
-        default:
+        case 12:
             return setLabel(p, note.tick, Hand::L, rng.chance(50) ? "m" : "7");
+        default: {
+            // Another instrument, and back in a later edit.
+            auto all = builtInInstruments();
+            return switchInstrument(p, all[static_cast<std::size_t>(rng.between(0, static_cast<int>(all.size()) - 1))]);
+        }
     }
 }
 
@@ -106,6 +113,29 @@ TEST(IncrementalArrange, RandomEditsOfRealPiecesArrangeAsFromScratch) {
     // most edits arranged one hand only.
     EXPECT_GT(resumedLocally * 4, edits * 3) << resumedLocally << " of " << edits;
     EXPECT_GT(oneHandKept * 2, edits) << oneHandKept << " of " << edits;
+}
+
+TEST(IncrementalArrange, AnotherKeyboardWithTheSameButtonsStartsAfresh) {
+    // The B-system with its right-hand columns ten times as far apart: the
+    // same buttons, modes and weights, other distances.
+    InstrumentPtr original = builtInInstrument(kButtonAccordionB);
+    auto stretched = std::make_shared<Instrument>(*original);
+    const Keyboard& right = original->rightHand;
+    std::vector<Button> buttons = right.buttons();
+    for (Button& b : buttons) b.x *= 10;
+    stretched->rightHand = Keyboard(right.kind(), right.fingers(), right.rowFingers(), buttons, right.modes());
+
+    std::vector<std::filesystem::path> songs = testing::bandSongs();
+    ASSERT_FALSE(songs.empty());
+    ProjectPtr arranged = testing::openAutomatically(songs.front(), original).project;
+    ASSERT_TRUE(arranged && arranged->arrangeMemo);
+    Project other = *arranged;
+    other.instrument = stretched;
+    Project moved = arrange(other);
+    other.arrangeMemo.reset();
+    Project fresh = arrange(other);
+    EXPECT_TRUE(moved.notes == fresh.notes);
+    EXPECT_FALSE(fresh.notes == arranged->notes) << "the stretched columns change no finger";
 }
 
 }  // namespace
