@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <vector>
@@ -44,13 +45,15 @@ struct EventPress {
     Tick end = 0;
     std::optional<int> written;
     std::optional<int> lockedFinger;
-    std::vector<PressButton> options;  // alternatives to `at`, including it; empty when it has none
+    std::pmr::vector<PressButton> options;  // alternatives to `at`, including it; empty when it has none
 };
 
 // Presses that begin together, sorted by y.
+// The arranger builds them in one arena of memory, which keeps the events of
+// a hand together and frees them at once.
 struct FingeringEvent {
     Tick tick = 0;
-    std::vector<EventPress> presses;
+    std::pmr::vector<EventPress> presses;
 };
 
 struct PressChoice {

@@ -110,8 +110,13 @@ private:
 class EventBuilder {
 public:
     EventBuilder(const Keyboard& keyboard, const std::vector<WorkNote>& notes, const ResolvedFingering& preferences,
-                 const FingeringWeights& weights, const ButtonTimes& times)
-        : keyboard_(keyboard), notes_(notes), preferences_(preferences), weights_(weights), times_(times) {
+                 const FingeringWeights& weights, const ButtonTimes& times, std::pmr::memory_resource* arena)
+        : keyboard_(keyboard),
+          notes_(notes),
+          preferences_(preferences),
+          weights_(weights),
+          times_(times),
+          arena_(arena) {
         if (keyboard.kind() == KeyboardKind::Chromatic && keyboard.rowFingers() && !keyboard.rowFingers()->empty())
             freeThumbRow_ = keyboard.rowFingers()->begin()->first;
     }
@@ -164,7 +169,7 @@ public:
     EventPress press(int button, const NoteGroup& members, Tick tick, const Mode* mode,
                      const GroupButtons& eventButtons) {
         const WorkNote& first = notes_[static_cast<std::size_t>(members.front())];
-        EventPress p;
+        EventPress p{.options = std::pmr::vector<PressButton>(arena_)};
         p.at = attributes(button, mode);
         p.pitch = first.pitch;
         p.tick = tick;
@@ -179,16 +184,15 @@ public:
             if (note.locked && note.finger && !p.lockedFinger) p.lockedFinger = note.finger;
         }
         if (preferences_.written == WrittenPreference::File) p.written = first.fingering;
-        if (!anyLocked && samePitch && mode) p.options = options(p, first.tick, button, mode, eventButtons);
+        if (!anyLocked && samePitch && mode) addOptions(p, first.tick, button, mode, eventButtons);
         return p;
     }
 
 private:
-    std::vector<PressButton> options(const EventPress& p, Tick from, int own, const Mode* mode,
-                                     const GroupButtons& eventButtons) {
-        std::vector<PressButton> out;
+    void addOptions(EventPress& p, Tick from, int own, const Mode* mode, const GroupButtons& eventButtons) {
+        auto& out = p.options;
         const auto& sounding = mode->buttonsForPitch(p.pitch);
-        if (sounding.size() < 2) return out;
+        if (sounding.size() < 2) return;
         out.reserve(sounding.size());
         for (int b : sounding) {
             bool usable = b == own || (!eventButtons.contains(b) && !times_.busy(b, from, p.end));
@@ -198,7 +202,6 @@ private:
             out.push_back(candidate);
         }
         if (out.size() < 2) out.clear();
-        return out;
     }
 
     const Keyboard& keyboard_;
@@ -206,11 +209,14 @@ private:
     const ResolvedFingering& preferences_;
     const FingeringWeights& weights_;
     const ButtonTimes& times_;
+    std::pmr::memory_resource* arena_;
     int freeThumbRow_ = 0;  // the row where the thumb is at home; 0 on keyboards without one
     const Mode* cachedMode_ = nullptr;
     std::vector<std::optional<PressButton>> known_;  // by button, in cachedMode_
     PressButton unknown_;
 };
+
+constexpr std::size_t kFewPresses = 16;
 
 }  // namespace
 
@@ -219,7 +225,7 @@ FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, c
                                const FingeringWeights& weights, std::vector<Issue>& issues) {
     FingeringInput input;
     ButtonTimes times(keyboard.buttons().size(), notes, groups);
-    EventBuilder builder(keyboard, notes, preferences, weights, times);
+    EventBuilder builder(keyboard, notes, preferences, weights, times, input.arena.get());
     HeldButtons held(keyboard.buttons().size());
     GroupButtons slots;
     std::vector<std::size_t> order;
@@ -248,11 +254,17 @@ FingeringInput fingeringEvents(const Keyboard& keyboard, const ModeAt& modeAt, c
             held.hold(buttons[k], end);
         }
         auto yOf = [&](int b) { return b >= 0 ? keyboard.buttons()[static_cast<std::size_t>(b)].y : 0.0; };
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return yOf(buttons[a]) < yOf(buttons[b]); });
+        auto below = [&](std::size_t a, std::size_t b) { return yOf(buttons[a]) < yOf(buttons[b]); };
+        // A hand's few presses sort in place; a stable sort would take a buffer for each.
+        if (order.size() <= kFewPresses) {
+            for (std::size_t i = 1; i < order.size(); ++i)
+                for (std::size_t j = i; j > 0 && below(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+        } else {
+            std::stable_sort(order.begin(), order.end(), below);
+        }
 
         const Mode* mode = modeAt(tick);
-        FingeringEvent event{tick, {}};
+        FingeringEvent event{tick, std::pmr::vector<EventPress>(input.arena.get())};
         event.presses.reserve(order.size());
         for (std::size_t k : order) {
             event.presses.push_back(builder.press(buttons[k], members[k], tick, mode, slots));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "arrange/fingering_search.h"
@@ -23,6 +25,9 @@ std::shared_ptr<const SearchMemo> assignFingers(const Keyboard& keyboard, const 
 // The events assignFingers hands to the search, with the groups' notes of
 // each press (exposed for tests and benchmarks).
 struct FingeringInput {
+    // Holds the events' presses and options; declared first, freed last.
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena =
+        std::make_unique<std::pmr::monotonic_buffer_resource>();
     std::vector<FingeringEvent> events;
     // The notes of every press, press after press in event order: those of
     // press p are noteIds[pressEnds[p - 1] .. pressEnds[p]).

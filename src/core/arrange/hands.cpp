@@ -188,16 +188,22 @@ std::vector<NoteGroup> onsetGroups(const std::vector<WorkNote>& notes, NoteGroup
             run = end;
         }
     }
-    std::vector<NoteGroup> groups;
+    // Where each group starts, then the groups at their final sizes.
+    std::vector<std::size_t> starts;
     Tick first = 0;
-    for (int n : members) {
-        Tick tick = notes[static_cast<std::size_t>(n)].tick;
-        if (groups.empty() || tick - first > kOnsetWindow) {
-            groups.emplace_back();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        Tick tick = tickOf(members[i]);
+        if (starts.empty() || tick - first > kOnsetWindow) {
+            starts.push_back(i);
             first = tick;
         }
-        groups.back().push_back(n);
     }
+    starts.push_back(members.size());
+    std::vector<NoteGroup> groups;
+    groups.reserve(starts.size() - 1);
+    for (std::size_t g = 0; g + 1 < starts.size(); ++g)
+        groups.emplace_back(members.begin() + static_cast<std::ptrdiff_t>(starts[g]),
+                            members.begin() + static_cast<std::ptrdiff_t>(starts[g + 1]));
     return groups;
 }
 
