@@ -72,7 +72,8 @@ public:
         }
 
         // By pitch; notes that sound alike keep the order the onset groups give.
-        NoteGroup sorted = group;
+        NoteGroup& sorted = sorted_;  // kept from group to group, with its storage
+        sorted.assign(group.begin(), group.end());
         std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
             const WorkNote& x = note(a);
             const WorkNote& y = note(b);
@@ -101,8 +102,10 @@ private:
     WorkNote& note(int n) { return notes_[static_cast<std::size_t>(n)]; }
 
     void reduce(NoteGroup& sorted) {
-        NoteGroup unlocked;
-        NoteGroup locked;
+        NoteGroup& unlocked = unlocked_;
+        NoteGroup& locked = locked_;
+        unlocked.clear();
+        locked.clear();
         for (int n : sorted) (note(n).locked ? locked : unlocked).push_back(n);
         long capacity = static_cast<long>(keyboard_.fingers().size()) - static_cast<long>(busy_.size()) -
                         static_cast<long>(locked.size());
@@ -165,6 +168,9 @@ private:
     std::vector<Issue>& issues_;
     HeldButtons held_;
     std::vector<int> busy_;  // held from earlier groups or taken in this one
+    NoteGroup sorted_;
+    NoteGroup unlocked_;
+    NoteGroup locked_;
     int last_ = kNoButton;
     int previous_ = kNoButton;
 };
