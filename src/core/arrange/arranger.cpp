@@ -91,6 +91,10 @@ struct HandRun {
     HandRun(const std::vector<WorkNote>& notes, Hand hand, HandSettings handSettings,
             const std::shared_ptr<const HandMemo>& previous)
         : settings(std::move(handSettings)), earlier(previous.get()) {
+        std::size_t count = 0;
+        for (const WorkNote& w : notes) count += w.active && w.hand == hand ? 1 : 0;
+        positions.reserve(count);
+        input.reserve(count);
         for (std::size_t i = 0; i < notes.size(); ++i) {
             const WorkNote& w = notes[i];
             if (!w.active || w.hand != hand) continue;
