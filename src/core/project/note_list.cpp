@@ -157,9 +157,20 @@ NoteList::Editor::Editor(const NoteList& list)
 
 std::pair<std::size_t, std::size_t> NoteList::Editor::locate(std::size_t i) const {
     if (i >= size_) throw std::out_of_range("note index out of range");
-    auto it = std::upper_bound(starts_.begin(), starts_.end(), i);
-    std::size_t chunk = static_cast<std::size_t>(it - starts_.begin()) - 1;
-    return {chunk, i - starts_[chunk]};
+    // Editors mostly walk the notes in order: the chunk of the last note, or
+    // the one after it, holds this one.
+    auto holds = [&](std::size_t c) {
+        return c < starts_.size() && starts_[c] <= i && (c + 1 == starts_.size() || i < starts_[c + 1]);
+    };
+    if (!holds(cursor_)) {
+        if (holds(cursor_ + 1)) {
+            ++cursor_;
+        } else {
+            auto it = std::upper_bound(starts_.begin(), starts_.end(), i);
+            cursor_ = static_cast<std::size_t>(it - starts_.begin()) - 1;
+        }
+    }
+    return {cursor_, i - starts_[cursor_]};
 }
 
 const Note& NoteList::Editor::operator[](std::size_t i) const {

@@ -95,6 +95,7 @@ public:
         std::vector<bool> owned_;
         std::vector<std::size_t> starts_;
         std::size_t size_ = 0;
+        mutable std::size_t cursor_ = 0;  // the chunk the last lookup found
     };
 
     // True when both lists hold note i in the very same storage.
