@@ -243,7 +243,7 @@ private:
             const Mode* mode = timeline.at(notes_[static_cast<std::size_t>(g.front())].tick);
             if (mode && mode->hasChordButtons()) {
                 if (single && g.size() <= 2)
-                    assignSingleNoteChords(hand, mode->id, notes_, g, *reader, issues);
+                    assignSingleNoteChords(chordFits_, mode->id, notes_, g, *reader, issues);
                 else
                     assignStradella(chordFits_, mode->id, notes_, g, issues);
                 stradella.push_back(g);

@@ -60,6 +60,7 @@ std::optional<ChordFit> recogniseChord(const Keyboard& leftHand, std::string_vie
 class ChordFits {
 public:
     explicit ChordFits(const Keyboard& leftHand) : leftHand_(leftHand) {}
+    const Keyboard& leftHand() const { return leftHand_; }
     const std::optional<ChordFit>& operator()(std::string_view modeId, const std::vector<int>& pitches,
                                               FitLevel maxLevel);
 

@@ -77,23 +77,31 @@ struct Layer {
     const int* fingersOf(std::size_t s) const { return &fingers[s * presses]; }
 };
 
-// Decodes a button choice into the chosen option of each press.
-void buttonChoice(const FingeringEvent& event, bool capped, std::size_t choice, std::vector<const PressButton*>& out,
-                  double& cost) {
-    const std::size_t n = event.presses.size();
-    out.assign(n, nullptr);
-    cost = 0;
-    for (std::size_t k = n; k-- > 0;) {
+// Decodes a button choice: calls `visit(k, button, fromOptions)` with the
+// chosen button of each press k, the last press first.
+template <class Visit>
+void forEachChosenButton(const FingeringEvent& event, bool capped, std::size_t choice, Visit visit) {
+    for (std::size_t k = event.presses.size(); k-- > 0;) {
         const EventPress& p = event.presses[k];
         if (capped || p.options.empty()) {
-            out[k] = &p.at;
+            visit(k, p.at, false);
             continue;
         }
         std::size_t radix = p.options.size();
-        out[k] = &p.options[choice % radix];
-        cost += out[k]->cost;
+        visit(k, p.options[choice % radix], true);
         choice /= radix;
     }
+}
+
+// The chosen option of each press, and what choosing the options costs.
+void buttonChoice(const FingeringEvent& event, bool capped, std::size_t choice, std::vector<const PressButton*>& out,
+                  double& cost) {
+    out.assign(event.presses.size(), nullptr);
+    cost = 0;
+    forEachChosenButton(event, capped, choice, [&](std::size_t k, const PressButton& b, bool fromOptions) {
+        out[k] = &b;
+        if (fromOptions) cost += b.cost;
+    });
 }
 
 class Search {
@@ -324,16 +332,10 @@ private:
 void decode(const FingeringEvent& event, const EventShape& shape, std::size_t state, Search& search,
             std::span<PressChoice> out) {
     const int* selection = &search.fingerTable(shape.counted)[(state % shape.fingerChoices) * shape.counted];
-    std::size_t choice = state / shape.fingerChoices;
-    for (std::size_t k = out.size(); k-- > 0;) {
-        const EventPress& p = event.presses[k];
-        int button = p.at.button;
-        if (!shape.capped && !p.options.empty()) {
-            button = p.options[choice % p.options.size()].button;
-            choice /= p.options.size();
-        }
-        out[k] = {button, selection[std::min<std::size_t>(k, shape.counted - 1)]};
-    }
+    forEachChosenButton(event, shape.capped, state / shape.fingerChoices,
+                        [&](std::size_t k, const PressButton& b, bool) {
+                            out[k] = {b.button, selection[std::min<std::size_t>(k, shape.counted - 1)]};
+                        });
 }
 
 std::uint64_t pack(std::int64_t high, std::int64_t low) {

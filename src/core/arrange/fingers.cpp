@@ -131,6 +131,7 @@ public:
         }
         if (mode != cachedMode_ || known_.empty()) {
             cachedMode_ = mode;
+            modeTag_ = tagOf(mode);
             known_.assign(keyboard_.buttons().size(), std::nullopt);
         }
         auto& slot = known_[static_cast<std::size_t>(button)];
@@ -138,17 +139,21 @@ public:
         return *slot;
     }
 
+    // The high word of the tags of a mode's buttons: its place among the
+    // keyboard's modes, counted so that no mode makes 0; 0 for a mode the
+    // keyboard does not hold, whose buttons go untagged.
+    std::uint64_t tagOf(const Mode* mode) const {
+        if (mode == nullptr) return std::uint64_t{1} << 32;
+        const auto& modes = keyboard_.modes();
+        std::less<const Mode*> before;
+        if (before(mode, modes.data()) || !before(mode, modes.data() + modes.size())) return 0;
+        return static_cast<std::uint64_t>(2 + (mode - modes.data())) << 32;
+    }
+
     PressButton computeAttributes(int button, const Mode* mode) const {
         PressButton pb;
         pb.button = button;
-        if (button < 0) return pb;
-        const auto& modes = keyboard_.modes();
-        std::size_t modeNumber = 0;  // 1 + its place among the keyboard's modes
-        std::less<const Mode*> before;
-        if (!before(mode, modes.data()) && before(mode, modes.data() + modes.size()))
-            modeNumber = 1 + static_cast<std::size_t>(mode - modes.data());
-        if (mode == nullptr || modeNumber != 0)
-            pb.tag = static_cast<std::uint64_t>(modeNumber + 1) << 32 | static_cast<std::uint32_t>(button);
+        if (modeTag_ != 0) pb.tag = modeTag_ | static_cast<std::uint32_t>(button);
         const Button& b = keyboard_.buttons()[static_cast<std::size_t>(button)];
         pb.x = b.x;
         pb.y = b.y;
@@ -212,6 +217,7 @@ private:
     std::pmr::memory_resource* arena_;
     int freeThumbRow_ = 0;  // the row where the thumb is at home; 0 on keyboards without one
     const Mode* cachedMode_ = nullptr;
+    std::uint64_t modeTag_ = 0;                      // tagOf(cachedMode_)
     std::vector<std::optional<PressButton>> known_;  // by button, in cachedMode_
     PressButton unknown_;
 };

@@ -41,12 +41,6 @@ public:
             if (!std::ranges::equal(*blocks_[b], values.subspan(b * kBlock, blocks_[b]->size()))) return false;
         return true;
     }
-    std::size_t sharedBlocks(const SharedBlocks& other) const {
-        std::size_t shared = 0;
-        for (std::size_t b = 0; b < std::min(blocks_.size(), other.blocks_.size()); ++b)
-            shared += blocks_[b] == other.blocks_[b] ? 1 : 0;
-        return shared;
-    }
 
 private:
     std::vector<std::shared_ptr<const std::vector<T>>> blocks_;

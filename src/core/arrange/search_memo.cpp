@@ -83,7 +83,7 @@ void MemoChunk::seal() {
     shapes_.shrink_to_fit();
 }
 
-SearchMemo::SearchMemo(FingeringWeights weights, std::vector<int> fingers, const void* source)
+SearchMemo::SearchMemo(FingeringWeights weights, std::vector<int> fingers, const Keyboard* source)
     : weights_(weights), fingers_(std::move(fingers)), source_(source) {}
 
 EventRecord SearchMemo::operator[](std::size_t event) const {
@@ -114,7 +114,7 @@ std::size_t SearchMemo::sharedChunks(const SearchMemo& other) const {
     return shared;
 }
 
-SearchMemo::Builder::Builder(FingeringWeights weights, std::vector<int> fingers, const void* source)
+SearchMemo::Builder::Builder(FingeringWeights weights, std::vector<int> fingers, const Keyboard* source)
     : memo_(std::make_shared<SearchMemo>(weights, std::move(fingers), source)) {}
 
 void SearchMemo::Builder::add(std::span<const std::uint64_t> key, EventShape shape, std::span<const SearchCost> totals,

@@ -9,6 +9,8 @@
 
 namespace plivora {
 
+class Keyboard;
+
 // Costs of the fingering search, in fixed point: sums of them are exact and do
 // not depend on the order of adding, so a run resumed halfway through a piece
 // decides exactly as a run from its start would.
@@ -76,12 +78,12 @@ private:
 // versions: the undo history holds each edit's changed chunks only.
 class SearchMemo {
 public:
-    SearchMemo(FingeringWeights weights, std::vector<int> fingers, const void* source);
+    SearchMemo(FingeringWeights weights, std::vector<int> fingers, const Keyboard* source);
 
     const FingeringWeights& weights() const { return weights_; }
     const std::vector<int>& fingers() const { return fingers_; }
-    // What the events' button tags refer to; none when the keys hold buttons whole.
-    const void* source() const { return source_; }
+    // The keyboard the events' button tags name; none when the keys hold buttons whole.
+    const Keyboard* source() const { return source_; }
     std::size_t size() const { return size_; }
     EventRecord operator[](std::size_t event) const;
     std::size_t chunkCount() const { return chunks_.size(); }
@@ -112,7 +114,7 @@ public:
     // Builds a memo from new records and ranges of an earlier memo's.
     class Builder {
     public:
-        Builder(FingeringWeights weights, std::vector<int> fingers, const void* source);
+        Builder(FingeringWeights weights, std::vector<int> fingers, const Keyboard* source);
         void add(std::span<const std::uint64_t> key, EventShape shape, std::span<const SearchCost> totals,
                  std::span<const std::uint16_t> predecessors);
         // The records [begin, end) of `from`; whole chunks are shared.
@@ -131,7 +133,7 @@ public:
 private:
     FingeringWeights weights_;
     std::vector<int> fingers_;
-    const void* source_ = nullptr;
+    const Keyboard* source_ = nullptr;
     std::vector<std::shared_ptr<const MemoChunk>> chunks_;
     std::vector<std::size_t> starts_;  // the first event of each chunk
     std::size_t size_ = 0;

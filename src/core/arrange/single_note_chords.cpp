@@ -110,11 +110,18 @@ std::optional<Role> SingleNoteChordReader::quality(Tick tick) const {
 
 void assignSingleNoteChords(const Keyboard& leftHand, std::string_view modeId, std::vector<WorkNote>& notes,
                             const NoteGroup& group, const SingleNoteChordReader& reader, std::vector<Issue>& issues) {
+    ChordFits fits(leftHand);
+    assignSingleNoteChords(fits, modeId, notes, group, reader, issues);
+}
+
+void assignSingleNoteChords(ChordFits& fits, std::string_view modeId, std::vector<WorkNote>& notes,
+                            const NoteGroup& group, const SingleNoteChordReader& reader, std::vector<Issue>& issues) {
+    const Keyboard& leftHand = fits.leftHand();
     for (int n : group) {
         WorkNote& note = notes[static_cast<std::size_t>(n)];
         if (note.locked) continue;
         if (!reader.isChord(note, notes, group)) {
-            assignStradella(leftHand, modeId, notes, NoteGroup{n}, issues);
+            assignStradella(fits, modeId, notes, NoteGroup{n}, issues);
             continue;
         }
         auto role = reader.quality(note.tick);

@@ -11,6 +11,8 @@
 
 namespace plivora {
 
+class ChordFits;
+
 // Whether the left hand writes each chord as one note under a chord label:
 // the project's setting, else detected from its labels and left-hand notes.
 bool singleNoteChordsOn(const Project& project, const std::vector<WorkNote>& notes);
@@ -44,6 +46,9 @@ private:
 inline constexpr int kSingleChordFrom = 55;
 
 void assignSingleNoteChords(const Keyboard& leftHand, std::string_view modeId, std::vector<WorkNote>& notes,
+                            const NoteGroup& group, const SingleNoteChordReader& reader, std::vector<Issue>& issues);
+// The same, asking a whole arrangement's fits (made for `leftHand`).
+void assignSingleNoteChords(ChordFits& fits, std::string_view modeId, std::vector<WorkNote>& notes,
                             const NoteGroup& group, const SingleNoteChordReader& reader, std::vector<Issue>& issues);
 
 }  // namespace plivora
