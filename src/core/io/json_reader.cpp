@@ -138,20 +138,21 @@ bool JsonValue::Iterator::operator!=(const Iterator& other) const {
     return object_ ? member_ != other.member_ : element_ != other.element_;
 }
 
-JsonValue::Iterator JsonValue::begin() const {
+JsonValue::Iterator JsonValue::iteratorAt(bool atEnd) const {
     Iterator it;
     it.object_ = isObject();
-    if (it.object_) it.member_ = asObject(element_).begin();
-    if (isArray()) it.element_ = asArray(element_).begin();
+    if (it.object_) {
+        simdjson::dom::object members = asObject(element_);
+        it.member_ = atEnd ? members.end() : members.begin();
+    } else if (isArray()) {
+        simdjson::dom::array elements = asArray(element_);
+        it.element_ = atEnd ? elements.end() : elements.begin();
+    }
     return it;
 }
 
-JsonValue::Iterator JsonValue::end() const {
-    Iterator it;
-    it.object_ = isObject();
-    if (it.object_) it.member_ = asObject(element_).end();
-    if (isArray()) it.element_ = asArray(element_).end();
-    return it;
-}
+JsonValue::Iterator JsonValue::begin() const { return iteratorAt(false); }
+
+JsonValue::Iterator JsonValue::end() const { return iteratorAt(true); }
 
 }  // namespace plivora

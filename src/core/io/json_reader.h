@@ -94,6 +94,8 @@ public:
     Iterator end() const;
 
 private:
+    Iterator iteratorAt(bool atEnd) const;
+
     simdjson::dom::element element_;
     std::string_view key_;
 };
