@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "base/error.h"
 
@@ -81,16 +83,37 @@ int writeAll(int fd, ByteView bytes) {
     return 0;
 }
 
+// The file a chain of symbolic links ends at (which need not exist yet).
+std::string followLinks(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string target(4096, '\0');
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) throw Error("write-failed", systemError(errno));
+        if (static_cast<std::size_t>(n) >= target.size()) throw Error("write-failed", systemError(ENAMETOOLONG));
+        target.resize(static_cast<std::size_t>(n));
+        path = target.starts_with('/') ? target : folderOf(path) + "/" + target;
+    }
+    throw Error("write-failed", systemError(ELOOP));
+}
+
 }  // namespace
 
 Bytes readWholeFile(const std::string& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a pipe waits until someone writes to it.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) throw Error("read-failed", systemError(errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throw Error("read-failed", systemError(errno));
     if (S_ISDIR(info.st_mode)) throw Error("read-failed", systemError(EISDIR));
+    if (!S_ISREG(info.st_mode)) throw Error("read-failed", "not a regular file");
+    auto tooLarge = [] {
+        throw Error("too-large", "the file is larger than " + std::to_string(kMaxReadBytes >> 20) + " MB");
+    };
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxReadBytes) tooLarge();
     Bytes out;
-    if (S_ISREG(info.st_mode) && info.st_size > 0) out.reserve(static_cast<std::size_t>(info.st_size));
+    out.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t buffer[1 << 16];
     while (true) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -99,13 +122,22 @@ Bytes readWholeFile(const std::string& path) {
             throw Error("read-failed", systemError(errno));
         }
         if (n == 0) break;
+        if (out.size() + static_cast<std::size_t>(n) > kMaxReadBytes) tooLarge();  // it grew while being read
         out.insert(out.end(), buffer, buffer + n);
     }
     return out;
 }
 
-void writeFileAtomically(const std::string& path, ByteView bytes) {
-    if (path.empty()) throw Error("write-failed", systemError(ENOENT));
+void writeFileAtomically(const std::string& linkPath, ByteView bytes) {
+    if (linkPath.empty()) throw Error("write-failed", systemError(ENOENT));
+    const std::string path = followLinks(linkPath);
+    // Renaming over a file needs only the folder's permission; the file's own
+    // says whether the user meant it to be replaced.
+    // (Root passes the system's check, so a file nobody may write counts too.)
+    if (struct stat target{}; ::stat(path.c_str(), &target) == 0 && !S_ISDIR(target.st_mode)) {
+        if (::access(path.c_str(), W_OK) != 0) throw Error("write-failed", systemError(errno));
+        if ((target.st_mode & 0222) == 0) throw Error("write-failed", systemError(EACCES));
+    }
     std::string tempPath;
     Descriptor fd(createTemporary(path, tempPath));
     if (fd.get() < 0) throw Error("write-failed", systemError(errno));

@@ -1,21 +1,30 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "io/bytes.h"
 
 namespace plivora {
 
-// The whole content of a file. Throws Error("read-failed", the system's
-// description of the problem), e.g. for a missing file or a directory.
+// No file the program reads is larger: the largest real scores are a few
+// tens of megabytes, and every reader holds the whole file and more.
+inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
+
+// The whole content of a regular file. Throws Error("read-failed", the
+// system's description of the problem), e.g. for a missing file, a directory
+// or a pipe (which could wait for a writer for ever), and Error("too-large")
+// for a file larger than kMaxReadBytes, before reading it.
 Bytes readWholeFile(const std::string& path);
 
 // Replaces the file with `bytes` atomically: the bytes go to a new temporary
 // file in the same folder (unpredictable name, created exclusively), are
 // flushed to the disk, and the temporary file is renamed over the target. A
 // failure at any step removes the temporary file and leaves the target as it
-// was. An existing target keeps its permissions. Throws Error("write-failed",
-// the system's description).
+// was. An existing target keeps its permissions, and one the user may not
+// write to is left alone. A symbolic link is followed: the file it leads to
+// is replaced, and the link stays. Throws Error("write-failed", the system's
+// description).
 void writeFileAtomically(const std::string& path, ByteView bytes);
 
 }  // namespace plivora

@@ -99,11 +99,40 @@ TEST_F(FileIo, AFailedWriteLeavesTheTargetAsItWas) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "keep.accproj"}));
 }
 
+TEST_F(FileIo, ALinkLeadsTheWriteAndAReadOnlyFileIsKept) {
+    std::ofstream(path("real.pdf")) << "old";
+    fs::create_symlink("real.pdf", path("link.pdf"));
+    fs::create_symlink(path("link.pdf"), path("chain.pdf"));
+    fs::create_symlink("later.pdf", path("dangling.pdf"));
+    writeFileAtomically(path("chain.pdf"), toBytes("new"));
+    writeFileAtomically(path("dangling.pdf"), toBytes("made"));
+    EXPECT_EQ(readWholeFile(path("real.pdf")), toBytes("new"));
+    EXPECT_EQ(readWholeFile(path("later.pdf")), toBytes("made"));
+    for (const char* link : {"link.pdf", "chain.pdf", "dangling.pdf"}) EXPECT_TRUE(fs::is_symlink(path(link))) << link;
+
+    std::ofstream(path("locked.pdf")) << "precious";
+    ::chmod(path("locked.pdf").c_str(), 0444);
+    EXPECT_EQ(errorOf([&] { writeFileAtomically(path("locked.pdf"), toBytes("lost")); }),
+              "write-failed: Permission denied");
+    EXPECT_EQ(readWholeFile(path("locked.pdf")), toBytes("precious"));
+    fs::create_symlink("loop.pdf", path("loop.pdf"));
+    EXPECT_EQ(errorOf([&] { writeFileAtomically(path("loop.pdf"), toBytes("x")); }),
+              "write-failed: Too many levels of symbolic links");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"chain.pdf", "dangling.pdf", "later.pdf", "link.pdf", "locked.pdf",
+                                                   "loop.pdf", "real.pdf"}));
+}
+
 TEST_F(FileIo, ReadFailuresCarryTheSystemsText) {
     EXPECT_EQ(errorOf([&] { readWholeFile(path("nothing.mid")); }), "read-failed: No such file or directory");
     EXPECT_EQ(errorOf([&] { readWholeFile(dir_.string()); }), "read-failed: Is a directory");
     std::ofstream(path("empty.mid")).close();
     EXPECT_TRUE(readWholeFile(path("empty.mid")).empty());
+    // Neither waits for a writer nor reads without end.
+    ASSERT_EQ(::mkfifo(path("pipe.mid").c_str(), 0600), 0);
+    EXPECT_EQ(errorOf([&] { readWholeFile(path("pipe.mid")); }), "read-failed: not a regular file");
+    EXPECT_EQ(errorOf([&] { readWholeFile("/dev/zero"); }), "read-failed: not a regular file");
+    fs::resize_file(path("empty.mid"), kMaxReadBytes + 1);  // sparse: nothing is written
+    EXPECT_EQ(errorOf([&] { readWholeFile(path("empty.mid")); }), "too-large: the file is larger than 256 MB");
 }
 
 }  // namespace
