@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/error.h"
+#include "notation/build_notation.h"
 #include "project/dynamics.h"
 
 namespace plivora {
@@ -138,7 +139,15 @@ Project createProject(const ImportedScore& imported, const InstrumentPtr& instru
     if (imported.labels) p.labels = scaled(*imported.labels, scale);
     p.slurs = pairSlurs(imported.notes);
     p.dynamics = dynamicsOf(imported, scale);
+    checkWrittenLength(p);
     return p;
+}
+
+void checkWrittenLength(const Project& project) {
+    Tick end = 0;
+    for (const Note& n : project.notes) end = std::max(end, n.end());
+    std::vector<Bar> bars = buildBars(project.timeSignatures, project.ppq, end);
+    if (bars.back().end < end) throw Error("too-large", "the score is too long to be written out");
 }
 
 std::vector<Slur> pairSlurs(const std::vector<ImportedNote>& notes) {

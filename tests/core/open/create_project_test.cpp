@@ -133,6 +133,39 @@ TEST(CreateProject, MapsRegistrationsToTheNearestRegister) {
     EXPECT_EQ(dropped.registers->left.size(), 1u);
 }
 
+TEST(CreateProject, RefusesANoteBeyondTheBarsAScoreCanHold) {
+    // A damaged MIDI file: a few notes after enormous pauses would leave the
+    // written score, the PDF and the MusicXML without them.
+    const double whole = 4 * 960;
+    struct Case {
+        double tick;
+        int beatsPerBar;
+        bool refused;
+    };
+    const Case cases[] = {
+        {whole * 150'000, 4, false},  // long, but every bar is written
+        {whole * 250'000, 4, true},
+        {whole * 150'000, 1, true},  // bars of 1/4 each count as a whole one
+        {1e12, 4, true},
+    };
+    for (const Case& c : cases) {
+        ImportedScore score;
+        score.notes = {note(0, 480, 60), note(c.tick, 480, 62)};
+        score.timeSignatures = {{0, c.beatsPerBar, 4}};
+        auto make = [&] { return createProject(score, builtInInstrument(kButtonAccordionB)); };
+        if (c.refused) {
+            try {
+                make();
+                ADD_FAILURE() << c.tick;
+            } catch (const Error& e) {
+                EXPECT_EQ(e.code(), "too-large");
+            }
+        } else {
+            EXPECT_EQ(make().notes.size(), 2u);
+        }
+    }
+}
+
 TEST(PairSlurs, NestsWithinAVoiceAndOpensOncePerChord) {
     SourceRef v1{{}, {}, "P1", 1, 1};
     SourceRef v2{{}, {}, "P1", 1, 2};
