@@ -52,7 +52,7 @@ TEST_F(PlayerExport, RefusesIncompleteScoreInfo) {
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         auto r = runCli(args);
         EXPECT_EQ(r.code, 1);
-        EXPECT_EQ(r.err.rfind("plivora: incomplete-info: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind("plivora: incomplete-info: " + input + ": ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(path("out.accplay")));
     }

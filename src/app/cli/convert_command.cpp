@@ -145,14 +145,17 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
         throw Error("unsupported", options.output + ": cannot write \"." + outputKind + "\" files");
 
     OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem, err);
-    ProjectPtr project = document.project;
-    if (options.playable) project = playableWithReport(project, err);
-    project = withVariants(withScoreInfo(project, options), options.variants);
-    Bytes bytes = outputKind == "accproj"    ? writeProject(*project)
-                  : outputKind == "musicxml" ? musicXmlFile(*project, document.name)
-                  : outputKind == "pdf"      ? pdfFile(*project, document.name)
-                  : audio                    ? renderAudioFile(*project, *audio, err)
-                                             : playerFile(project, err);
+    // What goes wrong from here on is about the piece, so the message names its file.
+    Bytes bytes = aboutFile(options.input, [&] {
+        ProjectPtr project = document.project;
+        if (options.playable) project = playableWithReport(project, err);
+        project = withVariants(withScoreInfo(project, options), options.variants);
+        return outputKind == "accproj"    ? writeProject(*project)
+               : outputKind == "musicxml" ? musicXmlFile(*project, document.name)
+               : outputKind == "pdf"      ? pdfFile(*project, document.name)
+               : audio                    ? renderAudioFile(*project, *audio, err)
+                                          : playerFile(project, err);
+    });
     aboutFile(options.output, [&] { writeFileAtomically(options.output, bytes); });
     return kExitOk;
 }

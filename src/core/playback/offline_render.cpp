@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "playback/audio_output.h"
 #include "playback/playback_engine.h"
 
@@ -45,6 +47,9 @@ private:
 
 void renderTimeline(const PlaybackTimeline& timeline, std::shared_ptr<const Sampler> sampler, const FrameSink& sink,
                     int sampleRate) {
+    if (!(timeline.duration <= kMaxRenderSeconds))
+        throw Error("too-long", "the piece plays for more than " + std::to_string(int(kMaxRenderSeconds / 3600)) +
+                                    " hours; longer sound files are not written");
     OfflineOutput output(sampleRate);
     RenderTimer timer;
     PlaybackEngine engine(output, timer);

@@ -10,13 +10,20 @@ namespace plivora {
 
 inline constexpr int kExportRate = 48000;
 
+// The longest piece rendered to a file, in seconds of music. A sound file is
+// built in memory (48 kHz stereo, 16 bits: 700 MB an hour), and a damaged
+// file with a far-away note or a tempo near zero would last for years.
+inline constexpr double kMaxRenderSeconds = 2 * 3600;
+
 // Receives rendered interleaved stereo frames.
 using FrameSink = std::function<void(const float* stereo, int frames)>;
 
 // Plays the whole timeline through the transport, its voices, expression
 // stage and compressor, on a clock that advances only as frames are
 // rendered, and hands every frame from position 0 until the last voice has
-// ended to `sink`. Without a sampler every voice is synthesised.
+// ended to `sink`. Without a sampler every voice is synthesised. Throws
+// Error("too-long") before rendering anything when the timeline lasts longer
+// than kMaxRenderSeconds.
 void renderTimeline(const PlaybackTimeline& timeline, std::shared_ptr<const Sampler> sampler, const FrameSink& sink,
                     int sampleRate = kExportRate);
 

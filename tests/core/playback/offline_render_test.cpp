@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
+#include "base/error.h"
 #include "playback/offline_render.h"
 #include "playback/playback_engine.h"
 #include "playback_support.h"
@@ -44,6 +46,31 @@ PlaybackTimeline onePress(std::vector<Articulation> articulations) {
 double soundsFor(const std::vector<float>& x) {
     auto last = std::find_if(x.rbegin(), x.rend(), [](float v) { return std::abs(v) > 1e-4f; });
     return double(x.rend() - last) / kRate;
+}
+
+TEST(OfflineRender, RefusesAPieceTooLongForAFileBeforeRenderingAnything) {
+    // A damaged file: one press after years of silence, or at a tempo near zero.
+    PlaybackTimeline late = onePress({});
+    late.presses[0].start = 10 * kMaxRenderSeconds;
+    late.duration = late.presses[0].end = late.presses[0].start + 1;
+    PlaybackTimeline endless = onePress({});
+    endless.duration = std::numeric_limits<double>::infinity();
+    for (const PlaybackTimeline& timeline : {late, endless}) {
+        try {
+            renderTimeline(timeline, nullptr, [](const float*, int) { throw Error("rendered", ""); });
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code(), "too-long");
+        }
+    }
+    // The longest piece allowed starts rendering: stop it at its first frames.
+    PlaybackTimeline longest = onePress({});
+    longest.duration = kMaxRenderSeconds;
+    try {
+        renderTimeline(longest, nullptr, [](const float*, int) { throw Error("stop", ""); });
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), "stop");
+    }
 }
 
 TEST(OfflineRender, StaccatoSoundsHalfAsLong) {
