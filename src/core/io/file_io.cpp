@@ -132,8 +132,8 @@ void writeFileAtomically(const std::string& linkPath, ByteView bytes) {
     if (linkPath.empty()) throw Error("write-failed", systemError(ENOENT));
     const std::string path = followLinks(linkPath);
     // Renaming over a file needs only the folder's permission; the file's own
-    // says whether the user meant it to be replaced.
-    // (Root passes the system's check, so a file nobody may write counts too.)
+    // says whether the user meant it to be replaced. Root passes the system's
+    // check, so a file that nobody may write is kept as well.
     if (struct stat target{}; ::stat(path.c_str(), &target) == 0 && !S_ISDIR(target.st_mode)) {
         if (::access(path.c_str(), W_OK) != 0) throw Error("write-failed", systemError(errno));
         if ((target.st_mode & 0222) == 0) throw Error("write-failed", systemError(EACCES));
