@@ -7,6 +7,7 @@
 #include "io/zip_archive.h"
 #include "project/project_fields.h"
 #include "project/project_json.h"
+#include "project/saved_project.h"
 
 namespace plivora {
 
@@ -109,6 +110,7 @@ Project readProject(ByteView bytes) {
     try {
         JsonDocument document(asText(data));
         Project project = projectFromJson(document.root());
+        if (!restoreSavedProject(project)) invalidData();
         ResolvedInstrument resolved = resolveInstrument(asText(instrument));
         project.instrument = resolved.instrument;
         remapButtons(project, resolved);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "base/error.h"
 #include "instrument/instrument_file.h"
@@ -270,6 +271,110 @@ TEST(ProjectFile, ReportsEveryKindOfBadFile) {
         {"deeply nested", archiveWith({{"project.json", std::string(100000, '[')}}), invalid},
     };
     for (const Case& c : cases) EXPECT_EQ(failure(c.bytes), c.error) << c.name;
+}
+
+JsonTree obj(std::initializer_list<std::pair<std::string, JsonTree>> members) { return JsonTree::object(members); }
+JsonTree curvePoint(int tick, double value, const char* shape) {
+    return obj({{"tick", tick}, {"value", value}, {"shape", shape}});
+}
+
+// What earlier versions saved is mended as the editor now builds it; what no
+// version saved never reaches the editor.
+TEST(ProjectFile, MendsWhatEarlierVersionsSavedAndRefusesBrokenProjects) {
+    const std::string data(asText(ZipArchive(writeProject(richProject())).read("project.json")));
+    struct Case {
+        const char* name;
+        std::function<void(JsonTree&)> damage;
+        std::function<void(Project&)> mended;  // empty: the file is refused
+    };
+    const Case cases[] = {
+        {"tempo starting late",
+         [](JsonTree& j) {
+             j["tempo"] = JsonTree::array({obj({{"tick", 1920}, {"bpm", 97.5}})});
+         },
+         [](Project& p) {
+             p.tempo = std::vector<TempoPoint>{{0, 120}, {1920, 97.5}};
+         }},
+        {"no tempo", [](JsonTree& j) { j["tempo"] = JsonTree::array(); },
+         [](Project& p) {
+             p.tempo = std::vector<TempoPoint>{{0, 120}};
+         }},
+        {"metre starting late",
+         [](JsonTree& j) {
+             j["timeSignatures"] = JsonTree::array({obj({{"tick", 2880}, {"num", 6}, {"den", 8}})});
+         },
+         [](Project& p) {
+             p.timeSignatures = std::vector<TimeSignature>{{0, 4, 4}, {2880, 6, 8}};
+         }},
+        {"a spike's fall after the next point",
+         [](JsonTree& j) {
+             j["expression"] = JsonTree::array(
+                 {curvePoint(0, 0.82, "step"), curvePoint(120, 0.67, "linear"), curvePoint(60, 0.42, "step")});
+         },
+         [](Project& p) {
+             p.expression = std::vector<ExpressionPoint>{
+                 {0, 0.82, CurveShape::Step}, {60, 0.42, CurveShape::Step}, {120, 0.67, CurveShape::Linear}};
+         }},
+        {"keys beyond seven signs",
+         [](JsonTree& j) {
+             j["keySignatures"] =
+                 JsonTree::array({obj({{"tick", 0}, {"fifths", -2}}), obj({{"tick", 960}, {"fifths", 9}}),
+                                  obj({{"tick", 1920}, {"fifths", 99}})});
+         },
+         [](Project& p) {
+             p.keySignatures = std::vector<KeySignature>{{0, -2}, {960, -3}};
+         }},
+        {"two notes with one id", [](JsonTree& j) { j["notes"][2]["id"] = 1; }, {}},
+        {"tempo out of order",
+         [](JsonTree& j) {
+             j["tempo"] = JsonTree::array({obj({{"tick", 1920}, {"bpm", 97.5}}), obj({{"tick", 0}, {"bpm", 120}})});
+         },
+         {}},
+        {"metre out of order",
+         [](JsonTree& j) {
+             j["timeSignatures"] = JsonTree::array({obj({{"tick", 0}, {"num", 3}, {"den", 4}}),
+                                                    obj({{"tick", 2880}, {"num", 6}, {"den", 8}}),
+                                                    obj({{"tick", 960}, {"num", 2}, {"den", 4}})});
+         },
+         {}},
+        {"keys out of order",
+         [](JsonTree& j) {
+             j["keySignatures"] =
+                 JsonTree::array({obj({{"tick", 960}, {"fifths", 1}}), obj({{"tick", 0}, {"fifths", 2}})});
+         },
+         {}},
+        {"left-hand modes out of order",
+         [](JsonTree& j) {
+             j["leftMode"] =
+                 JsonTree::array({obj({{"tick", 1920}, {"mode", "selective"}}), obj({{"tick", 0}, {"mode", "ready"}})});
+         },
+         {}},
+        {"registers out of order",
+         [](JsonTree& j) {
+             j["registers"]["right"] = JsonTree::array(
+                 {obj({{"tick", 960}, {"register", "master"}}), obj({{"tick", 0}, {"register", "clarinet"}})});
+         },
+         {}},
+        {"no volume curve", [](JsonTree& j) { j["expression"] = JsonTree::array(); }, {}},
+        {"volume curve starting late",
+         [](JsonTree& j) { j["expression"] = JsonTree::array({curvePoint(960, 0.5, "step")}); },
+         {}},
+        {"volume above full", [](JsonTree& j) { j["expression"][1]["value"] = 1.5; }, {}},
+        {"volume of nothing", [](JsonTree& j) { j["expression"][0]["value"] = 0; }, {}},
+    };
+    for (const Case& c : cases) {
+        JsonTree damaged = JsonTree::parse(data);
+        c.damage(damaged);
+        Bytes bytes = archiveWith({{"project.json", damaged.dump()}});
+        if (!c.mended) {
+            EXPECT_EQ(failure(bytes), "not-project: project data is not valid JSON") << c.name;
+            continue;
+        }
+        Project expected = richProject();
+        c.mended(expected);
+        Project back = readProject(bytes);
+        EXPECT_TRUE(back == expected) << c.name << "\n" << projectJsonText(back);
+    }
 }
 
 TEST(ProjectFile, RefusesAZipBombQuickly) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "project/project.h"
+
+namespace plivora {
+
+// Makes a project read from a file one the editor can hold, or says it cannot
+// be. What earlier versions of the editor saved is mended the way the editor
+// now builds it: a tempo or metre list that starts late or is empty gets the
+// default at tick 0 (120 bpm, 4/4), a volume curve out of order is sorted
+// stably, and a key beyond seven sharps or flats becomes its enharmonic twin
+// or is left out. Anything no version wrote fails: two notes with one id;
+// tempo, metre, key, left-hand mode or register changes out of tick order; a
+// volume curve that is empty, starts late or leaves 0.05–1.
+// Returns false on such a failure, and the project is then of no use.
+bool restoreSavedProject(Project& project);
+
+}  // namespace plivora
