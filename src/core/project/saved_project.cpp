@@ -38,15 +38,22 @@ bool uniqueIds(const NoteList& notes) {
     return true;
 }
 
-// Earlier imports could leave a spike's fall after the next point.
+// Earlier imports could leave a spike's fall after the next point. A curve
+// that is empty or starts late is mended as editing the curve mends it.
 bool restoreExpression(Shared<std::vector<ExpressionPoint>>& curve) {
+    if (!std::all_of(curve.begin(), curve.end(),
+                     [](const ExpressionPoint& p) { return p.value >= kMinCurveValue && p.value <= 1.0; }))
+        return false;
     if (!ascending(curve.get())) {
         auto& points = curve.mut();
         std::stable_sort(points.begin(), points.end(), byTick<ExpressionPoint>);
     }
-    if (curve.empty() || curve.front().tick != 0) return false;
-    return std::all_of(curve.begin(), curve.end(),
-                       [](const ExpressionPoint& p) { return p.value >= kMinCurveValue && p.value <= 1.0; });
+    if (curve.empty() || curve.front().tick > 0) {
+        double first = curve.empty() ? kDefaultLevel : curve.front().value;
+        auto& points = curve.mut();
+        points.insert(points.begin(), {0, first, CurveShape::Step});
+    }
+    return true;
 }
 
 // Earlier imports kept keys of more than seven signs.

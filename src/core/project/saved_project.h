@@ -8,10 +8,11 @@ namespace plivora {
 // be. What earlier versions of the editor saved is mended the way the editor
 // now builds it: a tempo or metre list that starts late or is empty gets the
 // default at tick 0 (120 bpm, 4/4), a volume curve out of order is sorted
-// stably, and a key beyond seven sharps or flats becomes its enharmonic twin
-// or is left out. Anything no version wrote fails: two notes with one id;
-// tempo, metre, key, left-hand mode or register changes out of tick order; a
-// volume curve that is empty, starts late or leaves 0.05–1.
+// stably and one that starts late or is empty gets a first point at tick 0
+// (its first level, else "mf"), and a key beyond seven sharps or flats becomes
+// its enharmonic twin or is left out. Anything no version wrote fails: two
+// notes with one id; tempo, metre, key, left-hand mode or register changes out
+// of tick order; a volume level outside 0.05–1.
 // Returns false on such a failure, and the project is then of no use.
 bool restoreSavedProject(Project& project);
 

@@ -315,6 +315,15 @@ TEST(ProjectFile, MendsWhatEarlierVersionsSavedAndRefusesBrokenProjects) {
              p.expression = std::vector<ExpressionPoint>{
                  {0, 0.82, CurveShape::Step}, {60, 0.42, CurveShape::Step}, {120, 0.67, CurveShape::Linear}};
          }},
+        {"no volume curve", [](JsonTree& j) { j["expression"] = JsonTree::array(); },
+         [](Project& p) {
+             p.expression = std::vector<ExpressionPoint>{{0, 0.67, CurveShape::Step}};
+         }},
+        {"volume curve starting late",
+         [](JsonTree& j) { j["expression"] = JsonTree::array({curvePoint(960, 0.5, "linear")}); },
+         [](Project& p) {
+             p.expression = std::vector<ExpressionPoint>{{0, 0.5, CurveShape::Step}, {960, 0.5, CurveShape::Linear}};
+         }},
         {"keys beyond seven signs",
          [](JsonTree& j) {
              j["keySignatures"] =
@@ -354,10 +363,6 @@ TEST(ProjectFile, MendsWhatEarlierVersionsSavedAndRefusesBrokenProjects) {
              j["registers"]["right"] = JsonTree::array(
                  {obj({{"tick", 960}, {"register", "master"}}), obj({{"tick", 0}, {"register", "clarinet"}})});
          },
-         {}},
-        {"no volume curve", [](JsonTree& j) { j["expression"] = JsonTree::array(); }, {}},
-        {"volume curve starting late",
-         [](JsonTree& j) { j["expression"] = JsonTree::array({curvePoint(960, 0.5, "step")}); },
          {}},
         {"volume above full", [](JsonTree& j) { j["expression"][1]["value"] = 1.5; }, {}},
         {"volume of nothing", [](JsonTree& j) { j["expression"][0]["value"] = 0; }, {}},
