@@ -117,7 +117,7 @@ struct Notation {
     std::array<std::vector<NoteSegment>, 2> segments;  // per hand, in time order
     std::array<std::vector<GraceGroup>, 2> graces;     // per hand, by tick
     std::vector<NotationSlur> slurs;
-    std::vector<DynamicMark> dynamics;  // passed through unchanged
+    std::vector<DynamicMark> dynamics;  // every hairpin; one plain mark per tick
     std::vector<BellowsMark> bellows;   // passed through unchanged
     std::vector<Label> labels;          // chord labels, passed through (plus one-note chord labels)
     std::vector<Hint> hints;

@@ -1,11 +1,13 @@
 #include "notation/notation_for_project.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 
 #include "arrange/single_note_chords.h"
 #include "notation/build_notation.h"
 #include "notation/chord_role_labels.h"
+#include "project/dynamics.h"
 
 namespace plivora {
 
@@ -96,6 +98,26 @@ std::vector<RegisterMark> registerMarks(const Project& project) {
     return marks;
 }
 
+// How strongly a plain mark counts at its tick: the curve takes the loudest
+// level written there, and a mark it cannot read counts least.
+double markWeight(const DynamicMark& m) { return markLevel(m.mark).value_or(-1.0); }
+
+// An import keeps one mark per source staff, so several marks can share a
+// tick; drawn together they would overlap. The score shows the one the volume
+// curve follows (the loudest; of equals the last), and every hairpin.
+std::vector<DynamicMark> writtenDynamics(const std::vector<DynamicMark>& marks) {
+    std::map<Tick, std::size_t> shown;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (marks[i].isHairpin()) continue;
+        auto [at, fresh] = shown.try_emplace(marks[i].tick, i);
+        if (!fresh && markWeight(marks[i]) >= markWeight(marks[at->second])) at->second = i;
+    }
+    std::vector<DynamicMark> out;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (marks[i].isHairpin() || shown.at(marks[i].tick) == i) out.push_back(marks[i]);
+    return out;
+}
+
 NotationTiming timingOf(const Project& project) {
     return {project.ppq, project.timeSignatures.get(), project.keySignatures.value_or(std::vector<KeySignature>{}),
             project.tempo.get()};
@@ -135,7 +157,7 @@ Notation notationForProject(const Project& project) {
         events.push_back(std::move(in));
     }
     extras.slurs = project.slurs.get();
-    extras.dynamics = project.dynamics.get();
+    extras.dynamics = writtenDynamics(project.dynamics.get());
     extras.bellows = project.bellows.get();
     extras.labels = project.labels.get();
     if (project.chordNotes == ChordNotes::Single)

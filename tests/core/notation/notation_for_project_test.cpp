@@ -4,6 +4,7 @@
 #include "notation/musicxml_export.h"
 #include "notation/notation_for_project.h"
 #include "notation/score_header.h"
+#include "project/dynamics.h"
 #include "support/musicxml_checks.h"
 
 namespace plivora {
@@ -127,6 +128,49 @@ TEST(NotationForProject, OneNoteChordsGetLabelsThatNameThem) {
                         note(3, 1920, 60, Hand::L, kCMajorButton), note(4, 2880, 60, Hand::L, kCMinorButton)});
     EXPECT_EQ(notationForProject(p).labels,
               (std::vector<Label>{{0, Hand::L, "M"}, {0, Hand::R, "Allegro"}, {2880, Hand::L, "m"}}));
+}
+
+// The plain marks the MusicXML names, in order.
+std::vector<std::string> xmlDynamics(const std::string& xml) {
+    std::vector<std::string> marks;
+    for (std::size_t at = xml.find("<dynamics>"); at != std::string::npos; at = xml.find("<dynamics>", at + 1)) {
+        std::size_t open = xml.find('<', at + 10) + 1;
+        marks.push_back(xml.substr(open, xml.find_first_of("/> ", open) - open));
+    }
+    return marks;
+}
+
+TEST(NotationForProject, OneDynamicPerTickTheOneTheCurveFollows) {
+    // An import keeps one mark per source staff: three at bar 2, two at bar 3.
+    Project p = baseProject();
+    p.notes = NoteList({note(1, 0, 72, Hand::R), note(2, 11520, 72, Hand::R)});
+    const std::vector<DynamicMark> marks{{0, "p", std::nullopt},      {3840, "f", std::nullopt},
+                                         {3840, "mp", std::nullopt},  {3840, "cresc", 5760},
+                                         {3840, "mf", std::nullopt},  {7680, "sfz", std::nullopt},
+                                         {7680, "pp", std::nullopt},  {7680, "zz", std::nullopt},
+                                         {11520, "mf", std::nullopt}, {11520, "mf", std::nullopt}};
+    p.dynamics = marks;
+    Notation n = notationForProject(p);
+    const std::vector<DynamicMark> shown{{0, "p", std::nullopt},
+                                         {3840, "f", std::nullopt},
+                                         {3840, "cresc", 5760},
+                                         {7680, "pp", std::nullopt},
+                                         {11520, "mf", std::nullopt}};
+    EXPECT_EQ(n.dynamics, shown);
+    EXPECT_EQ(p.dynamics.get(), marks);  // the project keeps every mark
+
+    // The volume curve sounds each tick at the level of the mark shown there.
+    int compared = 0;
+    for (const ExpressionPoint& point : expressionFromDynamics(marks))
+        for (const DynamicMark& m : shown)
+            if (!m.isHairpin() && m.tick == point.tick) {
+                EXPECT_EQ(markLevel(m.mark), point.value) << m.tick;
+                ++compared;
+            }
+    EXPECT_EQ(compared, 4);
+
+    EXPECT_EQ(xmlDynamics(toMusicXml(n, scoreHeaderFor(p, "en", "x"))),
+              (std::vector<std::string>{"p", "f", "pp", "mf"}));
 }
 
 TEST(NotationForProject, ReadsBackFromItsMusicXml) {
