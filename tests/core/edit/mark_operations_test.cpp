@@ -146,6 +146,11 @@ TEST(TempoMark, Parsing) {
         {"Adagio 60,5", {"Adagio", 60.5}},
         {"Presto 500", {"Presto 500", std::nullopt}},
         {"99999999999999999999999999", {"99999999999999999999999999", std::nullopt}},
+        // A music font's metronome notes, as MuseScore writes them, count as "♩".
+        {"Allegretto \xEE\xB2\xA5 = 84", {"Allegretto", 84}},                             // U+ECA5
+        {"(\xEE\xB2\xA0\xEE\xB2\xB7=60) Largo", {"Largo", 60}},                           // U+ECA0, U+ECB7
+        {"Vivo \xEE\x87\x95 = 132 \xEE\x87\xAF", {"Vivo", 132}},                          // U+E1D5, U+E1EF
+        {"Grave \xEE\xB2\x9F 40 \xEE\xB2\xB8", {"Grave \xEE\xB2\x9F \xEE\xB2\xB8", 40}},  // outside
     };
     for (const Case& c : cases) EXPECT_EQ(parseTempoMark(c.text), c.mark) << c.text;
 }
