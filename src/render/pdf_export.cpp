@@ -1,6 +1,8 @@
 #include "render/pdf_export.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <QBuffer>
 #include <QPdfWriter>
@@ -20,13 +22,25 @@ const Colour kBlack{0, 0, 0, 1};
 
 TextStyle serif(double size, int weight = 400) { return {FontRole::Serif, size, weight}; }
 
+// One line, or none for a text of blanks.
+std::string oneLine(const std::string& text) {
+    std::vector<std::string> lines = printedLines(text, 1);
+    return lines.empty() ? std::string() : lines.front();
+}
+
 void drawTitleBlock(PainterSurface& s, const ScoreHeader& h) {
     const double top = kPageMargin;
     s.setFill(kBlack);
-    if (!h.title.empty()) s.text({kCentreX, top + 90}, h.title, serif(96, 600), TextAlign::Centre);
-    if (h.subtitle) s.text({kCentreX, top + 170}, *h.subtitle, serif(52), TextAlign::Centre);
-    if (h.composer)
-        s.text({kPageWidth - kPageMargin, top + 190 + (h.subtitle ? 70 : 0)}, *h.composer, serif(44), TextAlign::Right);
+    if (std::string title = oneLine(h.title); !title.empty())
+        s.text({kCentreX, top + 90}, title, serif(96, 600), TextAlign::Centre);
+    if (h.subtitle) s.text({kCentreX, top + 170}, oneLine(*h.subtitle), serif(52), TextAlign::Centre);
+    if (!h.composer) return;
+    // A second composer line ("arr. ...") still ends above the title block's foot.
+    double baseline = top + 190 + (h.subtitle ? 70 : 0);
+    for (const std::string& line : printedLines(*h.composer, 2)) {
+        s.text({kPageWidth - kPageMargin, baseline}, line, serif(44), TextAlign::Right);
+        baseline += 50;
+    }
 }
 
 void drawTempoMark(PainterSurface& s, const TempoMark& tempo, double baseline) {
@@ -43,11 +57,15 @@ void drawTempoMark(PainterSurface& s, const TempoMark& tempo, double baseline) {
            TextAlign::Left);
 }
 
-void finishPage(PainterSurface& s, const ScoreHeader& h, int page) {
+void finishPage(PainterSurface& s, const PagePlan& plan, int page) {
     s.setFill(kBlack);
-    double baseline = kPageHeight - 100;
-    s.text({kCentreX, baseline}, std::to_string(page + 1), serif(40), TextAlign::Centre);
-    if (page == 0 && h.copyright) s.text({kCentreX, baseline - 64}, *h.copyright, serif(34), TextAlign::Centre);
+    s.text({kCentreX, kPageNumberBaseline}, std::to_string(page + 1), serif(40), TextAlign::Centre);
+    if (page != 0) return;
+    double baseline = kCopyrightBaseline - kCopyrightLineStep * (static_cast<double>(plan.copyright.size()) - 1);
+    for (const std::string& line : plan.copyright) {
+        s.text({kCentreX, baseline}, line, serif(kCopyrightSize), TextAlign::Centre);
+        baseline += kCopyrightLineStep;
+    }
 }
 
 RenderOptions systemOptions(const PlacedSystem& placed) {
@@ -72,14 +90,14 @@ void paintPages(QPdfWriter& writer, const Notation& notation, const ScoreHeader&
     for (std::size_t i = 0; i < plan.systems.size(); ++i) {
         const PlacedSystem& placed = plan.systems[i];
         while (page < placed.page) {
-            finishPage(surface, header, page++);
+            finishPage(surface, plan, page++);
             writer.newPage();
         }
         ScoreRect rect{kPageMargin, placed.top, kPageWidth - 2 * kPageMargin, placed.height};
         renderScore(surface, notation, rect, systemOptions(placed));
         if (i == 0) drawTempoMark(surface, header.tempo, placed.top + (placed.extents.above - 3.4) * kPageSpace);
     }
-    finishPage(surface, header, page);
+    finishPage(surface, plan, page);
     painter.end();
 }
 

@@ -134,6 +134,30 @@ TEST_F(ConvertToPdf, PrintsTheTempoWordsCopyrightAndEveryPageNumber) {
     EXPECT_TRUE(noImages(v));
 }
 
+// The whole line of the text that holds `needle`, trimmed; empty when none does.
+std::string lineWith(const std::string& text, const std::string& needle) {
+    std::size_t at = text.find(needle);
+    if (at == std::string::npos) return {};
+    std::size_t start = text.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    std::string line = text.substr(start, text.find('\n', at) - start);
+    return line.substr(line.find_first_not_of(' '), line.find_last_not_of(' ') - line.find_first_not_of(' ') + 1);
+}
+
+TEST_F(ConvertToPdf, PrintsLineBreaksOfTheHeaderAsLinesOrBlanks) {
+    ScoreHeader header;
+    header.title = "Fugue\n#1";
+    header.composer = "J. S. Bach\narr. A. Player";
+    header.copyright = "Copyright © 2012 Marc Sabatella\nLicensed under the Creative Commons Attribution 3.0 License";
+    std::string pdf = write("lines.pdf", render::exportPdf(notate(rightHand({{0, kQ, 72}})), header));
+    std::string text = view(pdf).text.out;
+    EXPECT_EQ(lineWith(text, "Fugue"), "Fugue #1") << text;
+    EXPECT_EQ(lineWith(text, "Bach"), "J. S. Bach") << text;
+    EXPECT_EQ(lineWith(text, "arr."), "arr. A. Player") << text;
+    EXPECT_EQ(lineWith(text, "Copyright"), "Copyright © 2012 Marc Sabatella") << text;
+    EXPECT_EQ(lineWith(text, "Licensed"), "Licensed under the Creative Commons Attribution 3.0 License") << text;
+}
+
 TEST_F(ConvertToPdf, GivesAValidPdfForHostileScores) {
     std::vector<Played> wide{{0, 4 * kQ, 60}};
     for (Tick t = 3840; t < 3840 + 32 * kQ; t += 120) wide.push_back({t, 120, 61 + static_cast<int>(t / 120 % 7)});

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
+
 namespace plivora {
 
 namespace {
@@ -128,6 +130,37 @@ double PlacedSystem::tick(double px) const {
     return span > 0 ? t0 + (t1 - t0) * (px - xs[i]) / span : t0;
 }
 
+namespace {
+
+// The copyright takes a second line only above the first page's last system.
+std::vector<std::string> copyrightLines(const PagePlan& plan, const ScoreHeader& header) {
+    if (!header.copyright) return {};
+    std::vector<std::string> lines = printedLines(*header.copyright, 2);
+    double bottom = kPageMargin;
+    for (const PlacedSystem& s : plan.systems)
+        if (s.page == 0) bottom = std::max(bottom, s.top + s.height);
+    const double topOfUpperLine = kCopyrightBaseline - kCopyrightLineStep - kCopyrightSize;
+    if (lines.size() == 2 && bottom > topOfUpperLine) lines = {lines[0] + " " + lines[1]};
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> printedLines(std::string_view text, std::size_t most) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        std::size_t br = text.find_first_of("\r\n");
+        std::string_view line = trimText(text.substr(0, br));
+        text = br == std::string_view::npos ? std::string_view() : text.substr(br + 1);
+        if (line.empty()) continue;
+        if (most > 0 && lines.size() == most)
+            lines.back().append(" ").append(line);
+        else
+            lines.emplace_back(line);
+    }
+    return lines;
+}
+
 PagePlan planPages(const Notation& n, const ScoreHeader& header) {
     PagePlan plan;
     plan.gutter = headerWidth(n, kPageSpace) + kLeadInSpaces * kPageSpace;
@@ -169,6 +202,7 @@ PagePlan planPages(const Notation& n, const ScoreHeader& header) {
         plan.systems.push_back(std::move(placed));
     }
     plan.pages = page + 1;
+    plan.copyright = copyrightLines(plan, header);
     return plan;
 }
 

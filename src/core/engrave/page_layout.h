@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "notation/notation.h"
@@ -57,10 +59,23 @@ struct PlacedSystem {
     double tick(double x) const;
 };
 
+// The foot of the page: the page number's baseline and, above it, the
+// copyright's last line; earlier copyright lines stand a step higher each.
+inline constexpr double kPageNumberBaseline = kPageHeight - 100;
+inline constexpr double kCopyrightBaseline = kPageNumberBaseline - 64;
+inline constexpr double kCopyrightSize = 34;
+inline constexpr double kCopyrightLineStep = 40;
+
+// A header text as printed lines: split at its line breaks, each trimmed,
+// blank ones dropped; the lines beyond `most` join the last one after a blank,
+// so words never run together.
+std::vector<std::string> printedLines(std::string_view text, std::size_t most);
+
 struct PagePlan {
     int pages = 1;
     double gutter = 0;  // header and lead-in in pixels
     std::vector<PlacedSystem> systems;
+    std::vector<std::string> copyright;  // first page, top line first; two only when the systems leave room
 };
 
 // Title block on the first page, then systems top to bottom, a new page when

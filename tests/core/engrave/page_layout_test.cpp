@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/notation/notation_fixture.h"
 #include "engrave/page_layout.h"
@@ -91,6 +93,51 @@ TEST(PageLayout, MapsTicksToXAndBackThroughTheColumns) {
     EXPECT_DOUBLE_EQ(s.x(3840), s.xs.back());
     EXPECT_DOUBLE_EQ(s.x(-100), s.xs.front() - 5);
     for (double t : {-100.0, 0.0, 480.0, 1500.0, 3840.0, 4000.0}) EXPECT_NEAR(s.tick(s.x(t)), t, 1e-6);
+}
+
+TEST(PageLayout, SplitsHeaderTextsIntoPrintedLinesWithoutGluingWords) {
+    struct Case {
+        const char* text;
+        std::size_t most;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"Copyright 2012\nLicensed", 2, {"Copyright 2012", "Licensed"}},
+        {"Copyright 2012\nLicensed", 1, {"Copyright 2012 Licensed"}},
+        {" a \r\n\r\n b\rc \n", 2, {"a", "b c"}},
+        {"one", 2, {"one"}},
+        {" \n ", 2, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printedLines(c.text, c.most), c.lines) << c.text;
+}
+
+TEST(PageLayout, GivesTheCopyrightASecondLineOnlyBelowTheFirstPagesSystems) {
+    ScoreHeader header;
+    header.copyright = "Copyright 2012 M. S.\nLicensed CC BY";
+    int twoLines = 0, oneLine = 0;
+    // Higher notes make taller systems and a subtitle starts them lower, so the first page
+    // ends at different heights.
+    for (bool subtitle : {false, true})
+        for (int pitch = 60; pitch <= 108; ++pitch) {
+            std::vector<Played> notes;
+            for (Tick t = 0; t < (pitch == 60 ? 1 : 40) * 3840; t += kQ) notes.push_back({t, kQ, pitch});
+            header.subtitle = subtitle ? std::optional<std::string>("Subtitle") : std::nullopt;
+            PagePlan plan = planPages(notate(rightHand(notes)), header);
+            double bottom = 0;
+            for (const PlacedSystem& s : plan.systems)
+                if (s.page == 0) bottom = std::max(bottom, s.top + s.height);
+            if (plan.copyright.size() == 2) {
+                ++twoLines;
+                EXPECT_EQ(plan.copyright, (std::vector<std::string>{"Copyright 2012 M. S.", "Licensed CC BY"}));
+                EXPECT_LE(bottom, kCopyrightBaseline - kCopyrightLineStep - kCopyrightSize) << pitch;
+            } else {
+                ++oneLine;
+                EXPECT_EQ(plan.copyright, (std::vector<std::string>{"Copyright 2012 M. S. Licensed CC BY"}));
+            }
+        }
+    EXPECT_GT(twoLines, 0);
+    EXPECT_GT(oneLine, 0);
+    EXPECT_TRUE(planPages(notate(rightHand({{0, kQ, 60}})), {}).copyright.empty());
 }
 
 }  // namespace
