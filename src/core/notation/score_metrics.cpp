@@ -12,6 +12,9 @@ namespace {
 constexpr int kStemSteps = 7;
 constexpr double kLabelRoom = 2.4;
 constexpr double kDynamicsBand = 2.6;
+// How far the dynamics baseline stays above the highest left-hand note: the
+// tails of f and p reach about 0.6 spaces below it, and need air beyond that.
+constexpr double kDynamicsAboveLeft = 1.0;
 constexpr double kBellowsRoom = 3.4;
 constexpr double kRegisterRoom = 4.6;
 
@@ -77,7 +80,7 @@ VerticalExtents verticalExtents(const Notation& n, TickRange range, const Extent
     e.below =
         std::max({minimums.below, (kBassBottomLine - reach.low[1]) / 2.0 + 1, registerLeft ? kRegisterRoom : 0.0});
     e.gap = std::max(minimums.gap, reachBelowRight + dynamicsBand + reachAboveLeft + 1.2);
-    e.dynamics = std::min(std::max(reachBelowRight + 2, e.gap / 2 + 0.6), e.gap - reachAboveLeft - 0.4);
+    e.dynamics = std::min(std::max(reachBelowRight + 2, e.gap / 2 + 0.6), e.gap - reachAboveLeft - kDynamicsAboveLeft);
     return e;
 }
 

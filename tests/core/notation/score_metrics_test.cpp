@@ -47,11 +47,27 @@ TEST(ScoreMetrics, ExtentsGrowWithWhatIsEngraved) {
         notate({event(1, Hand::R, 0, 960, {55}), event(2, Hand::L, 0, 960, {60})}, {{0, 4, 4}}, {{0, 0}}, between);
     // Right: G3 (step 25), stem up, reaches down to step 24: 3 spaces below the staff. Left: C4 (step 28),
     // stem down, reaches up to 29: 1.5 spaces above its staff, 3.9 with the label. With the dynamics band
-    // the gap is 3 + 2.6 + 3.9 + 1.2.
-    expectExtents(middle.extents, 4, 10.7, 3, 5.95);
+    // the gap is 3 + 2.6 + 3.9 + 1.2; the dynamics stand 1 space above the label's room.
+    expectExtents(middle.extents, 4, 10.7, 3, 5.8);
     // A hairpin counts by its end too.
     EXPECT_DOUBLE_EQ(verticalExtents(middle, {3500, 4500}, {4, 0, 3}).gap, 2.6 + 1.2);
     EXPECT_DOUBLE_EQ(verticalExtents(middle, {1000, 2000}, {4, 0, 3}).gap, 1.2);
+}
+
+TEST(ScoreMetrics, DynamicsClearHighLeftHandNotes) {
+    // A left-hand note above its staff under an "f": the letters need about 2 spaces above their
+    // baseline and reach 0.6 below it, so the baseline keeps 1 space clear of the note's top.
+    NotationExtras forte;
+    forte.dynamics = {{0, "f", std::nullopt}};
+    for (int pitch : {60, 64, 69, 74}) {  // C4, E4, A4, D5: stems down, tops at steps 29, 31, 34, 37
+        Notation n = notate({event(1, Hand::L, 0, 960, {pitch})}, {{0, 4, 4}}, {{0, 0}}, forte);
+        const double reachAboveLeft = (n.segments[1].at(0).heads.back().step + 1 - 26) / 2.0;
+        for (const ExtentMinimums& minimums : {ExtentMinimums{}, ExtentMinimums{5.5, 6, 5}}) {
+            VerticalExtents e = verticalExtents(n, {0, 3840}, minimums);
+            EXPECT_GE(e.gap - reachAboveLeft - e.dynamics, 1.0 - 1e-9) << pitch << ", minimum gap " << minimums.gap;
+            EXPECT_GE(e.dynamics, 2.0) << pitch;
+        }
+    }
 }
 
 TEST(ScoreMetrics, StaffSpaceAndPlacement) {
