@@ -106,6 +106,8 @@ struct HandRun {
     }
 
     const SearchMemo* earlierSearch() const { return earlier ? earlier->search.get() : nullptr; }
+    const std::vector<Issue>& placingIssues() const { return reused ? reused->placing : placing; }
+    const std::vector<Issue>& fingeringIssues() const { return reused ? reused->fingering : fingering; }
 
     // Writes the earlier run's results onto the notes.
     void restore(std::vector<WorkNote>& notes) const {
@@ -203,10 +205,8 @@ public:
         }
 
         std::vector<Issue> issues;
-        for (const auto* list : {right.reused ? &right.reused->placing : &right.placing,
-                                 left.reused ? &left.reused->placing : &left.placing,
-                                 right.reused ? &right.reused->fingering : &right.fingering,
-                                 left.reused ? &left.reused->fingering : &left.fingering})
+        for (const auto* list :
+             {&right.placingIssues(), &left.placingIssues(), &right.fingeringIssues(), &left.fingeringIssues()})
             issues.insert(issues.end(), list->begin(), list->end());
 
         auto memo = std::make_shared<ArrangeMemo>();

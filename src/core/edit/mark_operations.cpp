@@ -115,26 +115,19 @@ ProjectPtr setBellows(const ProjectPtr& project, Tick tick, std::optional<Bellow
 }
 
 ProjectPtr setExpression(const ProjectPtr& project, const std::vector<ExpressionEdit>& points) {
+    // Ordered before rounding, so that of two edits that round to one tick
+    // the later one remains.
     std::vector<ExpressionEdit> sorted;
     for (const ExpressionEdit& e : points)
         if (std::isfinite(e.tick) && std::isfinite(e.value)) sorted.push_back(e);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const ExpressionEdit& a, const ExpressionEdit& b) { return a.tick < b.tick; });
     std::vector<ExpressionPoint> curve;
-    for (const ExpressionEdit& e : sorted) {
-        ExpressionPoint point{std::max<Tick>(0, static_cast<Tick>(std::llround(e.tick))),
-                              std::clamp(e.value, 0.05, 1.0), e.shape};
-        if (!curve.empty() && curve.back().tick == point.tick)
-            curve.back() = point;  // the last at a tick remains
-        else
-            curve.push_back(point);
-    }
-    if (curve.empty())
-        curve.push_back({0, 0.67, CurveShape::Step});
-    else if (curve.front().tick != 0)
-        curve.insert(curve.begin(), {0, curve.front().value, CurveShape::Step});
+    for (const ExpressionEdit& e : sorted)
+        curve.push_back({std::max<Tick>(0, static_cast<Tick>(std::llround(e.tick))),
+                         std::clamp(e.value, kMinCurveValue, 1.0), e.shape});
     Project p = *project;
-    p.expression = std::move(curve);
+    p.expression = settledCurve(std::move(curve));
     return changed(project, std::move(p));
 }
 

@@ -1,9 +1,12 @@
 #include "notation/tempo_mark.h"
 
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "base/text.h"
+#include "io/utf8.h"
 
 namespace plivora {
 
@@ -16,29 +19,14 @@ void replaceAll(std::string& s, std::string_view what, std::string_view with) {
         s.replace(at, what.size(), with);
 }
 
-// Music fonts write metronome marks with private-use note symbols (SMuFL's
-// metronome notes U+ECA0..U+ECB7 and its individual notes U+E1D0..U+E1EF);
-// they stand where a text would have "♩".
-bool isNoteSymbol(char32_t c) { return (c >= 0xECA0 && c <= 0xECB7) || (c >= 0xE1D0 && c <= 0xE1EF); }
-
-// Replaces every note symbol by a blank. Both ranges are three-byte UTF-8.
-void blankNoteSymbols(std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-        if (byte(0) == 0xEE && i + 2 < s.size()) {
-            char32_t c =
-                (char32_t{byte(0)} & 0x0F) << 12 | (char32_t{byte(1)} & 0x3F) << 6 | (char32_t{byte(2)} & 0x3F);
-            if (isNoteSymbol(c)) {
-                out += ' ';
-                i += 3;
-                continue;
-            }
-        }
-        out += s[i++];
-    }
-    s = std::move(out);
+// What stands for a quarter note in a tempo text: "♩", and the private-use
+// note symbols of music fonts (SMuFL's metronome notes U+ECA0..U+ECB7 and its
+// individual notes U+E1D0..U+E1EF), in which MuseScore writes its marks.
+std::vector<std::string> noteSymbols() {
+    std::vector<std::string> symbols{"♩"};
+    for (auto [first, last] : {std::pair<char32_t, char32_t>{0xECA0, 0xECB7}, {0xE1D0, 0xE1EF}})
+        for (char32_t c = first; c <= last; ++c) appendUtf8(symbols.emplace_back(), c);
+    return symbols;
 }
 
 // Collapses runs of white space to one blank and trims the ends.
@@ -83,8 +71,9 @@ TempoMark parseTempoMark(std::string_view text) {
     if (!(value >= 10 && value <= 400)) return {std::string(trimText(text)), std::nullopt};
 
     std::string words = s.substr(0, start) + " " + s.substr(end);
-    for (std::string_view mark : {"♩", "=", "(", ")"}) replaceAll(words, mark, " ");
-    blankNoteSymbols(words);
+    static const std::vector<std::string> kNoteSymbols = noteSymbols();
+    for (const std::string& symbol : kNoteSymbols) replaceAll(words, symbol, " ");
+    for (std::string_view mark : {"=", "(", ")"}) replaceAll(words, mark, " ");
     return {collapseSpaces(words), value};
 }
 

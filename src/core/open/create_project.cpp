@@ -23,14 +23,6 @@ private:
     double factor_;
 };
 
-// The tempo and metre maps start at tick 0; a score whose first mark comes
-// later plays the defaults until then.
-template <class T>
-std::vector<T> startingAtZero(std::vector<T> list, T atZero) {
-    if (list.empty() || list.front().tick > 0) list.insert(list.begin(), atZero);
-    return list;
-}
-
 template <class T>
 std::vector<T> scaled(const std::vector<T>& list, const Scale& scale) {
     std::vector<T> out = list;
@@ -127,8 +119,8 @@ Project createProject(const ImportedScore& imported, const InstrumentPtr& instru
     p.meta = metaOf(imported, title);
     p.instrument = instrument;
     p.ppq = kPpq;
-    p.tempo = startingAtZero(scaled(imported.tempo, scale), TempoPoint{0, 120});
-    p.timeSignatures = startingAtZero(scaled(imported.timeSignatures, scale), TimeSignature{0, 4, 4});
+    p.tempo = startingAtZero(scaled(imported.tempo, scale));
+    p.timeSignatures = startingAtZero(scaled(imported.timeSignatures, scale));
     if (imported.keySignatures && !imported.keySignatures->empty())
         p.keySignatures = scaled(*imported.keySignatures, scale);
     p.expression = expressionOf(imported, scale);

@@ -110,6 +110,23 @@ const NamedLevel& nearestMark(double value) {
 
 }  // namespace
 
+std::vector<ExpressionPoint> settledCurve(std::vector<ExpressionPoint> points) {
+    std::stable_sort(points.begin(), points.end(),
+                     [](const ExpressionPoint& a, const ExpressionPoint& b) { return a.tick < b.tick; });
+    std::vector<ExpressionPoint> curve;
+    for (const ExpressionPoint& p : points) {
+        if (!curve.empty() && curve.back().tick == p.tick)
+            curve.back() = p;  // the last at a tick remains
+        else
+            curve.push_back(p);
+    }
+    if (curve.empty())
+        curve.push_back({0, kDefaultLevel, CurveShape::Step});
+    else if (curve.front().tick != 0)
+        curve.insert(curve.begin(), {0, curve.front().value, CurveShape::Step});
+    return curve;
+}
+
 std::optional<DynamicEvent> dynamicEventFor(std::string_view name, double tick) {
     for (const NamedLevel& level : kLevelEvents)
         if (level.name == name) return DynamicEvent::level(tick, level.value);

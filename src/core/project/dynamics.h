@@ -39,6 +39,11 @@ std::optional<DynamicEvent> dynamicEventFor(std::string_view name, double tick);
 // The value of one of the six marks a project holds ("pp" ... "ff"), or none.
 std::optional<double> markLevel(std::string_view mark);
 
+// The volume curve as a project holds it: in tick order (stable), the last
+// point written at a tick the one kept there, and a first point at tick 0 at
+// the first level ("mf" for an empty curve).
+std::vector<ExpressionPoint> settledCurve(std::vector<ExpressionPoint> points);
+
 std::vector<ExpressionPoint> expressionFromEvents(std::vector<DynamicEvent> events);
 std::vector<DynamicMark> dynamicsFromEvents(std::vector<DynamicEvent> events);
 std::vector<ExpressionPoint> expressionFromDynamics(const std::vector<DynamicMark>& marks);

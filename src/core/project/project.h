@@ -41,6 +41,14 @@ struct TimeSignature {
     friend bool operator==(const TimeSignature&, const TimeSignature&) = default;
 };
 
+// The tempo and metre maps start at tick 0: before a piece's first mark the
+// default (120 bpm, 4/4) is in force.
+template <class T>
+std::vector<T> startingAtZero(std::vector<T> list) {
+    if (list.empty() || list.front().tick > 0) list.insert(list.begin(), T{});
+    return list;
+}
+
 struct KeySignature {
     Tick tick = 0;
     int fifths = 0;

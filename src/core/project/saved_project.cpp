@@ -21,12 +21,9 @@ bool ascending(const std::vector<T>& list) {
 
 // Imports made before the maps had to start at tick 0 left the defaults out.
 template <class T>
-bool startAtZero(Shared<std::vector<T>>& list, T atZero) {
+bool startAtZero(Shared<std::vector<T>>& list) {
     if (!ascending(list.get())) return false;
-    if (list.empty() || list.front().tick > 0) {
-        std::vector<T>& entries = list.mut();
-        entries.insert(entries.begin(), atZero);
-    }
+    if (list.empty() || list.front().tick > 0) list = startingAtZero(list.get());
     return true;
 }
 
@@ -38,21 +35,14 @@ bool uniqueIds(const NoteList& notes) {
     return true;
 }
 
-// Earlier imports could leave a spike's fall after the next point. A curve
-// that is empty or starts late is mended as editing the curve mends it.
+// Earlier imports could leave a spike's fall after the next point, or two
+// points at a tick. A curve is mended as editing it mends it.
 bool restoreExpression(Shared<std::vector<ExpressionPoint>>& curve) {
     if (!std::all_of(curve.begin(), curve.end(),
                      [](const ExpressionPoint& p) { return p.value >= kMinCurveValue && p.value <= 1.0; }))
         return false;
-    if (!ascending(curve.get())) {
-        auto& points = curve.mut();
-        std::stable_sort(points.begin(), points.end(), byTick<ExpressionPoint>);
-    }
-    if (curve.empty() || curve.front().tick > 0) {
-        double first = curve.empty() ? kDefaultLevel : curve.front().value;
-        auto& points = curve.mut();
-        points.insert(points.begin(), {0, first, CurveShape::Step});
-    }
+    if (std::vector<ExpressionPoint> settled = settledCurve(curve.get()); !(settled == curve.get()))
+        curve = std::move(settled);
     return true;
 }
 
@@ -71,10 +61,10 @@ bool restoreKeys(std::optional<std::vector<KeySignature>>& keys) {
 }  // namespace
 
 bool restoreSavedProject(Project& project) {
-    return uniqueIds(project.notes) && startAtZero(project.tempo, TempoPoint{0, 120}) &&
-           startAtZero(project.timeSignatures, TimeSignature{0, 4, 4}) && restoreExpression(project.expression) &&
-           restoreKeys(project.keySignatures) && ascending(project.leftMode.get()) &&
-           ascending(project.registers->right) && ascending(project.registers->left);
+    return uniqueIds(project.notes) && startAtZero(project.tempo) && startAtZero(project.timeSignatures) &&
+           restoreExpression(project.expression) && restoreKeys(project.keySignatures) &&
+           ascending(project.leftMode.get()) && ascending(project.registers->right) &&
+           ascending(project.registers->left);
 }
 
 }  // namespace plivora

@@ -7,9 +7,8 @@ namespace plivora {
 // Makes a project read from a file one the editor can hold, or says it cannot
 // be. What earlier versions of the editor saved is mended the way the editor
 // now builds it: a tempo or metre list that starts late or is empty gets the
-// default at tick 0 (120 bpm, 4/4), a volume curve out of order is sorted
-// stably and one that starts late or is empty gets a first point at tick 0
-// (its first level, else "mf"), and a key beyond seven sharps or flats becomes
+// default at tick 0 (120 bpm, 4/4), the volume curve is settled as editing
+// it settles it (settledCurve), and a key beyond seven sharps or flats becomes
 // its enharmonic twin or is left out. Anything no version wrote fails: two
 // notes with one id; tempo, metre, key, left-hand mode or register changes out
 // of tick order; a volume level outside 0.05–1.
