@@ -34,7 +34,12 @@ std::string harmonyText(XmlNode harmony) {
     std::optional<double> root = numberAt(from, "root");
     // A tonal pitch class from Fbb (-1) to B## (33).
     if (!root || *root < -1 || *root > 33 || *root != std::floor(*root)) return name;
-    return tpcName(static_cast<int>(*root)) + std::string(trimText(name));
+    std::string text = tpcName(static_cast<int>(*root)) + std::string(trimText(name));
+    // A slash bass, as a tonal pitch class too.
+    std::optional<double> base = numberAt(from, "base");
+    if (base && *base >= -1 && *base <= 33 && *base == std::floor(*base))
+        text += "/" + tpcName(static_cast<int>(*base));
+    return text;
 }
 
 std::optional<int> keySignatureValue(XmlNode keySig, int writtenShift) {

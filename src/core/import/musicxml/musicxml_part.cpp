@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
 #include "import/notated/notated_words.h"
 #include "import/score_limits.h"
+#include "instrument/chord_symbol.h"
 
 namespace plivora::musicxml {
 
@@ -118,28 +120,43 @@ Tick durationOf(XmlNode element, const PartState& state) {
     return d ? ticksOf(*d, state) : 0;
 }
 
+namespace {
+
+std::optional<SpelledNote> spelledAt(XmlNode node, const char* stepName, const char* alterName) {
+    std::string step = textAt(node, stepName).value_or("");
+    static constexpr std::string_view kLetters = "CDEFGAB";
+    if (step.size() != 1 || kLetters.find(step[0]) == std::string_view::npos) return std::nullopt;
+    std::optional<int> alter = smallInteger(numberAt(node, alterName), 2);
+    return SpelledNote{static_cast<int>(kLetters.find(step[0])), alter.value_or(0)};
+}
+
+}  // namespace
+
 std::string harmonyText(XmlNode harmony) {
     XmlNode kind = child(harmony, "kind");
     XmlNode root = child(harmony, "root");
-    bool kindText = hasAttribute(kind, "text");
-    if (kindText && !root) return attributeText(kind, "text");
-    std::string text = textAt(root, "root-step").value_or("");
-    if (text.empty()) return "";
-    std::optional<double> alter = numberAt(root, "root-alter");
-    if (alter && *alter > 0) text += "#";
-    if (alter && *alter < 0) text += "b";
-    if (kindText) return text + attributeText(kind, "text");
-    static constexpr std::pair<std::string_view, std::string_view> kKinds[] = {
-        {"major", ""},           {"minor", "m"},
-        {"dominant", "7"},       {"dominant-seventh", "7"},
-        {"diminished", "dim"},   {"diminished-seventh", "dim7"},
-        {"augmented", "aug"},    {"major-seventh", "maj7"},
-        {"minor-seventh", "m7"}, {"major-sixth", "6"},
-        {"minor-sixth", "m6"}};
-    std::string name = kind ? trimmedText(kind).value_or("") : "major";
-    for (auto [k, suffix] : kKinds)
-        if (name == k) return text + std::string(suffix);
-    return text;
+    const std::string display(trimText(attributeText(kind, "text")));
+    if (hasAttribute(kind, "text") && !root) return display;
+    ChordSymbol symbol;
+    symbol.root = spelledAt(root, "root-step", "root-alter");
+    if (!symbol.root) return "";
+    std::string name = kind ? trimmedText(kind).value_or("major") : "major";
+    if (name == "none") return "";  // N.C.: no chord sounds
+    std::optional<ChordKind> known = chordKindFromMusicXml(name);
+    if (XmlNode bass = child(harmony, "bass")) symbol.bass = spelledAt(bass, "bass-step", "bass-alter");
+    const std::string slash = symbol.bass ? "/" + spelledNoteText(*symbol.bass) : "";
+    if (!display.empty() || !known) return spelledNoteText(*symbol.root) + display + slash;
+    symbol.kind = *known;
+    for (XmlNode degree : childrenNamed(harmony, "degree")) {
+        std::optional<int> value = smallInteger(numberAt(degree, "degree-value"), 13);
+        std::string type = textAt(degree, "degree-type").value_or("add");
+        if (!value || *value < 1) continue;
+        ChordDegree d{*value, smallInteger(numberAt(degree, "degree-alter"), 2).value_or(0), ChordDegree::Type::Add};
+        if (type == "alter") d.type = ChordDegree::Type::Alter;
+        if (type == "subtract") d.type = ChordDegree::Type::Subtract;
+        symbol.degrees.push_back(d);
+    }
+    return chordSymbolText(symbol);
 }
 
 void PartReader::move(Position& at, Tick by) { at.offset = std::clamp<Tick>(at.offset + by, 0, kMaxMeasureTicks); }

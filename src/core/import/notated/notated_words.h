@@ -8,10 +8,9 @@
 
 namespace plivora {
 
-// The trimmed text when it is a chord name as musicians write one over a
-// staff: an optional root A-H with one accidental, then an optional quality
-// ("m", "7", "maj7", "dim", "зм", ...). "C", "Am7", "m", "H" are; "C/E",
-// "Cmaj9", "C maj" and "dolce" are not.
+// The trimmed text when it is a chord symbol as lead sheets write it
+// (parseChordSymbol): "C", "Am7", "Bm7b5", "G/B", "F6/9", or a role label
+// without a root ("m", "7", "зм"); "C maj", "Cxyz" and "dolce" are not.
 std::optional<std::string> chordSymbol(std::string_view text);
 
 // "push" or "pull" for the bellows words and glyph names, any letter case.

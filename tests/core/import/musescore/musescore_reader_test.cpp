@@ -240,8 +240,9 @@ TEST(MuseScore, RegistersBellowsAndChordSymbols) {
         "<Harmony><harmonyType>0</harmonyType><harmonyInfo><root>12</root><name></name></harmonyInfo></Harmony>" +
         "<Symbol><name>accdnPull</name></Symbol><Symbol><name>accdnLH3RanksMasterSquare</name></Symbol>" +
         msChord("half", msNote(62));
-    std::string bass = msMeasure(
-        msVoice(kFourFour + "<Harmony><root>17</root><name>7</name></Harmony>" + msChord("whole", msNote(45))));
+    std::string bass =
+        msMeasure(msVoice(kFourFour + "<Harmony><root>17</root><name>7</name><base>15</base></Harmony>" +
+                          "<Harmony><root>19</root><name>mi7b5</name></Harmony>" + msChord("whole", msNote(45))));
     std::string score =
         msPart(msStaffDefinition(1) + msStaffDefinition(2)) + msStaff(1, msMeasure(msVoice(voice))) + msStaff(2, bass);
     ImportedScore s = readMuseScore(mscx(score));
@@ -249,8 +250,11 @@ TEST(MuseScore, RegistersBellowsAndChordSymbols) {
               (std::vector<Registration>{
                   {0, Hand::R, false, 1, true}, {0, Hand::L, true, 0, false}, {1920, Hand::L, true, 1, true}}));
     EXPECT_EQ(*s.bellows, (std::vector<BellowsMark>{{0, BellowsDirection::Push}, {1920, BellowsDirection::Pull}}));
-    EXPECT_EQ(*s.labels,
-              (std::vector<Label>{{0, Hand::R, "Cm7"}, {0, Hand::R, "F#"}, {0, Hand::L, "A7"}, {1920, Hand::R, "Bb"}}));
+    EXPECT_EQ(*s.labels, (std::vector<Label>{{0, Hand::R, "Cm7"},
+                                             {0, Hand::R, "F#"},
+                                             {0, Hand::L, "A7/G"},
+                                             {0, Hand::L, "Bmi7b5"},
+                                             {1920, Hand::R, "Bb"}}));
 }
 
 TEST(MuseScore, RepeatsVoltasAndJumps) {

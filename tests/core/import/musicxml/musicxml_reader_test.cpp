@@ -243,7 +243,23 @@ TEST(MusicXml, HarmonyTexts) {
         {"<root><root-step>C</root-step></root><kind>major</kind>", "C"},
         {"<root><root-step>C</root-step></root>", "C"},
         {"<root><root-step>D</root-step></root><kind text=\"min\">minor</kind>", "Dmin"},
-        {"<root><root-step>E</root-step></root><kind>suspended-fourth</kind>", "E"},
+        {"<root><root-step>E</root-step></root><kind>suspended-fourth</kind>", "Esus4"},
+        {"<root><root-step>B</root-step></root><kind>half-diminished</kind>", "Bm7b5"},
+        {"<root><root-step>D</root-step></root><kind>dominant-ninth</kind>", "D9"},
+        {"<root><root-step>G</root-step></root><kind>major</kind><bass><bass-step>B</bass-step></bass>", "G/B"},
+        {"<root><root-step>E</root-step><root-alter>-1</root-alter></root><kind>dominant</kind>"
+         "<degree><degree-value>9</degree-value><degree-alter>1</degree-alter><degree-type>add</degree-type></degree>",
+         "Eb7#9"},
+        {"<root><root-step>F</root-step></root><kind>major-sixth</kind>"
+         "<degree><degree-value>9</degree-value><degree-alter>0</degree-alter><degree-type>add</degree-type></degree>",
+         "F6/9"},
+        {"<root><root-step>C</root-step></root><kind>suspended-fourth</kind>"
+         "<degree><degree-value>7</degree-value><degree-alter>0</degree-alter><degree-type>add</degree-type></degree>",
+         "C7sus4"},
+        {"<root><root-step>A</root-step></root><kind text=\"mi7\">minor-seventh</kind><bass><bass-step>G</bass-step>"
+         "</bass>",
+         "Ami7/G"},
+        {"<root><root-step>C</root-step></root><kind>none</kind>", std::nullopt},
         {"<kind text=\" \">none</kind>", std::nullopt},
         {"<kind>major</kind>", std::nullopt},
     };

@@ -127,7 +127,9 @@ TEST(ScoreCorpus, TestSuiteScoresReadAsAMusicianReadsThem) {
     if (auto s = suiteFile("71a-Chordnames.xml")) {
         std::vector<std::string> texts;
         for (const Label& l : *s->labels) texts.push_back(l.text);
-        EXPECT_EQ(texts, (std::vector<std::string>{"C", "Cmaj7", "B7", "Eb", "Gm", "D#maj7", "Adim7", "Aaug"}));
+        // With their added and altered degrees.
+        EXPECT_EQ(texts,
+                  (std::vector<std::string>{"C", "Cmaj7#11", "B7#5#9", "Ebadd2", "Gm", "D#maj7", "Adim7", "Aaug"}));
         EXPECT_EQ((*s->labels)[7].tick, 7 * 960);
     }
     // A tie across the barline: one note of two whole notes.

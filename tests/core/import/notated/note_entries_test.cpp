@@ -235,9 +235,10 @@ TEST(FinishNotes, CapsTheNotes) {
 
 TEST(NotatedWords, ChordSymbols) {
     for (const char* name :
-         {"C", "Am7", "F#dim", "m", "7", "зм", "H", "Cmaj", "Bbm7", "E♭", "G♯m", "Dsus4", "Csus", "C+", "C°", " Am "})
+         {"C",    "Am7", "F#dim", "m",    "7",   "зм",    "H",     "Cmaj",   "Bbm7",  "E♭",   "G♯m", "Dsus4",
+          "Csus", "C+",  "C°",    " Am ", "C/E", "Cmaj9", "Cm7b5", "Fmi7b5", "Ebma7", "Cmi7", "Bø",  "F6/9"})
         EXPECT_TRUE(chordSymbol(name)) << name;
-    for (const char* text : {"C/E", "Cmaj9", "C maj", "dolce", "", "  ", "cresc.", "Allegro", "Bb#", "Cm7b5"})
+    for (const char* text : {"C maj", "dolce", "", "  ", "cresc.", "Allegro", "Bb#", "9", "Fine"})
         EXPECT_FALSE(chordSymbol(text)) << text;
     EXPECT_EQ(chordSymbol(" Am7\n"), "Am7");
 }
