@@ -88,6 +88,10 @@ const QFont& PainterSurface::fontFor(const TextStyle& style) {
     // The shipped serif's bold covers too few letters to print a title, so
     // every text keeps the regular face rather than mixing in another font.
     font.setWeight(QFont::Normal);
+    // No ligatures in words: a PDF reader maps a ligature glyph ("ft", "ffi")
+    // back to no letters, so titles would copy and search with letters lost.
+    // Scripts that need shaping (none of the interface's) still get it.
+    if (style.font != FontRole::Music) font.setStyleStrategy(QFont::PreferNoShaping);
     return fontCache_.emplace(key, font).first->second;
 }
 

@@ -68,21 +68,8 @@ void finishPage(PainterSurface& s, const PagePlan& plan, int page) {
     }
 }
 
-RenderOptions systemOptions(const PlacedSystem& placed) {
-    RenderOptions options;
-    options.palette = PaletteName::Print;
-    options.from = placed.system.from;
-    options.until = placed.system.to;
-    options.layout = SystemLayout{kPageSpace,
-                                  placed.extents.above,
-                                  placed.extents.gap,
-                                  placed.extents.dynamics,
-                                  [&placed](double t) { return placed.x(t); },
-                                  [&placed](double x) { return placed.tick(x); }};
-    return options;
-}
-
-void paintPages(QPdfWriter& writer, const Notation& notation, const ScoreHeader& header, const PagePlan& plan) {
+void paintPages(QPdfWriter& writer, const Notation& notation, const ScoreHeader& header, const PagePlan& plan,
+                const PrintSettings& settings) {
     QPainter painter(&writer);
     PainterSurface surface(painter, &scoreFonts());
     drawTitleBlock(surface, header);
@@ -93,9 +80,8 @@ void paintPages(QPdfWriter& writer, const Notation& notation, const ScoreHeader&
             finishPage(surface, plan, page++);
             writer.newPage();
         }
-        ScoreRect rect{kPageMargin, placed.top, kPageWidth - 2 * kPageMargin, placed.height};
-        renderScore(surface, notation, rect, systemOptions(placed));
-        if (i == 0) drawTempoMark(surface, header.tempo, placed.top + (placed.extents.above - 3.4) * kPageSpace);
+        renderScore(surface, notation, printedRect(placed), printedSystemOptions(plan, placed, settings));
+        if (i == 0) drawTempoMark(surface, header.tempo, placed.top + (placed.extents.above - 3.4) * plan.space);
     }
     finishPage(surface, plan, page);
     painter.end();
@@ -103,9 +89,9 @@ void paintPages(QPdfWriter& writer, const Notation& notation, const ScoreHeader&
 
 }  // namespace
 
-Bytes exportPdf(const Notation& notation, const ScoreHeader& header) {
+Bytes exportPdf(const Notation& notation, const ScoreHeader& header, const PrintSettings& settings) {
     scoreFonts();  // fails before anything is written when a font is missing
-    PagePlan plan = planPages(notation, header);
+    PagePlan plan = planPages(notation, header, settings);
     QByteArray data;
     {
         QBuffer buffer(&data);
@@ -116,7 +102,7 @@ Bytes exportPdf(const Notation& notation, const ScoreHeader& header) {
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setTitle(QString::fromStdString(header.title));
         writer.setCreator("Plivora 0.2.0");
-        paintPages(writer, notation, header, plan);
+        paintPages(writer, notation, header, plan, settings);
     }
     if (header.composer) data = withPdfAuthor(data, QString::fromStdString(*header.composer));
     return Bytes(data.begin(), data.end());

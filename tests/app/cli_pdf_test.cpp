@@ -158,6 +158,20 @@ TEST_F(ConvertToPdf, PrintsLineBreaksOfTheHeaderAsLinesOrBlanks) {
     EXPECT_EQ(lineWith(text, "Licensed"), "Licensed under the Creative Commons Attribution 3.0 License") << text;
 }
 
+TEST_F(ConvertToPdf, EveryWordOfTheHeaderCopiesWithAllItsLetters) {
+    ScoreHeader header;
+    header.title = "The Unclaimed Gift";
+    header.subtitle = "Efficient fluffy affliction";
+    header.composer = "Staff Officer Fjørd";
+    header.copyright = "Crafted offline: ffi fl ff ft fi, résumé à Žižkov";
+    header.tempo = {"Swiftly afloat", 96};
+    std::string pdf = write("words.pdf", render::exportPdf(notate(rightHand({{0, kQ, 72}})), header));
+    std::string text = view(pdf).text.out;
+    for (const char* words : {"The Unclaimed Gift", "Efficient fluffy affliction", "Staff Officer Fjørd",
+                              "Crafted offline: ffi fl ff ft fi, résumé à Žižkov", "Swiftly afloat"})
+        EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
+}
+
 TEST_F(ConvertToPdf, GivesAValidPdfForHostileScores) {
     std::vector<Played> wide{{0, 4 * kQ, 60}};
     for (Tick t = 3840; t < 3840 + 32 * kQ; t += 120) wide.push_back({t, 120, 61 + static_cast<int>(t / 120 % 7)});
@@ -172,7 +186,7 @@ TEST_F(ConvertToPdf, GivesAValidPdfForHostileScores) {
     };
     std::vector<Case> cases = {
         {"no notes", notate({}), "Silence", 1, "Silence"},
-        {"a bar wider than the page", notate(rightHand(wide), {{0, 4, 4}, {3840, 32, 4}}), "Wide", 1, "Wide"},
+        {"a bar wider than the page", notate(rightHand(wide), {{0, 4, 4}, {3840, 32, 4}}), "Wide", 0, "Wide"},
         {"a thousand bars", notate(rightHand(thousand)), "Long", 0, "Long"},
         {"a title of 10,000 characters", notate(rightHand({{0, kQ, 60}})), std::string(10000, 'W'), 1, "WWWW"},
         {"a Cyrillic title", notate(rightHand({{0, kQ, 60}})), "Щедрик", 1, "Щедрик"},

@@ -14,8 +14,18 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     std::string input;
     std::string instrumentId;
     bool playable = false;
+    std::optional<AccompanyStyle> accompaniment;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--instrument") {
+        if (args[i] == "--accompany") {
+            std::optional<std::optional<AccompanyStyle>> style =
+                i + 1 < args.size() ? accompanyOption(args[i + 1]) : std::nullopt;
+            if (!style) {
+                err << "plivora: --accompany takes auto, march, waltz, compound, ballad, bass or none\n" << usage();
+                return kExitUsage;
+            }
+            accompaniment = *style;
+            ++i;
+        } else if (args[i] == "--instrument") {
             if (i + 1 >= args.size()) {
                 err << "plivora: --instrument needs a value\n" << usage();
                 return kExitUsage;
@@ -39,6 +49,7 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
 
     OpenedDocument document = openInput(input, instrumentId, std::nullopt, err);
+    if (accompaniment) document.project = accompaniedWithReport(document.project, *accompaniment, err);
     if (playable) document.project = playableWithReport(document.project, err);
     const Project& project = *document.project;
     Translator translator = app::loadTranslations();

@@ -18,6 +18,7 @@
 #include "import/import_file.h"
 #include "instrument/display_name.h"
 #include "io/file_io.h"
+#include "io/xml_document.h"
 #include "project/project_file.h"
 
 namespace plivora::cli {
@@ -33,6 +34,11 @@ struct ConvertOptions {
     std::optional<std::string> composer;
     std::vector<std::string> variants;
     bool playable = false;
+    // Print settings for .pdf and .musicxml, over the project's own.
+    std::optional<PrintLayout> layout;
+    std::optional<double> staffSizeMm;
+    bool fingers = false;
+    std::optional<AccompanyStyle> accompaniment;
 };
 
 // Fills `options`, or returns the usage problem.
@@ -41,10 +47,22 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--instrument" || arg == "--left-system" || arg == "--title" || arg == "--composer" ||
-            arg == "--variant") {
+            arg == "--variant" || arg == "--layout" || arg == "--staff-size" || arg == "--accompany") {
             if (i + 1 >= args.size()) return arg + " needs a value";
             const std::string& value = args[++i];
-            if (arg == "--instrument")
+            if (arg == "--accompany") {
+                std::optional<std::optional<AccompanyStyle>> style = accompanyOption(value);
+                if (!style) return "--accompany takes auto, march, waltz, compound, ballad, bass or none";
+                options.accompaniment = *style;
+            } else if (arg == "--layout") {
+                options.layout = enumFromName<PrintLayout>(value);
+                if (!options.layout) return "--layout takes engraved or screen";
+            } else if (arg == "--staff-size") {
+                std::optional<double> mm = parseNumber(value);
+                if (!mm || *mm < PrintSettings::kMinStaffSizeMm || *mm > PrintSettings::kMaxStaffSizeMm)
+                    return "--staff-size takes millimetres from 3 to 12";
+                options.staffSizeMm = *mm;
+            } else if (arg == "--instrument")
                 options.instrumentId = value;
             else if (arg == "--title")
                 options.title = value;
@@ -59,6 +77,9 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
             }
         } else if (arg == "--playable") {
             options.playable = true;
+        } else if (arg == "--fingers") {
+            options.fingers = true;
+
         } else if (!arg.empty() && arg.front() == '-' && arg != "-") {
             return "unknown option " + arg;
         } else {
@@ -95,6 +116,15 @@ ProjectPtr withVariants(const ProjectPtr& project, const std::vector<std::string
         if (!present) result = togglePlayerVariant(result, id);
     }
     return result;
+}
+
+// The project's print settings with the command line's on top.
+PrintSettings printSettings(const Project& project, const ConvertOptions& options) {
+    PrintSettings settings = project.print.value_or(PrintSettings{});
+    if (options.layout) settings.layout = *options.layout;
+    if (options.staffSizeMm) settings.staffSizeMm = *options.staffSizeMm;
+    settings.fingers = settings.fingers || options.fingers;
+    return settings;
 }
 
 [[noreturn]] void incompleteInfo(const std::vector<MissingInfo>& missing, const Project& project) {
@@ -148,13 +178,15 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
     // What goes wrong from here on is about the piece, so the message names its file.
     Bytes bytes = aboutFile(options.input, [&] {
         ProjectPtr project = document.project;
+        if (options.accompaniment) project = accompaniedWithReport(project, *options.accompaniment, err);
         if (options.playable) project = playableWithReport(project, err);
         project = withVariants(withScoreInfo(project, options), options.variants);
-        return outputKind == "accproj"    ? writeProject(*project)
-               : outputKind == "musicxml" ? musicXmlFile(*project, document.name)
-               : outputKind == "pdf"      ? pdfFile(*project, document.name)
-               : audio                    ? renderAudioFile(*project, *audio, err)
-                                          : playerFile(project, err);
+        return outputKind == "accproj" ? writeProject(*project)
+               : outputKind == "musicxml"
+                   ? musicXmlFile(*project, document.name, "en", printSettings(*project, options))
+               : outputKind == "pdf" ? pdfFile(*project, document.name, "en", printSettings(*project, options))
+               : audio               ? renderAudioFile(*project, *audio, err)
+                                     : playerFile(project, err);
     });
     aboutFile(options.output, [&] { writeFileAtomically(options.output, bytes); });
     return kExitOk;

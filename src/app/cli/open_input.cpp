@@ -9,6 +9,7 @@
 #include "editor/file_access.h"
 #include "editor/make_playable.h"
 #include "io/file_io.h"
+#include "project/bars.h"
 
 namespace plivora::cli {
 
@@ -66,6 +67,26 @@ ProjectPtr playableWithReport(const ProjectPtr& project, std::ostream& err) {
     err << "plivora: made playable: " << r.shortened << " notes shortened, " << r.skipped << " skipped, " << r.moved
         << " moved by an octave; errors " << r.errorsBefore << " -> " << r.errorsAfter << "\n";
     return result.project;
+}
+
+std::optional<std::optional<AccompanyStyle>> accompanyOption(std::string_view value) {
+    if (value == "none") return std::optional<AccompanyStyle>();
+    if (std::optional<AccompanyStyle> style = enumFromName<AccompanyStyle>(value)) return style;
+    return std::nullopt;
+}
+
+ProjectPtr accompaniedWithReport(const ProjectPtr& project, AccompanyStyle style, std::ostream& err) {
+    AccompanyOptions options;
+    options.style = style;
+    Accompaniment a = accompany(project, options);
+    if (a.noSymbols) err << "plivora: warning: No chord symbols to accompany.\n";
+    for (const Label& label : a.unreadable) {
+        BarBeat at = barBeatOf(label.tick, project->ppq, project->timeSignatures);
+        err << "plivora: warning: bar " << at.bar << ": \"" << label.text
+            << "\" is no chord symbol Plivora can read; it is left out\n";
+    }
+    if (!a.noSymbols) err << "plivora: accompanied: " << a.notes << " notes\n";
+    return a.project;
 }
 
 }  // namespace plivora::cli

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "edit/accompany.h"
 
 #include "instrument/instrument.h"
 #include "open/open_flow.h"
@@ -24,6 +25,14 @@ InstrumentPtr chooseInstrument(const std::string& id);
 // Warnings (LilyPond without its sandbox) go to `err`.
 OpenedDocument openInput(const std::string& input, const std::string& instrumentId,
                          std::optional<LeftSystem> leftSystem, std::ostream& err);
+
+// The value of --accompany: a style, "none" (an empty style), or none when
+// the word names neither.
+std::optional<std::optional<AccompanyStyle>> accompanyOption(std::string_view value);
+
+// The project with a left hand from its chord symbols; what was written, and
+// the symbols left out, go to `err`.
+ProjectPtr accompaniedWithReport(const ProjectPtr& project, AccompanyStyle style, std::ostream& err);
 
 // The project after "Make playable"; what changed goes to `err`.
 ProjectPtr playableWithReport(const ProjectPtr& project, std::ostream& err);

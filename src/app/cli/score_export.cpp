@@ -12,11 +12,15 @@
 
 namespace plivora::cli {
 
-Bytes musicXmlFile(const Project& project, const std::string& documentName, std::string_view language) {
-    return toBytes(toMusicXml(notationForProject(project), scoreHeaderFor(project, language, documentName)));
+Bytes musicXmlFile(const Project& project, const std::string& documentName, std::string_view language,
+                   std::optional<PrintSettings> settings) {
+    MusicXmlOptions options;
+    options.fingers = settings.value_or(project.print.value_or(PrintSettings{})).fingers;
+    return toBytes(toMusicXml(notationForProject(project), scoreHeaderFor(project, language, documentName), options));
 }
 
-Bytes pdfFile(const Project& project, const std::string& documentName, std::string_view language) {
+Bytes pdfFile(const Project& project, const std::string& documentName, std::string_view language,
+              std::optional<PrintSettings> settings) {
     std::unique_ptr<QGuiApplication> own;
     if (!QCoreApplication::instance()) {
         // Fonts and the PDF writer need a GUI application, not a display.
@@ -27,7 +31,8 @@ Bytes pdfFile(const Project& project, const std::string& documentName, std::stri
     } else if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         throw Error("no-display", "the PDF needs a graphical application object");
     }
-    return render::exportPdf(notationForProject(project), scoreHeaderFor(project, language, documentName));
+    return render::exportPdf(notationForProject(project), scoreHeaderFor(project, language, documentName),
+                             settings.value_or(project.print.value_or(PrintSettings{})));
 }
 
 }  // namespace plivora::cli

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "io/bytes.h"
+#include "project/print_settings.h"
 #include "project/project.h"
 
 namespace plivora::cli {
@@ -12,10 +14,13 @@ namespace plivora::cli {
 // composer and tempo of its score information (the title falling back to the
 // document's name), as the editor's Export score command writes it; the
 // header's fixed words are in `language`.
-Bytes musicXmlFile(const Project& project, const std::string& documentName, std::string_view language = "en");
+Bytes musicXmlFile(const Project& project, const std::string& documentName, std::string_view language = "en",
+                   std::optional<PrintSettings> settings = std::nullopt);
 
 // The engraved score as a PDF, with the same header. Runs without a display:
 // when no application object exists it makes an offscreen one for the call.
-Bytes pdfFile(const Project& project, const std::string& documentName, std::string_view language = "en");
+// The print settings are the project's own unless given.
+Bytes pdfFile(const Project& project, const std::string& documentName, std::string_view language = "en",
+              std::optional<PrintSettings> settings = std::nullopt);
 
 }  // namespace plivora::cli

@@ -262,4 +262,12 @@ ProjectPtr togglePlayerVariant(const ProjectPtr& project, const std::string& ins
     return changed(project, std::move(p));
 }
 
+ProjectPtr setPrintSettings(const ProjectPtr& project, const PrintSettings& settings) {
+    if (project->print.value_or(PrintSettings{}) == settings) return project;
+    Project p = *project;
+    // Defaults are not stored, so files of pieces never set up for print stay as they were.
+    p.print = settings == PrintSettings{} ? std::nullopt : std::optional<PrintSettings>(settings);
+    return changed(project, std::move(p));
+}
+
 }  // namespace plivora

@@ -52,6 +52,8 @@ ProjectPtr setHairpin(const ProjectPtr& project, Tick from, Tick to, const std::
 ProjectPtr clearDynamics(const ProjectPtr& project, Tick from, Tick to);
 
 ProjectPtr setChordNotes(const ProjectPtr& project, std::optional<ChordNotes> chordNotes);
+// How the score is printed; nothing is re-arranged.
+ProjectPtr setPrintSettings(const ProjectPtr& project, const PrintSettings& settings);
 ProjectPtr togglePlayerVariant(const ProjectPtr& project, const std::string& instrumentId);
 
 }  // namespace plivora

@@ -12,12 +12,16 @@ void drawSlurs(const Engraver& e) {
     auto p = e.playhead();
     for (const NotationSlur& slur : e.n.slurs) {
         if (slur.to < e.lowerBound || slur.from > e.lastTick) continue;
-        if (e.system && slur.from < e.firstTick) continue;
         double side = slur.above ? -1 : 1;
-        double x0 = e.x(static_cast<double>(slur.from)) + 0.2 * e.sp;
-        double x1 = e.x(static_cast<double>(slur.to)) - 0.2 * e.sp;
-        double y0 = e.y(slur.hand, slur.fromStep) + 1.1 * side * e.sp;
-        double y1 = e.y(slur.hand, slur.toStep) + 1.1 * side * e.sp;
+        // A slur over a system break is drawn in both systems: to the end of
+        // the first, and from the start of the next, each end at its own note's height.
+        const bool broken = e.afterSystem(static_cast<double>(slur.to));
+        const bool continued = e.beforeSystem(static_cast<double>(slur.from));
+        double x0 = continued ? e.continuationX() : e.x(static_cast<double>(slur.from)) + 0.2 * e.sp;
+        double x1 = broken ? e.systemEnd - 0.2 * e.sp : e.x(static_cast<double>(slur.to)) - 0.2 * e.sp;
+        double y0 = e.y(slur.hand, continued ? slur.toStep : slur.fromStep) + 1.1 * side * e.sp;
+        double y1 = e.y(slur.hand, broken ? slur.fromStep : slur.toStep) + 1.1 * side * e.sp;
+        if (x1 - x0 < 0.5 * e.sp) continue;
         double outer = side > 0 ? std::max(y0, y1) : std::min(y0, y1);
         double control = outer + side * std::min(3 * e.sp, 1.2 * e.sp + 0.04 * std::abs(x1 - x0));
         e.s.setAlpha(e.playedAlpha(p && slur.to <= *p));
@@ -152,6 +156,7 @@ void drawDynamics(const Engraver& e) {
     for (const DynamicMark& mark : e.n.dynamics) {
         Tick last = mark.end ? *mark.end : mark.tick;
         if (last < e.lowerBound || mark.tick > e.lastTick) continue;
+        if (mark.end && e.beforeSystem(static_cast<double>(mark.tick)) && *mark.end <= e.o.from) continue;
         e.s.setAlpha(e.playedAlpha(p && last <= *p));
         double x0 = e.x(static_cast<double>(mark.tick));
         if (!mark.end) {
@@ -159,7 +164,11 @@ void drawDynamics(const Engraver& e) {
             e.glyphs(x0 - 0.8 * e.sp, base, dynamicGlyphs(mark.mark));
             continue;
         }
-        double x1 = std::max(x0 + e.sp, e.x(static_cast<double>(*mark.end)) - 0.8 * e.sp);
+        // A hairpin over a system break: to this system's end, and on from the next one's start.
+        if (e.beforeSystem(static_cast<double>(mark.tick))) x0 = e.continuationX();
+        double x1 = e.afterSystem(static_cast<double>(*mark.end)) ? e.systemEnd - 0.3 * e.sp
+                                                                  : e.x(static_cast<double>(*mark.end)) - 0.8 * e.sp;
+        x1 = std::max(x0 + e.sp, x1);
         bool cresc = mark.mark == "cresc";
         double apexX = cresc ? x0 : x1, mouthX = cresc ? x1 : x0;
         double apexY = base - 0.3 * e.sp;

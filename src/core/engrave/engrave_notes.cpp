@@ -119,6 +119,15 @@ void drawTie(const Engraver& e, double x0, double x1, double y, double side) {
     fillCrescent(e, {x0, endY}, {x1, endY}, {(x0 + x1) / 2, endY + bulge}, 0.21 * e.sp);
 }
 
+// Ties of a chord curve away from its middle: the lower half below, the upper
+// half above; a single note's, and a middle note's, opposite the stem.
+double tieSide(const NoteSegment& seg, std::size_t head, bool stemUp) {
+    const std::size_t count = seg.heads.size();
+    if (count > 1 && 2 * head + 1 < count) return 1;
+    if (count > 1 && 2 * head + 1 > count) return -1;
+    return stemUp ? 1 : -1;
+}
+
 void drawArticulations(const Engraver& e, const Placed& p, bool stemUp) {
     const NoteSegment& seg = *p.seg;
     double pos =
@@ -156,8 +165,12 @@ void drawHeads(const Engraver& e, const Placed& p, bool stemUp) {
             double ax = leftmost - (0.25 + glyph::accidentalWidth(*head.accidental)) * e.sp - columns[i] * 1.1 * e.sp;
             e.glyph(ax, hy, glyph::accidentalGlyph(*head.accidental));
         }
-        if (head.tieToNext)
-            drawTie(e, hx + p.hw, e.x(static_cast<double>(seg.tick + seg.len)) - 0.65 * e.sp, hy, stemUp ? 1 : -1);
+        if (head.tieToNext) {
+            // A tie into the next system ends at this one's final barline.
+            const double next = static_cast<double>(seg.tick + seg.len);
+            double end = e.afterSystem(next) ? e.systemEnd - 0.15 * e.sp : e.x(next) - 0.65 * e.sp;
+            drawTie(e, hx + p.hw, end, hy, tieSide(seg, static_cast<std::size_t>(i), stemUp));
+        }
     }
     e.s.setFill(e.pal.ink);
     for (const NoteHead& head : seg.heads) {
@@ -200,8 +213,48 @@ void drawBeams(const Engraver& e, const std::vector<Placed>& group, bool stemUp,
     }
 }
 
+// Whether the head continues a note tied over from the segment before.
+bool tiedFrom(const NoteSegment* before, const NoteHead& head) {
+    return before && !before->rest && std::any_of(before->heads.begin(), before->heads.end(), [&](const NoteHead& h) {
+               return h.tieToNext && h.pitch == head.pitch;
+           });
+}
+
+// The fingers of a segment's struck heads, stacked in the order of the heads:
+// over the right hand's notes and under the left hand's, beyond the heads and
+// beyond a stem or beam on that side.
+void drawFingers(const Engraver& e, const Placed& p, const NoteSegment* before, double stemEnd) {
+    const NoteSegment& seg = *p.seg;
+    std::vector<int> digits;  // bottom head first
+    for (const NoteHead& head : seg.heads) {
+        std::optional<int> finger = e.n.events[head.event].finger;
+        if (finger && *finger >= 0 && *finger <= 9 && !tiedFrom(before, head)) digits.push_back(*finger);
+    }
+    if (digits.empty()) return;
+    const bool above = seg.hand == Hand::R;
+    const double step = 1.25 * e.sp;  // one digit's height with its air
+    double edge =
+        above ? e.y(seg.hand, seg.heads.back().step) - 0.9 * e.sp : e.y(seg.hand, seg.heads.front().step) + 0.9 * e.sp;
+    if (p.hasStem && seg.stemUp == above)
+        edge = above ? std::min(edge, stemEnd - 0.5 * e.sp) : std::max(edge, stemEnd + 0.5 * e.sp);
+    // Never inside the staff: a digit there would hide a line.
+    edge = above ? std::min(edge, e.topLine(seg.hand) - 0.5 * e.sp) : std::max(edge, e.bottom(seg.hand) + 0.5 * e.sp);
+    e.s.setAlpha(p.alpha);
+    e.s.setFill(e.pal.ink);
+    const TextStyle style{FontRole::Music, 4 * e.sp * 0.85, 400};
+    const std::size_t count = digits.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        // Above: the lowest head's finger nearest the notes; below: the highest head's.
+        std::size_t fromNotes = above ? k : count - 1 - k;
+        double baseline = above ? edge - static_cast<double>(fromNotes) * step
+                                : edge + (static_cast<double>(fromNotes) + 1) * step - 0.25 * e.sp;
+        e.s.text({p.centre, baseline}, glyph::text(glyph::kFingeringZero + static_cast<char32_t>(digits[k])), style,
+                 TextAlign::Centre);
+    }
+}
+
 // One segment, or a beam group as a unit.
-void drawGroup(const Engraver& e, const std::vector<const NoteSegment*>& segs) {
+void drawGroup(const Engraver& e, const std::vector<const NoteSegment*>& segs, const NoteSegment* before) {
     bool stemUp = segs.front()->stemUp;
     std::vector<Placed> placed;
     for (const NoteSegment* seg : segs) {
@@ -231,6 +284,13 @@ void drawGroup(const Engraver& e, const std::vector<const NoteSegment*>& segs) {
         }
     }
     if (beamed) drawBeams(e, placed, stemUp, beamY);
+    if (e.system && e.o.layout->fingers) {
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            auto at = std::find(segs.begin(), segs.end(), placed[i].seg);
+            const NoteSegment* previous = at == segs.begin() ? before : *std::prev(at);
+            drawFingers(e, placed[i], previous, beamed ? beamY : placed[i].stemEnd);
+        }
+    }
 }
 
 void drawGrace(const Engraver& e, const GraceGroup& group) {
@@ -263,22 +323,52 @@ void drawGrace(const Engraver& e, const GraceGroup& group) {
     e.s.strokePolyline({{stemX - 0.55 * e.sp, top + 1.5 * e.sp}, {stemX + 0.75 * e.sp, top + 0.4 * e.sp}});
 }
 
+// The second half of each tie that the previous system broke off: from just
+// after the header to the first note it ties into.
+void drawIncomingTies(const Engraver& e, Hand hand) {
+    const auto& segs = e.n.segmentsOf(hand);
+    const Tick from = e.o.from;
+    auto first =
+        std::lower_bound(segs.begin(), segs.end(), from, [](const NoteSegment& s, Tick t) { return s.tick < t; });
+    if (first == segs.begin() || first == segs.end() || first->tick != from || first->rest) return;
+    const NoteSegment& before = *std::prev(first);
+    if (before.rest || before.tick + before.len != from) return;
+    Placed p = place(e, *first, first->stemUp);
+    for (std::size_t i = 0; i < first->heads.size(); ++i) {
+        const NoteHead& head = first->heads[i];
+        bool tied = std::any_of(before.heads.begin(), before.heads.end(),
+                                [&](const NoteHead& h) { return h.tieToNext && h.pitch == head.pitch; });
+        if (!tied) continue;
+        double x1 = p.left + p.shift[i] - 0.15 * e.sp;
+        double x0 = std::min(e.continuationX(), x1 - 1.2 * e.sp);
+        e.s.setAlpha(p.alpha);
+        e.s.setFill(e.headColour(head));
+        drawTie(e, x0, x1, e.y(hand, head.step), tieSide(*first, i, before.stemUp));
+    }
+}
+
 void drawHand(const Engraver& e, Hand hand) {
+    if (e.system) drawIncomingTies(e, hand);
     for (const GraceGroup& g : e.n.gracesOf(hand))
         if (e.markVisible(g.tick)) drawGrace(e, g);
     const auto& segs = e.n.segmentsOf(hand);
     double start = e.system ? static_cast<double>(e.o.from) : e.firstTick - static_cast<double>(e.n.maxLen);
     auto it = std::lower_bound(segs.begin(), segs.end(), start,
                                [](const NoteSegment& s, double t) { return static_cast<double>(s.tick) < t; });
-    // A beam group is drawn whole, so start at its first member.
-    while (it != segs.begin() && it != segs.end() && it->beam && std::prev(it)->beam == it->beam) --it;
+    // A beam group is drawn whole, so start at its first member; a printed
+    // system draws only its own segments, even of a bar split over two.
+    if (!e.system)
+        while (it != segs.begin() && it != segs.end() && it->beam && std::prev(it)->beam == it->beam) --it;
+    auto inView = [&](const NoteSegment& s) {
+        return static_cast<double>(s.tick) <= e.lastTick && (!e.system || s.tick < e.o.until);
+    };
     std::vector<const NoteSegment*> group;
-    while (it != segs.end() && static_cast<double>(it->tick) <= e.lastTick) {
+    while (it != segs.end() && inView(*it)) {
         group.assign(1, &*it);
         auto next = std::next(it);
         if (it->beam)
-            while (next != segs.end() && next->beam == it->beam) group.push_back(&*next++);
-        drawGroup(e, group);
+            while (next != segs.end() && next->beam == it->beam && inView(*next)) group.push_back(&*next++);
+        drawGroup(e, group, it == segs.begin() ? nullptr : &*std::prev(it));
         it = next;
     }
     e.s.setAlpha(1);

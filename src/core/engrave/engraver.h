@@ -24,6 +24,17 @@ struct Engraver {
     double firstTick = 0;
     double lastTick = 0;
     double lowerBound = 0;  // of graces and marks
+    double systemEnd = 0;   // system mode: the x of the final barline
+
+    bool engraved() const { return system && o.layout->engraved; }
+    // Where the staves start: an engraved system leaves room for its brace.
+    double staffLeft() const { return rect.x + (engraved() ? kBraceSpaces * sp : 0); }
+    // System mode: whether a tick lies before the system or at or after its end,
+    // where ties, slurs and hairpins are broken off.
+    bool beforeSystem(double tick) const { return system && tick < static_cast<double>(o.from); }
+    bool afterSystem(double tick) const { return system && tick >= static_cast<double>(o.until); }
+    // Where a curve or hairpin carried over from the previous system starts.
+    double continuationX() const { return musicLeft + 0.6 * sp; }
 
     double x(double tick) const;
     double tickAt(double px) const;

@@ -8,6 +8,7 @@ namespace plivora::glyph {
 inline constexpr char32_t kGClef = 0xE050, kFClef = 0xE062;
 inline constexpr char32_t kWholeHead = 0xE0A2, kHalfHead = 0xE0A3, kBlackHead = 0xE0A4;
 inline constexpr char32_t kDot = 0xE1E7;
+inline constexpr char32_t kFingeringZero = 0xED10;  // fingering digits 0-9 follow
 inline constexpr char32_t kParenLeft = 0xE0F5, kParenRight = 0xE0F6;
 inline constexpr char32_t kSharp = 0xE262, kFlat = 0xE260, kNatural = 0xE261, kDoubleSharp = 0xE263,
                           kDoubleFlat = 0xE264;

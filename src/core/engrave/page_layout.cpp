@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/text.h"
+#include "notation/key_spelling.h"
 
 namespace plivora {
 
@@ -37,9 +39,57 @@ bool graceAt(const Notation& n, Tick tick) {
     return false;
 }
 
+// A chord label's width in spaces, by its letters at the label size.
+double labelWidth(const std::string& text) {
+    double letters = 0;
+    for (unsigned char c : text) letters += (c & 0xC0) != 0x80;  // one per UTF-8 character
+    return 0.85 * letters;
+}
+
+// Chord labels of one hand must not run into each other: the columns from a
+// label to the next one of its hand get at least the label's width.
+void makeRoomForLabels(const Notation& n, const SpacingStyle& style, std::vector<SpacingColumn>& columns) {
+    auto at = [&](Tick t) {
+        return std::lower_bound(columns.begin(), columns.end(), t,
+                                [](const SpacingColumn& c, Tick v) { return c.tick < v; });
+    };
+    for (Hand hand : kHands) {
+        std::vector<const Label*> labels;
+        for (const Label& l : n.labels)
+            if (l.hand == hand) labels.push_back(&l);
+        std::stable_sort(labels.begin(), labels.end(),
+                         [](const Label* a, const Label* b) { return a->tick < b->tick; });
+        for (std::size_t i = 0; i + 1 < labels.size(); ++i) {
+            auto from = at(labels[i]->tick), to = at(labels[i + 1]->tick);
+            if (from == to) continue;
+            double room = 0;
+            for (auto c = from; c != to; ++c) room += c->fixed + style.shortest;
+            double needed = labelWidth(labels[i]->text) + 0.8;
+            if (needed > room) std::prev(to)->fixed += needed - room;
+        }
+    }
+}
+
 }  // namespace
 
-std::vector<SpacingColumn> columnsFor(const Notation& n) {
+SpacingStyle spacingStyle(PrintLayout layout) {
+    SpacingStyle style;
+    if (layout == PrintLayout::Screen) return style;
+    style.column = 1.15;
+    style.barline = 1.2;
+    style.accidental = 1.0;
+    style.grace = 1.8;
+    style.hint = 2.0;
+    style.relative = true;
+    style.shortest = 0.8;
+    style.doubling = 0.95;
+    style.clefs = 3.4 + kBraceSpaces;
+    style.afterKey = 0.7;
+    style.timeSignature = 2.4;
+    return style;
+}
+
+std::vector<SpacingColumn> columnsFor(const Notation& n, const SpacingStyle& style) {
     if (n.bars.empty()) return {};
     const Tick end = n.bars.back().end;
     std::vector<Tick> ticks;
@@ -57,47 +107,136 @@ std::vector<SpacingColumn> columnsFor(const Notation& n) {
     columns.reserve(ticks.size());
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         Tick next = i + 1 < ticks.size() ? ticks[i + 1] : end;
-        SpacingColumn column{ticks[i], 1.5, 0};
+        SpacingColumn column{ticks[i], style.column, 0, next - ticks[i]};
         auto bar =
             std::lower_bound(n.bars.begin(), n.bars.end(), next, [](const Bar& b, Tick t) { return b.tick < t; });
         bool startsBar = bar != n.bars.end() && bar->tick == next;
-        if (startsBar || next == end) column.fixed += 2.4;
+        if (startsBar || next == end) column.fixed += style.barline;
         if (startsBar)
             if (auto change = signatureChangeAt(n, static_cast<std::size_t>(bar - n.bars.begin())))
                 column.fixed += change->width;
-        column.fixed += 1.1 * accidentalsAt(n, next);
-        if (graceAt(n, next)) column.fixed += 2;
-        if (std::binary_search(hints.begin(), hints.end(), next)) column.fixed += 2;
-        double length = static_cast<double>(next - ticks[i]);
-        column.flex = 2.2 * std::log2(1 + 4 * length / n.ppq);
+        column.fixed += style.accidental * accidentalsAt(n, next);
+        if (graceAt(n, next)) column.fixed += style.grace;
+        if (std::binary_search(hints.begin(), hints.end(), next)) column.fixed += style.hint;
+        if (!style.relative)
+            column.flex = style.logFactor * std::log2(1 + 4 * static_cast<double>(column.length) / n.ppq);
         columns.push_back(column);
     }
+    if (style.relative) makeRoomForLabels(n, style, columns);
     return columns;
 }
 
-double availableSpaces(const Notation& n) {
-    double gutter = headerWidth(n, kPageSpace) + kLeadInSpaces * kPageSpace;
-    return (kPageWidth - 2 * kPageMargin - gutter) / kPageSpace;
+double availableSpaces(const Notation& n, double space) {
+    double gutter = headerWidth(n, space) + kLeadInSpaces * space;
+    return (kPageWidth - 2 * kPageMargin - gutter) / space;
 }
 
-std::vector<System> breakSystems(const Notation& n, const std::vector<SpacingColumn>& columns, double available) {
-    std::vector<System> systems;
+namespace {
+
+// A relative style's durations count from a 32nd up.
+double lengthFor(const Notation& n, Tick length) { return std::max(static_cast<double>(length), n.ppq / 8.0); }
+
+// The duration that sets a system's scale: the shortest that is common in it
+// (a few stray short notes do not spread out the whole line), at most a quarter.
+double commonShortest(const Notation& n, std::vector<SpacingColumn>::const_iterator from,
+                      std::vector<SpacingColumn>::const_iterator to) {
+    std::vector<double> lengths;
+    for (auto c = from; c != to; ++c) lengths.push_back(lengthFor(n, c->length));
+    if (lengths.empty()) return n.ppq;
+    auto at = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 6);
+    std::nth_element(lengths.begin(), at, lengths.end());
+    return std::min(*at, static_cast<double>(n.ppq));
+}
+
+double relativeFlex(const Notation& n, const SpacingStyle& style, Tick length, double scale) {
+    double l = lengthFor(n, length);
+    if (l < scale) return style.shortest * l / scale;  // rarer shorter notes take less
+    return style.shortest + style.doubling * std::log2(l / scale);
+}
+
+double naturalWidth(const Notation& n, std::vector<SpacingColumn>::const_iterator from,
+                    std::vector<SpacingColumn>::const_iterator to, const SpacingStyle& style) {
     double width = 0;
-    auto column = columns.begin();
-    for (const Bar& bar : n.bars) {
-        auto first = column;
-        double barWidth = 0;
-        while (column != columns.end() && column->tick < bar.end) {
-            barWidth += column->fixed + column->flex;
-            ++column;
+    const double scale = style.relative ? commonShortest(n, from, to) : 0;
+    for (auto c = from; c != to; ++c)
+        width += c->fixed + (style.relative ? relativeFlex(n, style, c->length, scale) : c->flex);
+    return width;
+}
+
+// The header of a system starting at bar `index`: the key in force there on
+// every system, the time signature on the first and where the metre changes.
+void setHeader(const Notation& n, std::size_t index, const SpacingStyle& style, System& system) {
+    if (!style.relative) {
+        system.header = headerWidth(n, 1);
+        system.timeSignature = true;
+        return;
+    }
+    int signs = std::min(7, std::abs(fifthsAt(n.keys, n.fifths, n.bars[index].tick)));
+    system.timeSignature = index == 0 || writtenMetre(n, index - 1) != writtenMetre(n, index);
+    system.header =
+        style.clefs + style.keySign * signs + style.afterKey + (system.timeSignature ? style.timeSignature : 0);
+}
+
+}  // namespace
+
+std::vector<System> breakSystems(const Notation& n, const std::vector<SpacingColumn>& columns, double line,
+                                 const SpacingStyle& style) {
+    std::vector<System> systems;
+    double available = 0;
+    auto systemStart = columns.begin();  // the current system's first column
+    auto startSystem = [&](std::size_t bar, Tick from, bool continued) {
+        systems.push_back({from, from, {}});
+        setHeader(n, bar, style, systems.back());
+        if (continued && style.relative) {
+            // The rest of a split bar: no metre to show again.
+            systems.back().header -= systems.back().timeSignature ? style.timeSignature : 0;
+            systems.back().timeSignature = false;
         }
-        if (systems.empty() || width + barWidth > available) {
-            systems.push_back({bar.tick, bar.end, {}});
-            width = 0;
+        available = line - systems.back().header - kLeadInSpaces;
+    };
+    auto column = columns.begin();
+    for (std::size_t b = 0; b < n.bars.size(); ++b) {
+        const Bar& bar = n.bars[b];
+        auto first = column;
+        while (column != columns.end() && column->tick < bar.end) ++column;
+        if (systems.empty() || naturalWidth(n, systemStart, column, style) > available) {
+            startSystem(b, bar.tick, false);
+            systemStart = first;
+            double fixed = 0;
+            for (auto c = first; c != column; ++c) fixed += c->fixed;
+            // A bar whose fixed room alone passes the line is split, at a beat
+            // where it can be, into systems of their own.
+            if (fixed > available) {
+                const Tick beat = std::max<Tick>(1, 4 * static_cast<Tick>(n.ppq) / std::max(1, bar.den));
+                auto chunk = first;
+                while (chunk != column) {
+                    double room = 0;
+                    auto end = chunk, lastBeat = chunk;
+                    while (end != column && (end == chunk || room + end->fixed + style.barline <= available)) {
+                        if (end != chunk && (end->tick - bar.tick) % beat == 0) lastBeat = end;
+                        room += end->fixed;
+                        ++end;
+                    }
+                    if (end != column && lastBeat != chunk) end = lastBeat;
+                    if (chunk != first) startSystem(b, chunk->tick, true);
+                    systems.back().gaps.insert(systems.back().gaps.end(), chunk, end);
+                    systems.back().to = end == column ? bar.end : end->tick;
+                    // Room before the system's end, as before a barline.
+                    if (end != column) systems.back().gaps.back().fixed += style.barline;
+                    systemStart = chunk;
+                    chunk = end;
+                }
+                continue;
+            }
         }
         systems.back().to = bar.end;
         systems.back().gaps.insert(systems.back().gaps.end(), first, column);
-        width += barWidth;
+    }
+    if (style.relative) {
+        for (System& system : systems) {
+            double scale = commonShortest(n, system.gaps.begin(), system.gaps.end());
+            for (SpacingColumn& c : system.gaps) c.flex = relativeFlex(n, style, c.length, scale);
+        }
     }
     return systems;
 }
@@ -161,18 +300,29 @@ std::vector<std::string> printedLines(std::string_view text, std::size_t most) {
     return lines;
 }
 
-PagePlan planPages(const Notation& n, const ScoreHeader& header) {
+double pageSpaceFor(const PrintSettings& settings) {
+    double mm = std::clamp(settings.staffSizeMm, PrintSettings::kMinStaffSizeMm, PrintSettings::kMaxStaffSizeMm);
+    if (!(mm == mm)) mm = PrintSettings::kDefaultStaffSizeMm;
+    return mm / 4 / 25.4 * 300;
+}
+
+PagePlan planPages(const Notation& n, const ScoreHeader& header, const PrintSettings& settings) {
     PagePlan plan;
-    plan.gutter = headerWidth(n, kPageSpace) + kLeadInSpaces * kPageSpace;
-    double available = availableSpaces(n);
-    std::vector<System> systems = breakSystems(n, columnsFor(n), available);
+    plan.layout = settings.layout;
+    plan.space = settings.layout == PrintLayout::Screen ? kPageSpace : pageSpaceFor(settings);
+    const double space = plan.space;
+    const SpacingStyle style = spacingStyle(settings.layout);
+    plan.gutter = headerWidth(n, space) + kLeadInSpaces * space;
+    const double line = (kPageWidth - 2 * kPageMargin) / space;
+    std::vector<System> systems = breakSystems(n, columnsFor(n, style), line, style);
     int page = 0;
     double cursor = kPageMargin + 260 + (header.subtitle ? 70 : 0);
     bool pageEmpty = true;
     for (std::size_t i = 0; i < systems.size(); ++i) {
         PlacedSystem placed;
-        placed.extents = verticalExtents(n, {systems[i].from, systems[i].to}, kPageMinimums);
-        placed.height = totalHeight(placed.extents) * kPageSpace;
+        placed.extents = verticalExtents(n, {systems[i].from, systems[i].to},
+                                         style.relative ? kEngravedPageMinimums : kPageMinimums);
+        placed.height = totalHeight(placed.extents) * space;
         // A system taller than a page still gets a page of its own rather than none.
         if (cursor + placed.height > kPageHeight - kPageMargin && !pageEmpty) {
             ++page;
@@ -183,27 +333,54 @@ PagePlan planPages(const Notation& n, const ScoreHeader& header) {
             fixed += c.fixed;
             flex += c.flex;
         }
-        double stretch = flex > 0 ? std::max(1.0, (available - fixed) / flex) : 1;
+        const double available = line - systems[i].header - kLeadInSpaces;
+        // Full systems are justified; a bar wider than the line is compressed
+        // to it, down to its fixed room.
+        double stretch = flex > 0 ? std::max(0.0, (available - fixed) / flex) : 1;
         if (i + 1 == systems.size()) stretch = std::min(stretch, kLastSystemStretch);
-        stretch = std::max(1.0, stretch);
-        double x = kPageMargin + plan.gutter;
+        if (fixed + flex <= available) stretch = std::max(1.0, stretch);
+        double x = kPageMargin + (systems[i].header + kLeadInSpaces) * space;
         placed.xs.reserve(systems[i].gaps.size() + 1);
         for (const SpacingColumn& c : systems[i].gaps) {
             placed.xs.push_back(x);
-            x += (c.fixed + c.flex * stretch) * kPageSpace;
+            x += (c.fixed + c.flex * stretch) * space;
         }
         placed.xs.push_back(x);
         placed.system = std::move(systems[i]);
         placed.page = page;
         placed.top = cursor;
         placed.stretch = stretch;
-        cursor += placed.height + kSystemGapSpaces * kPageSpace;
+        cursor += placed.height + (style.relative ? kEngravedSystemGapSpaces : kSystemGapSpaces) * space;
         pageEmpty = false;
         plan.systems.push_back(std::move(placed));
     }
     plan.pages = page + 1;
     plan.copyright = copyrightLines(plan, header);
     return plan;
+}
+
+ScoreRect printedRect(const PlacedSystem& placed) {
+    return {kPageMargin, placed.top, kPageWidth - 2 * kPageMargin, placed.height};
+}
+
+RenderOptions printedSystemOptions(const PagePlan& plan, const PlacedSystem& placed, const PrintSettings& settings) {
+    RenderOptions options;
+    options.palette = PaletteName::Print;
+    options.from = placed.system.from;
+    options.until = placed.system.to;
+    SystemLayout layout{plan.space,
+                        placed.extents.above,
+                        placed.extents.gap,
+                        placed.extents.dynamics,
+                        [&placed](double t) { return placed.x(t); },
+                        [&placed](double x) { return placed.tick(x); }};
+    layout.engraved = plan.layout == PrintLayout::Engraved;
+    layout.header = placed.system.header;
+    layout.timeSignature = placed.system.timeSignature;
+    layout.everyBarNumber = !layout.engraved || settings.barNumbers == BarNumbering::EveryBar;
+    layout.fingers = settings.fingers;
+    options.layout = std::move(layout);
+    return options;
 }
 
 }  // namespace plivora

@@ -4,9 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engrave/render_score.h"
 #include "notation/notation.h"
 #include "notation/score_header.h"
 #include "notation/score_metrics.h"
+#include "project/print_settings.h"
 
 namespace plivora {
 
@@ -18,6 +20,34 @@ inline constexpr double kPageSpace = 19;         // pixels per staff space
 inline constexpr double kSystemGapSpaces = 2.5;  // between systems
 inline constexpr double kLastSystemStretch = 1.6;
 inline constexpr ExtentMinimums kPageMinimums{5.5, 6, 5};
+// The engraved page: systems as close as their own symbols let them.
+inline constexpr double kEngravedSystemGapSpaces = 1.5;
+inline constexpr ExtentMinimums kEngravedPageMinimums{4.5, 5.5, 4};
+
+// The horizontal spacing of a printed system, in staff spaces: the room a
+// column always takes, what symbols before the next column add, and how a
+// duration turns into stretchable room.
+struct SpacingStyle {
+    double column = 1.5;      // a head and the air around it
+    double barline = 2.4;     // before a barline
+    double accidental = 1.1;  // per accidental at the next column, at most three
+    double grace = 2;         // before a grace group
+    double hint = 2;          // before a bracketed hint note
+    // Screen: flex = logFactor × log2(1 + 4 × length / ppq), the staff view's
+    // columns. Engraved: the shortest column of a system gets `shortest`, and
+    // every doubling of the duration `doubling` more (as engravers space).
+    bool relative = false;
+    double logFactor = 2.2;
+    double shortest = 1.0;
+    double doubling = 1.1;
+    // Header, in spaces: the clefs, each key sign, the room after the key, the
+    // time signature with its air.
+    double clefs = 3.4;
+    double keySign = 1.05;
+    double afterKey = 0.7;
+    double timeSignature = 2.6;
+};
+SpacingStyle spacingStyle(PrintLayout layout);
 
 // One horizontal spacing unit of a system, in staff spaces: the room of the
 // symbols before the next column, and the room its duration gets.
@@ -25,25 +55,32 @@ struct SpacingColumn {
     Tick tick = 0;
     double fixed = 0;  // does not stretch
     double flex = 0;   // stretches
+    Tick length = 0;   // ticks to the next column
     friend bool operator==(const SpacingColumn&, const SpacingColumn&) = default;
 };
 
 struct System {
-    Tick from = 0;  // the start of its first bar
-    Tick to = 0;    // the end of its last bar
+    Tick from = 0;  // the start of its first bar, or where a split bar goes on
+    Tick to = 0;    // the end of its last bar, or where a split bar breaks
     std::vector<SpacingColumn> gaps;
+    double header = 0;          // clefs, key and time in spaces
+    bool timeSignature = true;  // the header shows the time signature
 };
 
 // One column per bar start and per note or rest start, spaced by duration and
-// by what needs room before the next column.
-std::vector<SpacingColumn> columnsFor(const Notation& notation);
+// by what needs room before the next column. With a relative style the flex
+// is set per system (breakSystems), by its shortest column.
+std::vector<SpacingColumn> columnsFor(const Notation& notation, const SpacingStyle& style = {});
 
-// The width for columns on a page, in spaces.
-double availableSpaces(const Notation& notation);
+// The width for columns on a page, in spaces, after the widest header.
+double availableSpaces(const Notation& notation, double space = kPageSpace);
 
-// Whole bars in order, filling each system while its natural width fits; a bar
-// wider than the page stands alone, uncompressed.
-std::vector<System> breakSystems(const Notation& notation, const std::vector<SpacingColumn>& columns, double available);
+// Whole bars in order, filling each system while its natural width fits in
+// `line` spaces less its header; a bar wider than that stands alone and is
+// compressed to it (the flex shrinks, the fixed room stays), and one whose
+// fixed room alone does not fit is split at beats over several systems.
+std::vector<System> breakSystems(const Notation& notation, const std::vector<SpacingColumn>& columns, double line,
+                                 const SpacingStyle& style = {});
 
 // A system as placed on its page.
 struct PlacedSystem {
@@ -52,7 +89,7 @@ struct PlacedSystem {
     double top = 0;  // the y where its rectangle starts
     double height = 0;
     VerticalExtents extents;
-    double stretch = 1;
+    double stretch = 1;      // below 1 when a bar wider than the line is compressed
     std::vector<double> xs;  // one per column, then the end
 
     double x(double tick) const;  // linear between columns, 0.05 px per tick beyond
@@ -73,13 +110,23 @@ std::vector<std::string> printedLines(std::string_view text, std::size_t most);
 
 struct PagePlan {
     int pages = 1;
-    double gutter = 0;  // header and lead-in in pixels
+    double space = kPageSpace;  // pixels per staff space
+    double gutter = 0;          // the widest header and lead-in in pixels
+    PrintLayout layout = PrintLayout::Engraved;
     std::vector<PlacedSystem> systems;
     std::vector<std::string> copyright;  // first page, top line first; two only when the systems leave room
 };
 
+// Pixels per staff space on the 300-dpi page for a staff of that height.
+double pageSpaceFor(const PrintSettings& settings);
+
 // Title block on the first page, then systems top to bottom, a new page when
 // the next one does not fit.
-PagePlan planPages(const Notation& notation, const ScoreHeader& header);
+PagePlan planPages(const Notation& notation, const ScoreHeader& header, const PrintSettings& settings = {});
+
+// Where and how one system of the plan is engraved on its page. The options
+// refer to `placed`, which must outlive them.
+ScoreRect printedRect(const PlacedSystem& placed);
+RenderOptions printedSystemOptions(const PagePlan& plan, const PlacedSystem& placed, const PrintSettings& settings);
 
 }  // namespace plivora

@@ -76,6 +76,9 @@ namespace {
 
 double barlineLeft(const Engraver& e, double x) { return x - 0.09 * e.sp; }
 
+Tick tickOf(const Bar& bar) { return bar.tick; }
+Tick tickOf(Tick tick) { return tick; }
+
 void drawStaffLines(const Engraver& e, double from, double to) {
     e.s.setStroke(e.pal.lines);
     e.s.setLineWidth(std::max(1.0, 0.11 * e.sp));
@@ -110,7 +113,14 @@ TextStyle barNumberStyle(const Engraver& e) { return {FontRole::BarNumber, std::
 // Barlines, bar numbers and signature changes; returns the system's first bar number.
 int drawBarlines(const Engraver& e) {
     const auto& bars = e.n.bars;
+    // A system that goes on with a split bar starts with that bar's number.
     int firstNumber = 1;
+    if (e.system) {
+        auto containing =
+            std::upper_bound(bars.begin(), bars.end(), e.o.from, [](Tick t, const Bar& bar) { return t < bar.end; });
+        if (containing != bars.end())
+            firstNumber = barNumberOf(e.n, static_cast<std::size_t>(containing - bars.begin()));
+    }
     // Only bars whose barline can reach the visible area: the widest change is under 20 spaces.
     double fromTick = e.system ? static_cast<double>(e.o.from) : e.tickAt(e.musicLeft - 25 * e.sp);
     double toTick = e.tickAt(e.right + 25 * e.sp);
@@ -120,7 +130,7 @@ int drawBarlines(const Engraver& e) {
         std::size_t i = static_cast<std::size_t>(it - bars.begin());
         const Bar& bar = *it;
         if (bar.tick > toTick) break;
-        if (e.system && std::abs(static_cast<double>(bar.tick - e.o.from)) <= 1) firstNumber = static_cast<int>(i) + 1;
+        if (e.system && std::abs(static_cast<double>(bar.tick - e.o.from)) <= 1) firstNumber = barNumberOf(e.n, i);
         if (i == 0) continue;
         if (e.system && bar.tick <= e.o.from + 1) continue;
         auto change = signatureChangeAt(e.n, i);
@@ -133,43 +143,73 @@ int drawBarlines(const Engraver& e) {
         }
         e.s.setFill(e.pal.lines);
         drawBarRect(e, barlineLeft(e, bx), 0.18 * e.sp);
-        if (!e.system || bar.tick < e.o.until)
-            e.s.text({bx + 0.4 * e.sp, e.topLine(Hand::R) - 0.6 * e.sp}, std::to_string(i + 1), barNumberStyle(e),
-                     TextAlign::Left);
+        if (!e.system || (bar.tick < e.o.until && e.o.layout->everyBarNumber))
+            e.s.text({bx + 0.4 * e.sp, e.topLine(Hand::R) - 0.6 * e.sp}, std::to_string(barNumberOf(e.n, i)),
+                     barNumberStyle(e), TextAlign::Left);
     }
     if (e.system) {
-        double fx = e.x(static_cast<double>(e.o.until)) - 2.1 * e.sp;
+        double fx = e.systemEnd;
         e.s.setFill(e.pal.lines);
+        const bool atBarline = std::binary_search(bars.begin(), bars.end(), e.o.until,
+                                                  [](const auto& a, const auto& b) { return tickOf(a) < tickOf(b); });
         if (!bars.empty() && e.o.until >= bars.back().end) {
             drawBarRect(e, fx - 0.6 * e.sp - 0.08 * e.sp, 0.16 * e.sp);
             drawBarRect(e, fx - 0.12 * e.sp - 0.25 * e.sp, 0.5 * e.sp);
-        } else {
+        } else if (atBarline) {
+            // A split bar goes on in the next system: no barline where it breaks.
             drawBarRect(e, barlineLeft(e, fx), 0.18 * e.sp);
         }
     }
     return firstNumber;
 }
 
+// The brace that joins the grand staff, left of the system's barline: each
+// half an S-shaped crescent from a tip at the staff's end to the point in the middle.
+void drawBrace(const Engraver& e, double barX) {
+    double top = e.topLine(Hand::R), bottom = e.bottom(Hand::L);
+    double half = (bottom - top) / 2, middle = top + half;
+    double right = barX - 0.3 * e.sp, width = std::clamp(0.09 * (bottom - top), 0.8 * e.sp, 1.6 * e.sp);
+    double left = right - width, thick = 0.32 * width;
+    e.s.setFill(e.pal.ink);
+    for (double end : {top, bottom}) {
+        double towards = end < middle ? 1 : -1;
+        auto at = [&](double fx, double fy) { return Point{left + fx * width, end + towards * fy * half}; };
+        Point tip{right, end}, point{left, middle}, bend = at(0.55, 0.5);
+        Point bendInner{bend.x + thick, bend.y};
+        e.s.fillPath({{PathStep::Kind::Move, tip, {}},
+                      {PathStep::Kind::Quad, bend, at(0.45, 0.08)},
+                      {PathStep::Kind::Quad, point, at(0.6, 0.92)},
+                      {PathStep::Kind::Quad, bendInner, {left + 0.55 * width + thick, middle - towards * 0.08 * half}},
+                      {PathStep::Kind::Quad, tip, {left + 0.5 * width + thick, end + towards * 0.1 * half}},
+                      {PathStep::Kind::Close, {}, {}}});
+    }
+}
+
 void drawHeader(const Engraver& e) {
     const ScoreRect& r = e.rect;
+    const double left = e.staffLeft();
     e.s.setFill(e.pal.header);
     e.s.fillRect({r.x, r.y, e.musicLeft - r.x, r.height});
-    drawStaffLines(e, r.x + 0.4 * e.sp, e.musicLeft);
+    drawStaffLines(e, left + 0.4 * e.sp, e.musicLeft);
     e.s.setFill(e.pal.lines);
-    drawBarRect(e, r.x + 0.4 * e.sp, std::max(1.0, 0.18 * e.sp));
+    drawBarRect(e, left + 0.4 * e.sp, std::max(1.0, 0.18 * e.sp));
     if (!e.font) return;
     e.s.setFill(e.pal.ink);
-    e.glyph(r.x + 0.9 * e.sp, e.y(Hand::R, 32), glyph::kGClef);
-    e.glyph(r.x + 0.9 * e.sp, e.y(Hand::L, 24), glyph::kFClef);
+    if (e.engraved()) drawBrace(e, left + 0.4 * e.sp);
+    e.glyph(left + 0.9 * e.sp, e.y(Hand::R, 32), glyph::kGClef);
+    e.glyph(left + 0.9 * e.sp, e.y(Hand::L, 24), glyph::kFClef);
     const auto& bars = e.n.bars;
     auto bar = std::upper_bound(bars.begin(), bars.end(), e.firstTick,
                                 [](double t, const Bar& b) { return t < static_cast<double>(b.end); });
     if (bar == bars.end()) bar = std::prev(bars.end());
     int fifths = fifthsAt(e.n.keys, e.n.fifths, bar->tick);
     int signs = std::min(7, std::abs(fifths));
-    double kx = r.x + 3.6 * e.sp;
+    double kx = left + 3.6 * e.sp;
     drawKeySigns(e, fifths, 0, signs, kx, fifths > 0 ? glyph::kSharp : glyph::kFlat);
-    drawTimeSignature(e, kx + signs * 1.05 * e.sp + 0.2 * e.sp, bar->num, bar->den);
+    if (!e.engraved() || e.o.layout->timeSignature) {
+        auto [num, den] = writtenMetre(e.n, static_cast<std::size_t>(bar - bars.begin()));
+        drawTimeSignature(e, kx + signs * 1.05 * e.sp + 0.2 * e.sp, num, den);
+    }
 }
 
 void drawGhost(const Engraver& e) {
@@ -213,9 +253,13 @@ void renderScore(DrawingSurface& surface, const Notation& notation, const ScoreR
         e.place = {rect.y + options.layout->above * sp, options.layout->gap, options.layout->dynamics};
     else
         e.place = systemTop(rect, sp, &notation);
-    e.musicLeft = rect.x + headerWidth(notation, sp);
+    e.musicLeft =
+        rect.x + (system && options.layout->engraved ? options.layout->header * sp : headerWidth(notation, sp));
     e.right = rect.x + rect.width;
-    if (system) e.right = std::min(e.right, e.x(static_cast<double>(options.until)) - 2.1 * sp + 0.3 * sp);
+    if (system) {
+        e.systemEnd = e.x(static_cast<double>(options.until)) - 2.1 * sp;
+        e.right = std::min(e.right, e.systemEnd + 0.3 * sp);
+    }
     e.firstTick = system ? static_cast<double>(options.from) : e.tickAt(e.musicLeft);
     e.lastTick = e.tickAt(e.right);
     e.lowerBound = system ? e.firstTick : e.firstTick - notation.ppq;
@@ -226,7 +270,7 @@ void renderScore(DrawingSurface& surface, const Notation& notation, const ScoreR
         surface.setFill(*e.pal.area);
         surface.fillRect(rect);
     }
-    engrave::drawStaffLines(e, rect.x + 0.4 * sp, e.right);
+    engrave::drawStaffLines(e, e.staffLeft() + 0.4 * sp, e.right);
     int firstBar = engrave::drawBarlines(e);
     if (e.font) {
         engrave::drawNotes(e);
@@ -234,10 +278,14 @@ void renderScore(DrawingSurface& surface, const Notation& notation, const ScoreR
     }
     engrave::drawGhost(e);
     engrave::drawHeader(e);
-    if (system) {
+    // An engraved score numbers every system but the first, which starts at bar 1.
+    if (system && firstBar > 0 && !(e.engraved() && firstBar == 1 && e.o.from <= notation.bars.front().end)) {
         surface.setFill(e.pal.lines);
-        surface.text({rect.x + 0.4 * sp, e.topLine(Hand::R) - 0.6 * sp}, std::to_string(firstBar),
-                     engrave::barNumberStyle(e), TextAlign::Left);
+        // A printed system's number stands over the clef, at a size one reads.
+        TextStyle style = e.engraved() ? TextStyle{FontRole::Serif, 1.6 * sp, 400} : engrave::barNumberStyle(e);
+        double above = e.engraved() ? 2.4 * sp : 0.6 * sp;
+        surface.text({e.staffLeft() + 0.4 * sp, e.topLine(Hand::R) - above}, std::to_string(firstBar), style,
+                     TextAlign::Left);
     }
     engrave::drawPlayhead(e);
     surface.restore();

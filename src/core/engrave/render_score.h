@@ -29,6 +29,9 @@ struct ScrollOptions {
     std::optional<Tick> playhead;
 };
 
+// The room an engraved system keeps for its brace before the staves, in spaces.
+inline constexpr double kBraceSpaces = 1.6;
+
 // A printed system: a fixed space and extents, and its own tick ↔ x maps.
 struct SystemLayout {
     double space = 19;
@@ -37,6 +40,15 @@ struct SystemLayout {
     double dynamics = 2.6;
     std::function<double(double)> x;     // tick → x
     std::function<double(double)> tick;  // x → tick
+    // The engraved page: the header's own width (clefs, key and, when
+    // `timeSignature`, the metre), a brace, and bar numbers only at the start
+    // of the system unless `everyBarNumber`. Otherwise the staff view's header
+    // and a number on every bar.
+    bool engraved = false;
+    double header = 0;  // spaces
+    bool timeSignature = true;
+    bool everyBarNumber = true;
+    bool fingers = false;  // finger numbers over the right hand's notes, under the left hand's
 };
 
 // Heads being dragged, drawn where they would land.

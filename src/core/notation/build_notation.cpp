@@ -149,6 +149,29 @@ std::size_t barIndexAt(const std::vector<Bar>& bars, Tick tick) {
     return static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, lastAtOrBefore(bars, tick)));
 }
 
+namespace {
+
+// A first bar in a metre of its own, shorter than the one that follows: a
+// pickup, which scores write in the following metre.
+bool isUpbeat(const std::vector<Bar>& bars, int ppq) {
+    if (bars.size() < 2) return false;
+    const Bar& first = bars[0];
+    const Bar& next = bars[1];
+    const bool ownMetre = first.num != next.num || first.den != next.den;
+    const Tick nextLength = static_cast<Tick>(next.num) * 4 * ppq / std::max(1, next.den);
+    return ownMetre && first.end - first.tick < nextLength && next.end - next.tick == nextLength;
+}
+
+}  // namespace
+
+int barNumberOf(const Notation& n, std::size_t barIndex) { return static_cast<int>(barIndex) + (n.upbeat ? 0 : 1); }
+
+std::pair<int, int> writtenMetre(const Notation& n, std::size_t barIndex) {
+    if (n.upbeat && barIndex == 0 && n.bars.size() > 1) return {n.bars[1].num, n.bars[1].den};
+    const Bar& bar = n.bars.at(barIndex);
+    return {bar.num, bar.den};
+}
+
 Notation buildNotation(std::vector<NotationInput> events, const NotationTiming& timing, NotationExtras extras) {
     using namespace notation_steps;
     Notation n;
@@ -159,6 +182,7 @@ Notation buildNotation(std::vector<NotationInput> events, const NotationTiming& 
     n.keys = keysOf(timing.keySignatures, weighted);
     n.fifths = n.keys.front().fifths;
     n.bars = buildBars(timing.timeSignatures, n.ppq, latestEnd(n.events));
+    n.upbeat = isUpbeat(n.bars, n.ppq);
 
     for (std::size_t h = 0; h < 2; ++h) {
         regulariseChordEnds(chords[h], n.ppq);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/text.h"
+#include "instrument/chord_symbol.h"
 #include "notation/musicxml_writing.h"
 
 namespace plivora::musicxml_writing {
@@ -18,18 +20,6 @@ bool isDynamicsElement(std::string_view mark) {
         "p",  "pp", "ppp", "pppp", "ppppp", "pppppp", "f",   "ff",  "fff",  "ffff", "fffff", "ffffff", "mp",
         "mf", "sf", "sfp", "sfpp", "fp",    "rf",     "rfz", "sfz", "sffz", "fz",   "n",     "pf",     "sfzp"};
     return std::find(kNames.begin(), kNames.end(), mark) != kNames.end();
-}
-
-// The seconds at `tick` by the tempo list, as the playback tempo map counts
-// them: 120 bpm without a tempo, the first tempo before its tick.
-double secondsAt(const Notation& n, Tick tick) {
-    auto secondsPerTick = [&](const TempoPoint& t) { return 60.0 / (t.bpm * n.ppq); };
-    if (n.tempo.empty()) return static_cast<double>(tick) * secondsPerTick({0, 120});
-    double seconds = 0;  // at the tick of tempo k
-    std::size_t k = 0;
-    for (; k + 1 < n.tempo.size() && n.tempo[k + 1].tick <= tick; ++k)
-        seconds += static_cast<double>(n.tempo[k + 1].tick - n.tempo[k].tick) * secondsPerTick(n.tempo[k]);
-    return seconds + static_cast<double>(tick - n.tempo[k].tick) * secondsPerTick(n.tempo[k]);
 }
 
 // A number with at most three decimals and no trailing zeros.
@@ -58,10 +48,12 @@ void finish(XmlWriter& w, int staff, Tick offset) {
     w.close();
 }
 
+// A tempo as a sound's attribute can hold it: above zero, below a number no reader takes.
+std::string soundTempo(double bpm) { return threeDecimals(std::isfinite(bpm) ? std::clamp(bpm, 0.001, 6e7) : 120); }
+
 void writeTempo(XmlWriter& w, const Notation& n, const ScoreHeader& header, Tick offset) {
-    double seconds = secondsAt(n, n.ppq);
-    if (!(seconds >= 1e-6)) seconds = 1e-6;
-    const std::string tempo = threeDecimals(60.0 / seconds);
+    // The tempo in force at the start; every later change has its own mark.
+    const std::string tempo = soundTempo(n.tempo.empty() ? 120 : n.tempo.front().bpm);
     const TempoMark& mark = header.tempo;
     const bool shown = !mark.words.empty() || mark.bpm;
     w.open("direction");
@@ -91,6 +83,54 @@ void writeRegistration(XmlWriter& w, const RegisterMark& r, Tick offset) {
     finish(w, staffOf(r.hand), offset);
 }
 
+// A later tempo: a metronome mark that sounds.
+void writeTempoChange(XmlWriter& w, const TempoPoint& tempo, Tick offset) {
+    const double bpm = std::isfinite(tempo.bpm) ? std::clamp(tempo.bpm, 0.001, 6e7) : 120;
+    char perMinute[400];
+    std::snprintf(perMinute, sizeof perMinute, "%.0f", std::max(1.0, std::round(bpm)));
+    open(w, "above");
+    w.open("metronome").element("beat-unit", "quarter").element("per-minute", perMinute).close();
+    w.close();
+    if (offset != 0) w.element("offset", offset);
+    w.element("staff", 1);
+    w.open("sound").attribute("tempo", soundTempo(bpm)).close();
+    w.close();
+}
+
+// A chord label with a root as a chord symbol, so other programs read its
+// root, kind and bass; the kind's text keeps the label's own spelling.
+bool writeHarmony(XmlWriter& w, const Label& label, Tick offset) {
+    std::optional<ChordSymbol> symbol = parseChordSymbol(label.text);
+    if (!symbol || !symbol->root) return false;
+    const std::string text(trimText(label.text));
+    std::string quality = chordQualityText(*symbol);
+    // The label less its root and slash bass: what a reader prints after the root.
+    if (std::optional<std::string_view> written = chordQualityWritten(text)) quality = std::string(*written);
+    w.open("harmony").attribute("placement", "above");
+    w.open("root").element("root-step", std::string(1, "CDEFGAB"[symbol->root->step]));
+    if (symbol->root->alter != 0) w.element("root-alter", symbol->root->alter);
+    w.close();
+    w.open("kind").attribute("text", quality).text(musicXmlKindName(symbol->kind)).close();
+    if (symbol->bass) {
+        w.open("bass").element("bass-step", std::string(1, "CDEFGAB"[symbol->bass->step]));
+        if (symbol->bass->alter != 0) w.element("bass-alter", symbol->bass->alter);
+        w.close();
+    }
+    for (const ChordDegree& d : symbol->degrees) {
+        const char* type = d.type == ChordDegree::Type::Add     ? "add"
+                           : d.type == ChordDegree::Type::Alter ? "alter"
+                                                                : "subtract";
+        // The kind's text already shows the degrees.
+        w.open("degree").attribute("print-object", "no");
+        w.element("degree-value", d.value).element("degree-alter", d.alter).element("degree-type", type);
+        w.close();
+    }
+    if (offset != 0) w.element("offset", offset);
+    w.element("staff", staffOf(label.hand));
+    w.close();
+    return true;
+}
+
 }  // namespace
 
 std::vector<Direction> collectDirections(const Notation& n) {
@@ -108,6 +148,8 @@ std::vector<Direction> collectDirections(const Notation& n) {
     for (std::size_t i = 0; i < n.registers.size(); ++i) out.push_back({n.registers[i].tick, Kind::Registration, i});
     for (std::size_t i = 0; i < n.labels.size(); ++i) out.push_back({n.labels[i].tick, Kind::Label, i});
     out.push_back({0, Kind::Tempo, 0});
+    for (std::size_t i = 0; i < n.tempo.size(); ++i)
+        if (n.tempo[i].tick > 0) out.push_back({n.tempo[i].tick, Kind::TempoChange, i});
     std::stable_sort(out.begin(), out.end(), [](const Direction& a, const Direction& b) { return a.tick < b.tick; });
     return out;
 }
@@ -149,6 +191,7 @@ void writeDirection(XmlWriter& w, const Notation& n, const ScoreHeader& header, 
             break;
         case Kind::Label: {
             const Label& label = n.labels[d.index];
+            if (writeHarmony(w, label, offset)) break;
             open(w, "above");
             w.element("words", label.text);
             finish(w, staffOf(label.hand), offset);
@@ -156,6 +199,9 @@ void writeDirection(XmlWriter& w, const Notation& n, const ScoreHeader& header, 
         }
         case Kind::Tempo:
             writeTempo(w, n, header, offset);
+            break;
+        case Kind::TempoChange:
+            writeTempoChange(w, n.tempo[d.index], offset);
             break;
     }
 }

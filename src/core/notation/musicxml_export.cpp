@@ -34,8 +34,8 @@ const char* typeOf(double value) {
     return "32nd";
 }
 
-MeasureWriter::MeasureWriter(XmlWriter& w, const Notation& notation, const ScoreHeader& header)
-    : w_(w), n_(notation), header_(header), directions_(collectDirections(notation)) {
+MeasureWriter::MeasureWriter(XmlWriter& w, const Notation& notation, const ScoreHeader& header, bool fingers)
+    : w_(w), n_(notation), header_(header), fingers_(fingers), directions_(collectDirections(notation)) {
     std::vector<Hint> hints[2];
     for (const Hint& h : n_.hints) hints[handIndex(h.hand)].push_back(h);
     for (std::size_t h = 0; h < 2; ++h) hands_[h].hints = sortedByTick(std::move(hints[h]));
@@ -52,7 +52,8 @@ MeasureWriter::MeasureWriter(XmlWriter& w, const Notation& notation, const Score
 void MeasureWriter::writeMeasure(std::size_t index) {
     const Bar& bar = n_.bars[index];
     const bool last = index + 1 == n_.bars.size();
-    w_.open("measure").attribute("number", static_cast<std::int64_t>(index + 1));
+    w_.open("measure").attribute("number", static_cast<std::int64_t>(barNumberOf(n_, index)));
+    if (n_.upbeat && index == 0) w_.attribute("implicit", "yes");
     writeAttributes(index);
     const Tick right = writeHand(Hand::R, bar, last);
     if (right > 0) w_.open("backup").element("duration", right).close();
@@ -66,12 +67,13 @@ void MeasureWriter::writeAttributes(std::size_t index) {
     const bool first = index == 0;
     const Bar* before = first ? nullptr : &n_.bars[index - 1];
     const bool key = first || fifths != fifthsAt(n_.keys, n_.fifths, before->tick);
-    const bool time = first || before->num != bar.num || before->den != bar.den;
+    const auto metre = writtenMetre(n_, index);
+    const bool time = first || writtenMetre(n_, index - 1) != metre;
     if (!key && !time) return;
     w_.open("attributes");
     if (first) w_.element("divisions", n_.ppq);
     if (key) w_.open("key").element("fifths", fifths).close();
-    if (time) w_.open("time").element("beats", bar.num).element("beat-type", bar.den).close();
+    if (time) w_.open("time").element("beats", metre.first).element("beat-type", metre.second).close();
     if (first) {
         w_.element("staves", 2);
         w_.open("clef").attribute("number", 1).element("sign", "G").element("line", 2).close();
@@ -153,7 +155,7 @@ std::size_t expectedSize(const Notation& n) {
 
 }  // namespace
 
-std::string toMusicXml(const Notation& notation, const ScoreHeader& header) {
+std::string toMusicXml(const Notation& notation, const ScoreHeader& header, const MusicXmlOptions& options) {
     using namespace musicxml_writing;
     std::string out;
     out.reserve(expectedSize(notation));
@@ -175,7 +177,7 @@ std::string toMusicXml(const Notation& notation, const ScoreHeader& header) {
     }
     w.open("part-list").open("score-part").attribute("id", kPartId).element("part-name", "Accordion").close().close();
     w.open("part").attribute("id", kPartId);
-    MeasureWriter measures(w, notation, header);
+    MeasureWriter measures(w, notation, header, options.fingers);
     for (std::size_t i = 0; i < notation.bars.size(); ++i) measures.writeMeasure(i);
     w.close().close();
     out += '\n';

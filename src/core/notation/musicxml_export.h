@@ -13,7 +13,11 @@ namespace plivora {
 // pitches, accidentals, beams, stems, grace notes, slurs, articulations and
 // bracketed hint notes, and its dynamics, hairpins, bellows marks, accordion
 // registrations, chord labels and tempo as directions. Durations are in ticks
-// (divisions = ppq). No fingering and no button is written.
-std::string toMusicXml(const Notation& notation, const ScoreHeader& header);
+// (divisions = ppq). With `fingers`, each struck note's finger is written as
+// its fingering.
+struct MusicXmlOptions {
+    bool fingers = false;
+};
+std::string toMusicXml(const Notation& notation, const ScoreHeader& header, const MusicXmlOptions& options = {});
 
 }  // namespace plivora

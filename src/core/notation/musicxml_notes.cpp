@@ -78,7 +78,8 @@ void MeasureWriter::writeNotes(Hand hand, std::size_t index) {
         if (s.value < 4) w_.element("stem", s.stemUp ? "up" : "down");
         w_.element("staff", staffOf(hand));
         if (k == 0) writeBeams(hand, index);
-        writeNotations(hand, s, k == 0, stop, start);
+        std::optional<int> finger = fingers_ && !stop ? n_.events[head.event].finger : std::nullopt;
+        writeNotations(hand, s, k == 0, stop, start, finger);
         w_.close();
         if (start) tiedOn.push_back(head.pitch);
     }
@@ -104,12 +105,14 @@ void MeasureWriter::writeBeams(Hand hand, std::size_t index) {
     }
 }
 
-void MeasureWriter::writeNotations(Hand hand, const NoteSegment& s, bool firstHead, bool tieStop, bool tieStart) {
+void MeasureWriter::writeNotations(Hand hand, const NoteSegment& s, bool firstHead, bool tieStop, bool tieStart,
+                                   std::optional<int> finger) {
     const HandState& state = hands_[handIndex(hand)];
     const std::int64_t slurStops = firstHead ? countOf(state.slurTo, s.tick) : 0;
     const std::int64_t slurStarts = firstHead ? countOf(state.slurFrom, s.tick) : 0;
     const bool articulations = firstHead && !s.articulations.empty();
-    if (!tieStop && !tieStart && slurStops == 0 && slurStarts == 0 && !articulations) return;
+    if (finger && (*finger < 1 || *finger > 5)) finger.reset();
+    if (!tieStop && !tieStart && slurStops == 0 && slurStarts == 0 && !articulations && !finger) return;
     w_.open("notations");
     if (tieStop) w_.open("tied").attribute("type", "stop").close();
     if (tieStart) w_.open("tied").attribute("type", "start").close();
@@ -122,6 +125,7 @@ void MeasureWriter::writeNotations(Hand hand, const NoteSegment& s, bool firstHe
         for (Articulation a : s.articulations) w_.empty(articulationName(a));
         w_.close();
     }
+    if (finger) w_.open("technical").element("fingering", *finger).close();
     w_.close();
 }
 
@@ -133,6 +137,7 @@ void MeasureWriter::writeHints(Hand hand, const NoteSegment& s) {
         w_.open("note").attribute("dynamics", "0").empty("chord");
         writePitch(w_, hint.step, hint.alter);
         w_.element("duration", s.len).element("voice", voiceOf(hand)).element("type", typeOf(s.value));
+        for (int d = 0; d < s.dots; ++d) w_.empty("dot");
         w_.open("notehead").attribute("parentheses", "yes").text("normal").close();
         w_.element("staff", staffOf(hand)).close();
     }

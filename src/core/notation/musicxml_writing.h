@@ -3,6 +3,7 @@
 // The pieces toMusicXml is written from; shared by its files only.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,10 @@ int voiceOf(Hand hand);
 const char* typeOf(double value);
 
 // Every direction of the score with its tick, sorted by tick (stably, in the
-// order hairpins and dynamics, bellows, registrations, chord labels, tempo).
+// order hairpins and dynamics, bellows, registrations, chord labels, tempo,
+// tempo changes).
 struct Direction {
-    enum class Kind { WedgeStart, WedgeStop, Dynamic, Bellows, Registration, Label, Tempo };
+    enum class Kind { WedgeStart, WedgeStop, Dynamic, Bellows, Registration, Label, Tempo, TempoChange };
     Tick tick = 0;
     Kind kind = Kind::Dynamic;
     std::size_t index = 0;  // into the notation's list of its kind
@@ -40,7 +42,7 @@ void writePitch(XmlWriter& w, int step, int alter);
 // hint and the pitches tied on.
 class MeasureWriter {
 public:
-    MeasureWriter(XmlWriter& w, const Notation& notation, const ScoreHeader& header);
+    MeasureWriter(XmlWriter& w, const Notation& notation, const ScoreHeader& header, bool fingers = false);
     void writeMeasure(std::size_t bar);
 
 private:
@@ -63,7 +65,8 @@ private:
     void writeRest(Hand hand, const NoteSegment& segment);
     void writeNotes(Hand hand, std::size_t index);
     void writeBeams(Hand hand, std::size_t index);
-    void writeNotations(Hand hand, const NoteSegment& segment, bool firstHead, bool tieStop, bool tieStart);
+    void writeNotations(Hand hand, const NoteSegment& segment, bool firstHead, bool tieStop, bool tieStart,
+                        std::optional<int> finger);
     // The hints that fall within the segment; those on a rest are passed over.
     void writeHints(Hand hand, const NoteSegment& segment);
 
@@ -72,6 +75,7 @@ private:
     XmlWriter& w_;
     const Notation& n_;
     const ScoreHeader& header_;
+    bool fingers_ = false;
     std::vector<Direction> directions_;
     std::size_t nextDirection_ = 0;
     std::array<HandState, 2> hands_;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/ticks.h"
@@ -53,8 +54,8 @@ struct NoteHead {
 };
 
 // A note or rest of one hand's staff. The segments of a hand follow each
-// other in time, never cross a barline, and fill the staff from the first
-// bar to the end of the bar of the hand's last note.
+// other in time, never cross a barline, and fill the staff from the first bar
+// to the end of the last: a silent bar holds a whole-bar rest.
 struct NoteSegment {
     Hand hand = Hand::R;
     Tick tick = 0;
@@ -106,6 +107,12 @@ struct RegisterMark {
     friend bool operator==(const RegisterMark&, const RegisterMark&) = default;
 };
 
+struct Notation;
+// The number a bar is printed with (none, 0, for an upbeat).
+int barNumberOf(const Notation& notation, std::size_t barIndex);
+// The metre a bar is written in: an upbeat's is that of the bar after it.
+std::pair<int, int> writtenMetre(const Notation& notation, std::size_t barIndex);
+
 struct Notation {
     int ppq = kPpq;
     // The project's tempo list, sorted by tick; the playback TempoMap is built from it.
@@ -122,6 +129,9 @@ struct Notation {
     std::vector<Label> labels;          // chord labels, passed through (plus one-note chord labels)
     std::vector<Hint> hints;
     std::vector<RegisterMark> registers;
+    // The first bar is an upbeat: shorter than the metre that follows it, in
+    // which it is written; it has no number, and the bar after it is bar 1.
+    bool upbeat = false;
     Tick maxLen = 1;  // the longest segment over both hands, at least 1
     // verticalExtents of the whole score with the default minimums, computed
     // once when the notation is built.

@@ -134,7 +134,8 @@ std::optional<SignatureChange> signatureChangeAt(const Notation& n, std::size_t 
     SignatureChange c;
     c.from = fifthsAt(n.keys, n.fifths, before.tick);
     c.to = fifthsAt(n.keys, n.fifths, bar.tick);
-    c.time = before.num != bar.num || before.den != bar.den;
+    // An upbeat is written in the metre that follows it, so nothing changes after it.
+    c.time = (before.num != bar.num || before.den != bar.den) && !(n.upbeat && barIndex == 1);
     const bool sameSide = (c.from > 0) == (c.to > 0) && (c.from < 0) == (c.to < 0);
     c.kept = sameSide ? std::min(std::abs(c.from), std::abs(c.to)) : 0;
     c.naturals = c.from == c.to ? 0 : std::abs(c.from) - c.kept;

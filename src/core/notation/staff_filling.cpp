@@ -104,7 +104,6 @@ std::vector<NoteSegment> fillStaff(Hand hand, std::vector<Chord>& chords, const 
     StaffFiller filler(hand, bars, events, ppq, 2 * chords.size() + 8);
     const Tick last = bars.back().end;
     Tick pos = bars.front().tick;
-    bool any = false;
     for (std::size_t i = 0; i < chords.size(); ++i) {
         Chord& c = chords[i];
         if (c.start >= last) break;
@@ -113,9 +112,10 @@ std::vector<NoteSegment> fillStaff(Hand hand, std::vector<Chord>& chords, const 
         if (i + 1 < chords.size()) to = std::min(to, chords[i + 1].start);
         filler.fill(c.start, to, &c);
         pos = std::max(pos, to);
-        any = true;
     }
-    if (any) filler.fill(pos, bars[barIndexAt(bars, pos - 1)].end, nullptr);
+    // Rests to the end of the score, so a hand that is silent, or silent at
+    // the end, still has a rest in every bar of its staff.
+    filler.fill(pos, last, nullptr);
     return filler.take();
 }
 

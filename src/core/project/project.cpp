@@ -15,7 +15,7 @@ bool operator==(const Project& a, const Project& b) {
            a.registers == b.registers && a.notes == b.notes && a.bellows == b.bellows && a.labels == b.labels &&
            a.slurs == b.slurs && a.dynamics == b.dynamics && a.issues == b.issues &&
            a.singleNoteChords == b.singleNoteChords && a.fingering == b.fingering && a.arrangements == b.arrangements &&
-           a.variants == b.variants && a.chordNotes == b.chordNotes;
+           a.variants == b.variants && a.chordNotes == b.chordNotes && a.print == b.print;
 }
 
 std::string leftModeAt(const Project& project, Tick tick) {

@@ -14,6 +14,7 @@
 #include "project/fingering_preferences.h"
 #include "project/note.h"
 #include "project/note_list.h"
+#include "project/print_settings.h"
 
 namespace plivora {
 
@@ -193,6 +194,7 @@ struct Project {
     std::optional<Shared<std::map<std::string, ArrangementSnapshot>>> arrangements;
     std::optional<std::vector<std::string>> variants;
     std::optional<ChordNotes> chordNotes;
+    std::optional<PrintSettings> print;  // absent: the defaults
     // What the arrangement of this version learned, so that arranging an
     // edited copy repeats only the search the edit affects. Not part of the
     // value: never compared or saved.

@@ -121,6 +121,14 @@ void fields(V& v, R& s) {
     v.defaulted("assignments", s.assignments, {.minKey = 1});
 }
 
+template <class V, RecordOf<PrintSettings> R>
+void fields(V& v, R& p) {
+    v.defaulted("layout", p.layout);
+    v.defaulted("staffSizeMm", p.staffSizeMm, {.positive = true});
+    v.defaulted("fingers", p.fingers);
+    v.defaulted("barNumbers", p.barNumbers);
+}
+
 // Everything but the instrument, which has its own entry ("instrument.json").
 // Lists a piece may simply not have read as empty when absent; the maps every
 // piece has are required.
@@ -150,6 +158,7 @@ void fields(V& v, R& p) {
     v.optional("arrangements", p.arrangements);
     v.optional("variants", p.variants);
     v.optional("chordNotes", p.chordNotes);
+    v.optional("print", p.print);
 }
 
 }  // namespace plivora

@@ -50,17 +50,19 @@ TEST(PageLayout, StretchesTheLastSystemOfAShortPieceAtMostOneAndAHalfTimes) {
     EXPECT_EQ(plan.pages, 1);
 }
 
-TEST(PageLayout, PutsABarWiderThanThePageOnASystemOfItsOwnUncompressed) {
+TEST(PageLayout, PutsABarWiderThanTheLineOnASystemOfItsOwnCompressedToIt) {
     std::vector<Played> notes{{0, 4 * kQ, 60}};
     for (Tick t = 3840; t < 3840 + 8 * kQ; t += 120) notes.push_back({t, 120, 61 + static_cast<int>(t / 120 % 2)});
     notes.push_back({3840 + 8 * kQ, 4 * kQ, 60});
     Notation n = notate(rightHand(notes), {{0, 4, 4}, {3840, 8, 4}, {3840 + 8 * kQ, 4, 4}});
-    PagePlan plan = planPages(n, {});
-    ASSERT_EQ(plan.systems.size(), 3u);
-    const PlacedSystem& wide = plan.systems[1];
-    EXPECT_EQ(wide.system.from, 3840);
-    EXPECT_EQ(wide.stretch, 1);
-    EXPECT_GT(wide.xs.back(), kPageWidth);
+    for (PrintLayout layout : {PrintLayout::Engraved, PrintLayout::Screen}) {
+        PagePlan plan = planPages(n, {}, {layout});
+        ASSERT_EQ(plan.systems.size(), 3u);
+        const PlacedSystem& wide = plan.systems[1];
+        EXPECT_EQ(wide.system.from, 3840);
+        EXPECT_LT(wide.stretch, 1);
+        EXPECT_NEAR(wide.xs.back(), kPageWidth - kPageMargin, 1e-6);
+    }
 }
 
 TEST(PageLayout, FillsPagesTopDownAndStartsANewPageWhenASystemDoesNotFit) {
@@ -122,7 +124,7 @@ TEST(PageLayout, GivesTheCopyrightASecondLineOnlyBelowTheFirstPagesSystems) {
             std::vector<Played> notes;
             for (Tick t = 0; t < (pitch == 60 ? 1 : 40) * 3840; t += kQ) notes.push_back({t, kQ, pitch});
             header.subtitle = subtitle ? std::optional<std::string>("Subtitle") : std::nullopt;
-            PagePlan plan = planPages(notate(rightHand(notes)), header);
+            PagePlan plan = planPages(notate(rightHand(notes)), header, {PrintLayout::Screen});
             double bottom = 0;
             for (const PlacedSystem& s : plan.systems)
                 if (s.page == 0) bottom = std::max(bottom, s.top + s.height);

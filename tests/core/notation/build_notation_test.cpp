@@ -79,12 +79,12 @@ TEST(SplitIntoValues, EndsForEveryTicksPerQuarter) {
     }
 }
 
-TEST(Notation, EmptyProjectHasOneBarAndNoSegments) {
+TEST(Notation, EmptyProjectHasOneBarOfRests) {
     Notation n = notate({}, {}, {});
     EXPECT_EQ(n.bars, (std::vector<Bar>{{0, 3840, 4, 4}}));
     EXPECT_EQ(n.keys, (std::vector<KeySignature>{{0, 0}}));
-    EXPECT_TRUE(n.segments[0].empty() && n.segments[1].empty());
-    EXPECT_EQ(n.maxLen, 1);
+    for (Hand hand : kHands) EXPECT_EQ(segs(n, hand), (std::vector<Seg>{{0, 3840, 4, 0, true, false, true}}));
+    EXPECT_EQ(n.maxLen, 3840);
 }
 
 TEST(Notation, ChordsAndGraceNotes) {
@@ -140,12 +140,19 @@ TEST(Notation, RegularisedChordEnds) {
 TEST(Notation, WholeBarNotesAndRests) {
     Notation n = notate(rightHand({{2880, 2880, 67}}), {{0, 3, 4}});
     EXPECT_EQ(segs(n), (std::vector<Seg>{{0, 2880, 4, 0, true, false, true}, {2880, 2880, 2, 1}}));
-    // A note over a barline is tied into the next bar; a hand without notes has no segments.
+    // A note over a barline is tied into the next bar; a hand without notes
+    // rests a whole bar in every bar, and a hand that stops early to the end.
     Notation tied = notate(rightHand({{1920, 3840, 60}}));
     EXPECT_EQ(segs(tied),
               (std::vector<Seg>{
                   {0, 1920, 2, 0, true}, {1920, 1920, 2, 0, false, true}, {3840, 1920, 2}, {5760, 1920, 2, 0, true}}));
-    EXPECT_TRUE(tied.segments[1].empty());
+    EXPECT_EQ(segs(tied, Hand::L),
+              (std::vector<Seg>{{0, 3840, 4, 0, true, false, true}, {3840, 3840, 4, 0, true, false, true}}));
+    std::vector<NotationInput> early = rightHand({{0, 3840, 60}});
+    early.push_back(event(9, Hand::L, 0, 3 * 3840, {48}));
+    EXPECT_EQ(
+        segs(notate(early)),
+        (std::vector<Seg>{{0, 3840, 4}, {3840, 3840, 4, 0, true, false, true}, {7680, 3840, 4, 0, true, false, true}}));
 }
 
 TEST(Notation, TheLastChordEndsWithTheLastBar) {

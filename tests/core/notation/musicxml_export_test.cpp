@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "import/musicxml/musicxml_reader.h"
 #include "notation/musicxml_export.h"
 #include "notation_fixture.h"
 
@@ -70,9 +71,12 @@ TEST(MusicXmlExport, HeaderTextsAreEscaped) {
 
 TEST(MusicXmlExport, TempoByTheTempoMap) {
     NotationTiming timing;
-    timing.tempo = {{480, 50}, {0, 100}};  // sorted: a quarter takes 0.3 + 0.6 seconds
+    timing.tempo = {{480, 50}, {0, 100}};  // sorted
     Notation n = buildNotation({}, timing, {});
-    EXPECT_EQ(Xml(toMusicXml(n, {})).all("//sound/@tempo"), Strings{"66.667"});
+    // The tempo at the start, then each change where it happens.
+    EXPECT_EQ(Xml(toMusicXml(n, {})).all("//sound/@tempo"), (Strings{"100", "50"}));
+    timing.tempo = {{480, 50}};  // the first tempo holds from the start
+    EXPECT_EQ(Xml(toMusicXml(buildNotation({}, timing, {}), {})).all("//sound/@tempo"), (Strings{"50", "50"}));
 }
 
 TEST(MusicXmlExport, ChordsBeamsSlursAndArticulations) {
@@ -139,8 +143,41 @@ TEST(MusicXmlExport, DirectionsAtTheirPlace) {
     EXPECT_EQ(xml.all("//dynamics/other-dynamics"), Strings{"rinforzando"});
     EXPECT_EQ(xml.all("//other-direction/@smufl"), Strings{"accdnPull"});
     EXPECT_EQ(xml.all("//other-direction"), Strings{"pull"});
-    EXPECT_EQ(xml.all("//direction[direction-type/words='C7']/staff"), Strings{"2"});
-    EXPECT_EQ(xml.all("//direction[direction-type/words='C7']/@placement"), Strings{"above"});
+    EXPECT_EQ(xml.all("//harmony[root/root-step='C']/staff"), Strings{"2"});
+    EXPECT_EQ(xml.all("//harmony[root/root-step='C']/@placement"), Strings{"above"});
+    EXPECT_EQ(xml.all("//harmony[root/root-step='C']/offset"), Strings{"960"});
+}
+
+TEST(MusicXmlExport, ChordLabelsAndTempoChangesComeBackThroughTheImport) {
+    NotationExtras extras;
+    const std::vector<std::string> texts = {"Bm7b5", "G/B", "Fmi7b5", "Eb7#9", "F6/9", "D9", "C7sus4", "m", "dolce"};
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        extras.labels.push_back({static_cast<Tick>(i) * kQ, i % 2 ? Hand::L : Hand::R, texts[i]});
+    NotationTiming timing;
+    timing.timeSignatures = {{0, 4, 4}};
+    timing.keySignatures = {{0, 0}};
+    timing.tempo = {{0, 100}, {1920, 80}, {3840, 62.5}, {5760, 90}};
+    std::vector<NotationInput> events = rightHand({{0, 3 * kQ, 60}, {3 * kQ, kQ, 62}, {4 * kQ, 4 * kQ, 64}});
+    events.push_back(event(9, Hand::L, 0, 8 * kQ, {48}));
+    Notation n = buildNotation(events, timing, extras);
+    Xml xml(toMusicXml(n, {}));
+    EXPECT_EQ(xml.all("//harmony/kind"), (Strings{"half-diminished", "major", "half-diminished", "dominant",
+                                                  "major-sixth", "dominant-ninth", "suspended-fourth"}));
+    EXPECT_EQ(xml.all("//harmony[root/root-step='G']/bass/bass-step"), Strings{"B"});
+    EXPECT_EQ(xml.all("//harmony[root/root-step='E']/degree/degree-alter"), Strings{"1"});
+    ImportedScore back = readMusicXml(xml.text);
+    ASSERT_TRUE(back.labels.has_value());
+    std::vector<std::string> read;
+    for (const Label& label : *back.labels) read.push_back(label.text);
+    // "dolce" is no chord and stays behind, as it was never a chord label.
+    EXPECT_EQ(read, (std::vector<std::string>{"Bm7b5", "G/B", "Fmi7b5", "Eb7#9", "F6/9", "D9", "C7sus4", "m"}));
+    for (std::size_t i = 0; i + 1 < back.labels->size(); ++i) {
+        EXPECT_EQ((*back.labels)[i].tick, static_cast<Tick>(i) * kQ);
+        EXPECT_EQ((*back.labels)[i].hand, i % 2 ? Hand::L : Hand::R);
+    }
+    EXPECT_EQ(xml.all("//direction/direction-type/metronome/per-minute"), (Strings{"80", "63", "90"}));
+    std::vector<TempoPoint> expected = {{0, 100}, {1920, 80}, {3840, 62.5}, {5760, 90}};
+    EXPECT_EQ(back.tempo, expected);
 }
 
 TEST(MusicXmlExport, Registrations) {
@@ -168,10 +205,11 @@ TEST(MusicXmlExport, EveryDirectionIsWrittenOnce) {
     EXPECT_EQ(xml.all("//measure[@number=2]/direction/direction-type/words"), Strings{"M"});
     EXPECT_EQ(xml.all("//measure[@number=2]/direction[direction-type/words='M']/offset"), Strings{"160"});
     EXPECT_EQ(xml.all("//measure[@number=3]/direction/direction-type/words"), (Strings{"m", "7"}));
-    // Past the last bar: at the end of the last measure's right hand, offset from where it ends.
-    EXPECT_EQ(xml.all("//measure[@number=3]/direction[direction-type/words='7']/offset"), Strings{"12320"});
+    // Past the last bar: at the end of the last measure's right hand (its
+    // rests fill the score), offset from where it ends.
+    EXPECT_EQ(xml.all("//measure[@number=3]/direction[direction-type/words='7']/offset"), Strings{"8480"});
     EXPECT_EQ(xml.all("//measure[@number=3]/direction/direction-type/wedge/@type"), Strings{"stop"});
-    EXPECT_EQ(xml.all("//measure[@number=3]/direction[direction-type/wedge]/offset"), Strings{"3840"});
+    EXPECT_EQ(xml.count("//measure[@number=3]/direction[direction-type/wedge]/offset"), 0u);
     EXPECT_EQ(xml.all("//measure[@number=1]/direction[direction-type/other-direction]/offset"), Strings{"1919"});
 }
 
@@ -192,6 +230,14 @@ TEST(MusicXmlExport, GraceNotesHintsAndRests) {
     // Rests have their type, but a rest over the whole bar.
     EXPECT_EQ(xml.all("//measure[@number=1]/note[rest and staff=1]/type"), (Strings{"quarter", "half"}));
     EXPECT_EQ(xml.count("//note[rest/@measure='yes' and staff=2]/type"), 0u);
+}
+
+TEST(MusicXmlExport, AHintTakesTheDotsOfItsNote) {
+    NotationExtras extras;
+    extras.hints = {{Hand::R, 0, 76, std::nullopt}};
+    Xml xml(toMusicXml(notate(rightHand({{0, 1440, 72}, {1440, 480, 74}}), {{0, 4, 4}}, {{0, 0}}, extras), {}));
+    EXPECT_EQ(xml.all("//note[notehead/@parentheses='yes']/type"), Strings{"quarter"});
+    EXPECT_EQ(xml.count("//note[notehead/@parentheses='yes']/dot"), 1u);
 }
 
 TEST(MusicXmlExport, AttributesOnlyWhereKeyOrTimeChange) {
