@@ -253,6 +253,23 @@ TEST(Shell, IssuesSelectTheirNotesAndLabelsComeFromTheField) {
     EXPECT_EQ(s.editor.project()->labels->front().tick, 0);
 }
 
+// Choosing the register a bar already plays adds no change and no undo step,
+// and the list goes back to saying so.
+TEST(Shell, ChoosingTheRegisterInForceChangesNothing) {
+    Shell s;
+    openSong(s);
+    ProjectPtr before = s.editor.project();
+    s.editor.update([](EditorState& st) { st.registerBar = RegisterBar{Hand::R, 2}; });
+    auto* list = s.find<QComboBox>("registerList");
+    ASSERT_EQ(list->currentText(), "No change (Clarinet)");
+    ASSERT_EQ(list->itemText(1), "Clarinet");
+    QTest::keyClick(list, Qt::Key_Down);  // chooses the entry below: Clarinet
+    s.settle();
+    EXPECT_EQ(s.editor.project(), before);
+    EXPECT_TRUE(s.editor.state().history.past().empty());
+    EXPECT_EQ(list->currentText(), "No change (Clarinet)");
+}
+
 // The heading counts every issue, so it says when the list stops at a hundred.
 TEST(Shell, TheIssueHeadingSaysWhenOnlyTheFirstHundredAreListed) {
     Shell s;
