@@ -12,6 +12,7 @@
 #include "app/views/piano_roll.h"
 #include "arrange/arranger.h"
 #include "core/arrange/generated_projects.h"
+#include "edit/editing.h"
 
 namespace plivora::app {
 namespace {
@@ -199,7 +200,8 @@ TEST(PianoRoll, LeavingTheRollCancelsADragOrABox) {
 TEST(PianoRoll, AnOpenBeforeTheLayoutCentresTheMusicOnceTheRollHasItsSize) {
     plivora::testing::PieceBuilder p(kButtonAccordionB);
     for (int i = 0; i < 8; ++i) p.add(i * kQuarter, kQuarter, 40 + i);
-    p.add(12 * kBar, kQuarter, 96);  // far off the first screen, so the rows reach high
+    p.add(12 * kBar, kQuarter, 96);  // far off the first screen, so the rows reach high and low
+    p.add(12 * kBar, kQuarter, 24);
     ProjectPtr piece = arrange(std::make_shared<const Project>(p.build()));
 
     EditorController editor{loadTranslations()};
@@ -213,8 +215,16 @@ TEST(PianoRoll, AnOpenBeforeTheLayoutCentresTheMusicOnceTheRollHasItsSize) {
 
     editor.openProject(piece, "Low", std::nullopt);
     QApplication::processEvents();
-    EXPECT_GT(roll->verticalScrollBar()->value(), 0) << "the low notes lie far below the top rows";
+    EXPECT_GT(roll->verticalScrollBar()->value(), 0) << "the first notes lie far below the top rows";
+    EXPECT_LT(roll->verticalScrollBar()->value(), roll->verticalScrollBar()->maximum()) << "and far above the lowest";
     EXPECT_EQ(atStart, roll->verticalScrollBar()->value());
+
+    // An edit hides the message line, so the roll grows; the view stays where it is.
+    const int centred = roll->verticalScrollBar()->value();
+    editor.applyEdit(moveNotes(editor.project(), {editor.project()->notes[0].id}, kQuarter / 4, 0));
+    QApplication::processEvents();
+    ASSERT_FALSE(editor.state().message);
+    EXPECT_EQ(roll->verticalScrollBar()->value(), centred);
 }
 
 }  // namespace

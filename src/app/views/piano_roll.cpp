@@ -47,7 +47,10 @@ PianoRoll::PianoRoll(EditorController& editor, PlaybackController& playback, QWi
     auto redraw = [this] { viewport()->update(); };
     connect(&editor_, &EditorController::projectChanged, this, [this] {
         rebuild();
-        if (editor_.state().openCount != openCount_) scrollAfterOpen();
+        if (editor_.state().openCount != openCount_)
+            scrollAfterOpen();
+        else
+            followsOpen_ = false;  // an edit hides the message line; the view stays put
     });
     connect(&editor_, &EditorController::viewChanged, this, &PianoRoll::rebuild);
     connect(&editor_, &EditorController::selectionChanged, this, redraw);
@@ -121,9 +124,9 @@ void PianoRoll::scrollContentsBy(int, int) {
 }
 
 // After an open: back to the start, and the music of the first screen in the
-// middle of the rows. Until the view is moved the centring follows its size:
-// a file named at start-up opens before the layout has sized the roll, and the
-// message line takes its height after the open.
+// middle of the rows. Until the view is moved, used or edited, the centring
+// follows its size: a file named at start-up opens before the layout has sized
+// the roll, and the message line takes its height after the open.
 void PianoRoll::scrollAfterOpen() {
     openCount_ = editor_.state().openCount;
     followsOpen_ = true;
@@ -267,6 +270,7 @@ void PianoRoll::paintEvent(QPaintEvent*) {
 }
 
 void PianoRoll::mousePressEvent(QMouseEvent* event) {
+    followsOpen_ = false;
     if (!geometry_ || !editor_.project()) return;
     QPointF view = event->position();
     switch (regionAt(view)) {

@@ -92,7 +92,7 @@ private:
     std::unique_ptr<RollGeometry> geometry_;
     std::set<int> errors_;
     int openCount_ = -1;
-    bool followsOpen_ = false;  // the view shows the open's centring, unmoved
+    bool followsOpen_ = false;  // the view shows the open's centring, untouched
     bool centring_ = false;
     std::unique_ptr<Gesture> gesture_;
 };
