@@ -5,11 +5,14 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cmath>
+
 #include "app/i18n/translations.h"
 #include "app/shell/main_window.h"
 #include "app/views/piano_roll.h"
 #include "arrange/arranger.h"
 #include "core/arrange/generated_projects.h"
+#include "edit/editing.h"
 
 namespace plivora::app {
 namespace {
@@ -134,6 +137,94 @@ TEST(PianoRoll, LanePointsAddDragRemoveAndSwitch) {
     EXPECT_EQ(r.editor.project()->expression.size(), 1u);
     QTest::mouseClick(r.port(), Qt::LeftButton, Qt::AltModifier, lanePoint(0, 0.42));
     EXPECT_EQ(r.editor.project()->expression.size(), 1u) << "the first point stays";
+}
+
+// Leaving the roll drops a drag or a box without applying it; on the way the
+// pitch offset follows the pointer over the header as over the rows. A lane
+// point is kept where it was when the pointer left the lane.
+TEST(PianoRoll, LeavingTheRollCancelsADragOrABox) {
+    Roll r;
+    r.window.resize(r.window.minimumSize());
+    QApplication::processEvents();
+    QScrollBar* rows = r.roll->verticalScrollBar();
+    ASSERT_GE(rows->maximum(), 5 * roll::kRowHeight);
+    rows->setValue(5 * roll::kRowHeight);  // rows hidden above: header and rows axes differ
+    QPoint from = r.centre(r.a);
+    ASSERT_GT(from.y(), r.roll->rollToView(0, roll::kHeaderHeight).y()) << "the note is in sight";
+
+    // Up over the header, released there: the offset is the rows passed.
+    QPoint header(from.x(), static_cast<int>(r.roll->rollToView(0, roll::kModeStripY).y()));
+    r.drag(from, header);
+    EXPECT_EQ(r.note(r.a).pitch, 72 + static_cast<int>(std::lround((from.y() - header.y()) / roll::kRowHeight)));
+    EXPECT_EQ(r.steps(), 1u);
+    r.editor.undo();
+
+    // A box dragged out of the roll keeps the selection.
+    const std::set<int> selected = r.editor.state().selection;
+    ASSERT_FALSE(selected.empty());
+    QPoint empty = r.at(3 * kQuarter, 70);
+    QTest::mousePress(r.port(), Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseMove(r.port(), empty + QPoint(30, 10));
+    QTest::mouseRelease(r.port(), Qt::LeftButton, Qt::NoModifier, QPoint(empty.x(), r.port()->height() + 30));
+    EXPECT_EQ(r.editor.state().selection, selected);
+
+    // A drag on past the roll's top edge: dropped, whether the last move was outside or not.
+    const QPoint outside(from.x() + 40, -30);
+    for (bool moveOutside : {true, false}) {
+        QTest::mousePress(r.port(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(r.port(), header);
+        if (moveOutside) QTest::mouseMove(r.port(), outside);
+        QTest::mouseRelease(r.port(), Qt::LeftButton, Qt::NoModifier, outside);
+        EXPECT_EQ(r.note(r.a).pitch, 72) << moveOutside;
+        EXPECT_EQ(r.note(r.a).tick, 0) << moveOutside;
+        EXPECT_EQ(r.steps(), 0u) << moveOutside;
+    }
+
+    // A lane point dragged up into the rows stays where it left the lane.
+    const auto& g = *r.roll->geometry();
+    QPoint point = r.roll->laneToView(g.x(kBar), lane::yOf(0.3)).toPoint();
+    QPoint later = r.roll->laneToView(g.x(kBar + kQuarter), lane::yOf(0.5)).toPoint();
+    r.drag(point, later);
+    QTest::mousePress(r.port(), Qt::LeftButton, Qt::NoModifier, later);
+    QTest::mouseMove(r.port(), later + QPoint(0, 2));
+    QTest::mouseMove(r.port(), r.at(kBar + 2 * kQuarter, 70));
+    QTest::mouseRelease(r.port(), Qt::LeftButton, Qt::NoModifier, r.at(kBar + 2 * kQuarter, 70));
+    ASSERT_EQ(r.editor.project()->expression.size(), 2u);
+    EXPECT_EQ(r.editor.project()->expression[1].tick, kBar + kQuarter);
+    EXPECT_NEAR(r.editor.project()->expression[1].value, 0.5, 0.04);
+}
+
+// A file named at start-up is opened right after the window is shown, before
+// the layout has sized the roll; its music is centred once the roll has a size,
+// just as an open in the laid-out window centres it.
+TEST(PianoRoll, AnOpenBeforeTheLayoutCentresTheMusicOnceTheRollHasItsSize) {
+    plivora::testing::PieceBuilder p(kButtonAccordionB);
+    for (int i = 0; i < 8; ++i) p.add(i * kQuarter, kQuarter, 40 + i);
+    p.add(12 * kBar, kQuarter, 96);  // far off the first screen, so the rows reach high and low
+    p.add(12 * kBar, kQuarter, 24);
+    ProjectPtr piece = arrange(std::make_shared<const Project>(p.build()));
+
+    EditorController editor{loadTranslations()};
+    MainWindow window{editor};
+    window.resize(1440, 900);
+    window.show();
+    editor.openProject(piece, "Low", std::nullopt);
+    QApplication::processEvents();
+    auto* roll = window.findChild<PianoRoll*>("pianoRoll");
+    const int atStart = roll->verticalScrollBar()->value();
+
+    editor.openProject(piece, "Low", std::nullopt);
+    QApplication::processEvents();
+    EXPECT_GT(roll->verticalScrollBar()->value(), 0) << "the first notes lie far below the top rows";
+    EXPECT_LT(roll->verticalScrollBar()->value(), roll->verticalScrollBar()->maximum()) << "and far above the lowest";
+    EXPECT_EQ(atStart, roll->verticalScrollBar()->value());
+
+    // An edit hides the message line, so the roll grows; the view stays where it is.
+    const int centred = roll->verticalScrollBar()->value();
+    editor.applyEdit(moveNotes(editor.project(), {editor.project()->notes[0].id}, kQuarter / 4, 0));
+    QApplication::processEvents();
+    ASSERT_FALSE(editor.state().message);
+    EXPECT_EQ(roll->verticalScrollBar()->value(), centred);
 }
 
 }  // namespace

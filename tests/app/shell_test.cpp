@@ -175,17 +175,20 @@ TEST(Shell, InstrumentAndLeftHandFromTheToolbar) {
 TEST(Shell, ExportForThePlayerThroughTheScoreInfoDialog) {
     Shell s;
     openSong(s);
+    auto titled = std::make_shared<Project>(*s.editor.project());
+    titled->meta.title = LocalizedName::both("Lullaby");
+    s.editor.applyEdit(titled);
     s.find<DropdownMenu>("exportMenu")->open();
     s.click("exportFile");
     s.settle();
     auto* dialog = s.find<ScoreInfoDialog>("scoreInfoDialog");
     ASSERT_TRUE(dialog->isVisible());
     auto* title = s.find<QLineEdit>("info_title");
-    EXPECT_EQ(title->text(), "Accordion") << "an export starts with the bare word";
-    s.click("infoApply");  // "Accordion" and no composer: refused
+    EXPECT_EQ(title->text(), "Lullaby") << "the piece keeps its title";
+    s.click("infoApply");  // no composer: refused
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(s.find<QLineEdit>("info_composer")->property("invalid").toBool());
-    title->setText("Waltz");
+    EXPECT_FALSE(title->property("invalid").toBool());
     s.find<QLineEdit>("info_composer")->setText("Folk song");
     s.platform.saveAnswer = "/out/Song.accplay";
     s.click("infoApply");
@@ -195,6 +198,7 @@ TEST(Shell, ExportForThePlayerThroughTheScoreInfoDialog) {
     EXPECT_EQ(s.platform.saveDialogs[0].first, "Song.accplay");
     EXPECT_EQ(s.editor.state().message->text, "Player file saved");
     EXPECT_TRUE(s.platform.files.count("/out/Song.accplay"));
+    EXPECT_EQ(s.editor.project()->meta.title, LocalizedName::both("Lullaby"));
 }
 
 // The upload entry checks the score info first, as the export does, and then
@@ -247,6 +251,41 @@ TEST(Shell, IssuesSelectTheirNotesAndLabelsComeFromTheField) {
     ASSERT_FALSE(s.editor.project()->labels.empty());
     EXPECT_EQ(s.editor.project()->labels->front().text, "Dm7");
     EXPECT_EQ(s.editor.project()->labels->front().tick, 0);
+}
+
+// Choosing the register a bar already plays adds no change and no undo step,
+// and the list goes back to saying so.
+TEST(Shell, ChoosingTheRegisterInForceChangesNothing) {
+    Shell s;
+    openSong(s);
+    ProjectPtr before = s.editor.project();
+    s.editor.update([](EditorState& st) { st.registerBar = RegisterBar{Hand::R, 2}; });
+    auto* list = s.find<QComboBox>("registerList");
+    ASSERT_EQ(list->currentText(), "No change (Clarinet)");
+    ASSERT_EQ(list->itemText(1), "Clarinet");
+    QTest::keyClick(list, Qt::Key_Down);  // chooses the entry below: Clarinet
+    s.settle();
+    EXPECT_EQ(s.editor.project(), before);
+    EXPECT_TRUE(s.editor.state().history.past().empty());
+    EXPECT_EQ(list->currentText(), "No change (Clarinet)");
+}
+
+// The heading counts every issue, so it says when the list stops at a hundred.
+TEST(Shell, TheIssueHeadingSaysWhenOnlyTheFirstHundredAreListed) {
+    Shell s;
+    openSong(s);
+    ProjectPtr song = s.editor.project();
+    const std::pair<std::size_t, QString> cases[] = {{100, "Issues: 100"}, {101, "Issues: 101 · first 100 shown"}};
+    for (const auto& [count, heading] : cases) {
+        auto many = std::make_shared<Project>(*song);
+        many->issues = std::vector<Issue>(count, Issue{"octave-shift", IssueLevel::Warning, {song->notes[0].id}});
+        s.editor.applyEdit(many);
+        s.settle();
+        ASSERT_EQ(s.editor.derived()->issues.size(), count) << "the song has no issues of its own";
+        EXPECT_EQ(s.find<QLabel>("issuesHeading")->text(), heading);
+        EXPECT_TRUE(s.find<QPushButton>("issue99")->isVisibleTo(&s.window));
+        EXPECT_EQ(s.window.findChild<QPushButton*>("issue100"), nullptr);
+    }
 }
 
 TEST(Shell, AFileDroppedOnAnOpenDialogIsRefusedAndTold) {

@@ -102,6 +102,63 @@ TEST(StaffView, ClickBetweenNotesSeeksAndClearsDoubleClickAdds) {
     EXPECT_EQ(added.hand, Hand::R);
 }
 
+// A drag whose release lands outside the staff ends there without moving
+// anything, and stays ended: coming back with no button held drags nothing,
+// and the next click on empty staff only clears the selection and seeks.
+TEST(StaffView, ADragReleasedOutsideTheStaffEndsWithoutMoving) {
+    for (bool moveOutside : {true, false}) {
+        Staff s;
+        ASSERT_TRUE(s.staff);
+        QPoint from = s.head(s.fSharp);
+        QPoint below(from.x() + 30, StaffView::kHeight + 30);  // over the roll's header
+        std::size_t before = s.undoSteps();
+        QTest::mousePress(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(s.roll->viewport(), from - QPoint(0, 12));
+        if (moveOutside) QTest::mouseMove(s.roll->viewport(), below);
+        QTest::mouseRelease(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+        QTest::mouseMove(s.roll->viewport(), from - QPoint(0, 20));
+
+        const RollGeometry* g = s.roll->geometry();
+        int x = static_cast<int>(s.roll->gutter() + g->x(3 * kQuarter) - s.roll->horizontalScrollBar()->value());
+        QTest::mouseClick(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 20));
+        EXPECT_EQ(s.note(s.fSharp).pitch, 66) << moveOutside;
+        EXPECT_EQ(s.note(s.fSharp).tick, 0) << moveOutside;
+        EXPECT_EQ(s.undoSteps(), before) << moveOutside;
+        EXPECT_TRUE(s.editor.state().selection.empty()) << moveOutside;
+        ASSERT_TRUE(s.editor.playhead());
+        EXPECT_NEAR(static_cast<double>(*s.editor.playhead()), 3 * kQuarter, 1 / g->scale() + 1);
+    }
+}
+
+// The strip between the pinned header and the gutter is no music: a click
+// there neither clears nor seeks, a double click adds nothing. The staff's
+// background is its own colour.
+TEST(StaffView, TheLeadInIsNoMusicAndTheBackgroundIsTheStaffsOwn) {
+    Staff s;
+    ASSERT_TRUE(s.staff);
+    const RollGeometry* g = s.roll->geometry();
+    int music = static_cast<int>(s.roll->gutter() + g->x(3 * kQuarter));
+    QTest::mouseClick(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(music, 20));
+    QTest::mouseClick(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, s.head(s.fSharp));
+    ASSERT_EQ(s.editor.state().selection, (std::set<int>{s.fSharp}));
+    ASSERT_TRUE(s.editor.playhead());
+    Tick playhead = *s.editor.playhead();
+
+    const Notation& n = s.editor.derived()->notation;
+    double header = headerWidth(n, staffSpaceFor(StaffView::kHeight, 12, &n));
+    ASSERT_GT(s.roll->gutter() - header, 8);
+    QPoint leadIn(static_cast<int>((header + s.roll->gutter()) / 2), 8);
+    std::size_t notes = s.editor.project()->notes.size();
+    QTest::mouseClick(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, leadIn);
+    EXPECT_EQ(s.editor.state().selection, (std::set<int>{s.fSharp}));
+    EXPECT_EQ(s.editor.playhead(), playhead);
+    QTest::mouseDClick(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, leadIn);
+    EXPECT_EQ(s.editor.project()->notes.size(), notes);
+
+    QImage picture = s.roll->viewport()->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(music + 5, StaffView::kHeight - 4), QColor(0x14, 0x13, 0x12));
+}
+
 TEST(StaffView, OnlyTilesNearTheVisiblePartExistAndScrollingWithinABarKeepsTheHeader) {
     Staff s;
     plivora::testing::PieceBuilder p(kButtonAccordionB);

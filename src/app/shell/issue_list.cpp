@@ -72,7 +72,10 @@ void IssueList::showIssues() {
     filled_ = true;
     issues_ = std::move(now);
     const int total = static_cast<int>(issues_.size());
-    heading_->setText(editor_.text("issues", {{"count", std::to_string(total)}}));
+    // The heading counts them all, so it says when the list below stops short.
+    QString heading = editor_.text("issues", {{"count", std::to_string(total)}});
+    if (total > kShown) heading += " · " + editor_.text("issuesFirstShown", {{"count", std::to_string(kShown)}});
+    heading_->setText(heading);
     empty_->setText(editor_.text("noIssues"));
     empty_->setVisible(total == 0);
     shown_ = std::min(total, kShown);

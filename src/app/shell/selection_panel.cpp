@@ -119,6 +119,7 @@ QWidget* SelectionPanel::buildRegister(QWidget* parent) {
         std::optional<std::string> chosen;
         if (!id.isEmpty()) chosen = id.toStdString();
         edit([&](EditorState& s) { setBarRegister(s, chosen); });
+        showRegister();  // the register in force chosen again adds nothing: the list says so
     });
     lineLayout->addWidget(registerList_, 1);
     registerClose_ = new QPushButton(line);

@@ -47,7 +47,10 @@ PianoRoll::PianoRoll(EditorController& editor, PlaybackController& playback, QWi
     auto redraw = [this] { viewport()->update(); };
     connect(&editor_, &EditorController::projectChanged, this, [this] {
         rebuild();
-        if (editor_.state().openCount != openCount_) scrollAfterOpen();
+        if (editor_.state().openCount != openCount_)
+            scrollAfterOpen();
+        else
+            followsOpen_ = false;  // an edit hides the message line; the view stays put
     });
     connect(&editor_, &EditorController::viewChanged, this, &PianoRoll::rebuild);
     connect(&editor_, &EditorController::selectionChanged, this, redraw);
@@ -108,24 +111,40 @@ void PianoRoll::updateScrollBars() {
 }
 
 void PianoRoll::resizeEvent(QResizeEvent* event) {
+    const bool follow = followsOpen_;  // a range that shrinks moves the view, but not the user
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    followsOpen_ = follow;
+    if (followsOpen_) centreFirstScreen();
 }
 
-void PianoRoll::scrollContentsBy(int, int) { viewport()->update(); }
+void PianoRoll::scrollContentsBy(int, int) {
+    if (!centring_) followsOpen_ = false;
+    viewport()->update();
+}
 
 // After an open: back to the start, and the music of the first screen in the
-// middle of the rows.
+// middle of the rows. Until the view is moved, used or edited, the centring
+// follows its size: a file named at start-up opens before the layout has sized
+// the roll, and the message line takes its height after the open.
 void PianoRoll::scrollAfterOpen() {
     openCount_ = editor_.state().openCount;
+    followsOpen_ = true;
+    centreFirstScreen();
+}
+
+void PianoRoll::centreFirstScreen() {
+    centring_ = true;
     horizontalScrollBar()->setValue(0);
-    if (!geometry_ || !editor_.project()) return;
     double visibleRows = laneTop() - rowsTop();
-    auto band = firstScreenPitches(*editor_.project(), geometry_->scale(), viewport()->width() - gutter(), visibleRows);
-    if (!band) return;
-    double bandTop = geometry_->y(band->second) - roll::kHeaderHeight;
-    double bandBottom = geometry_->y(band->first) - roll::kHeaderHeight + roll::kRowHeight;
-    verticalScrollBar()->setValue(static_cast<int>(std::lround((bandTop + bandBottom) / 2 - visibleRows / 2)));
+    double visibleWidth = viewport()->width() - gutter();
+    if (geometry_ && editor_.project() && visibleRows > 0 && visibleWidth > 0)
+        if (auto band = firstScreenPitches(*editor_.project(), geometry_->scale(), visibleWidth, visibleRows)) {
+            double bandTop = geometry_->y(band->second) - roll::kHeaderHeight;
+            double bandBottom = geometry_->y(band->first) - roll::kHeaderHeight + roll::kRowHeight;
+            verticalScrollBar()->setValue(static_cast<int>(std::lround((bandTop + bandBottom) / 2 - visibleRows / 2)));
+        }
+    centring_ = false;
 }
 
 void PianoRoll::followPlayhead() {
@@ -141,6 +160,10 @@ double PianoRoll::rollX(QPointF view) const { return view.x() - gutter() + horiz
 
 double PianoRoll::rollY(QPointF view) const {
     if (view.y() < rowsTop()) return view.y() - topHeight();
+    return rowsY(view);
+}
+
+double PianoRoll::rowsY(QPointF view) const {
     return view.y() - rowsTop() + verticalScrollBar()->value() + roll::kHeaderHeight;
 }
 
@@ -155,6 +178,8 @@ QPointF PianoRoll::rollToView(double x, double y) const {
 QPointF PianoRoll::laneToView(double x, double y) const {
     return {x + gutter() - horizontalScrollBar()->value(), y + laneTop()};
 }
+
+bool PianoRoll::inside(QPointF view) const { return QRectF(viewport()->rect()).contains(view); }
 
 PianoRoll::Region PianoRoll::regionAt(QPointF view) const {
     if (view.y() < topHeight()) return Region::Top;
@@ -245,6 +270,7 @@ void PianoRoll::paintEvent(QPaintEvent*) {
 }
 
 void PianoRoll::mousePressEvent(QMouseEvent* event) {
+    followsOpen_ = false;
     if (!geometry_ || !editor_.project()) return;
     QPointF view = event->position();
     switch (regionAt(view)) {
@@ -331,7 +357,11 @@ void PianoRoll::mouseMoveEvent(QMouseEvent* event) {
     QPointF view = event->position();
     if (!geometry_ || !editor_.project()) return;
     if (!gesture_) {
-        if (regionAt(view) == Region::Top && top_) top_->move(view.x() + horizontalScrollBar()->value(), view.y());
+        // The layer's own drag lives only while a button is held over it.
+        if (top_ && inside(view) && regionAt(view) == Region::Top && event->buttons() != Qt::NoButton)
+            top_->move(view.x() + horizontalScrollBar()->value(), view.y());
+        else if (top_)
+            top_->leave();
         Qt::CursorShape shape = Qt::CrossCursor;
         if (regionAt(view) == Region::Rows)
             if (auto hit = geometry_->hit(rollX(view), rollY(view)))
@@ -339,12 +369,17 @@ void PianoRoll::mouseMoveEvent(QMouseEvent* event) {
         viewport()->setCursor(shape);
         return;
     }
+    // The pointer is held by the roll while a button is down, so leaving is
+    // seen here: a drag or a box is dropped, a lane point is kept.
+    if (!inside(view) || (gesture_->kind == Gesture::Kind::LanePoint && regionAt(view) != Region::Lane))
+        return finishGesture(gesture_->kind == Gesture::Kind::LanePoint);
     if (gesture_->kind == Gesture::Kind::LanePoint) {
         gesture_->curve = lane::dragged(std::move(gesture_->curve), gesture_->point, geometry_->scale(),
                                         editor_.project()->ppq, rollX(view), laneY(view));
         gesture_->changed = true;
     } else {
-        gesture_->now = QPointF(rollX(view), rollY(view));
+        // Rows' coordinates over the header too, so the pitch follows the pointer.
+        gesture_->now = QPointF(rollX(view), rowsY(view));
         if (gesture_->kind == Gesture::Kind::Drag) {
             const double grid = editor_.state().grid();
             double ticks = geometry_->tickAt(gesture_->now.x() - gesture_->press.x());
@@ -357,9 +392,15 @@ void PianoRoll::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PianoRoll::mouseReleaseEvent(QMouseEvent* event) {
-    if (top_ && !gesture_ && regionAt(event->position()) == Region::Top)
-        top_->release(event->position().x() + horizontalScrollBar()->value(), event->position().y());
-    finishGesture(true);
+    QPointF view = event->position();
+    if (top_ && !gesture_) {
+        if (inside(view) && regionAt(view) == Region::Top)
+            top_->release(view.x() + horizontalScrollBar()->value(), view.y());
+        else
+            top_->leave();
+    }
+    // A release outside the roll is a leave: only a lane point is applied.
+    finishGesture(inside(view) || (gesture_ && gesture_->kind == Gesture::Kind::LanePoint));
 }
 
 void PianoRoll::finishGesture(bool apply) {

@@ -68,10 +68,13 @@ private:
     void rebuild();
     void updateScrollBars();
     void scrollAfterOpen();
+    void centreFirstScreen();
     void followPlayhead();
     Region regionAt(QPointF view) const;
     double rollX(QPointF view) const;
     double rollY(QPointF view) const;
+    double rowsY(QPointF view) const;  // y on the rows' axis, above them too
+    bool inside(QPointF view) const;
     double laneY(QPointF view) const;
     int topHeight() const;
     int rowsTop() const;
@@ -89,6 +92,8 @@ private:
     std::unique_ptr<RollGeometry> geometry_;
     std::set<int> errors_;
     int openCount_ = -1;
+    bool followsOpen_ = false;  // the view shows the open's centring, untouched
+    bool centring_ = false;
     std::unique_ptr<Gesture> gesture_;
 };
 

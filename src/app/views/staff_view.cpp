@@ -116,6 +116,7 @@ void StaffView::drawTile(const Frame& f, int index, Tile& tile, const TileKey& k
     RenderOptions options;
     options.scroll = {f.scale, static_cast<double>(kTileWidth * index - kTileOverlap), key.playhead};
     options.palette = PaletteName::Dark;
+    options.areaFill = false;  // the staff's own background stays as it is
     options.selected.insert(key.selection.begin(), key.selection.end());
     tile.hits.clear();
     options.hits = &tile.hits;
@@ -143,6 +144,7 @@ void StaffView::drawHeader(const Frame& f, double left, double pixelRatio) {
     render::PainterSurface surface(p, fontsOrNone());
     RenderOptions options;
     options.scroll = {f.scale, left, std::nullopt};
+    options.areaFill = false;
     renderScore(surface, *f.notation, {0, 0, std::max(f.header, 200.0), kHeight}, options);
     ++headersDrawn_;
 }
@@ -161,12 +163,15 @@ void StaffView::paint(QPainter& p, double left, double width) {
 
     std::optional<GhostDrag> preview = ghost(*f);
     for (int i = first; i <= last; ++i) {
-        TileKey key{f->notation, f->scale, f->stripWidth, ratio, editor_.state().selection, tilePlayhead(*f, i)};
-        if (preview) {
-            key.dragIds = preview->ids;
-            key.dragDx = preview->dx;
-            key.dragSteps = preview->dSteps;
-        }
+        TileKey key{.notation = f->notation,
+                    .scale = f->scale,
+                    .stripWidth = f->stripWidth,
+                    .pixelRatio = ratio,
+                    .selection = editor_.state().selection,
+                    .playhead = tilePlayhead(*f, i),
+                    .dragIds = preview ? preview->ids : std::vector<int>{},
+                    .dragDx = preview ? preview->dx : 0,
+                    .dragSteps = preview ? preview->dSteps : 0};
         Tile& tile = tiles_[i];
         if (tile.picture.isNull() || !(tile.key == key)) drawTile(*f, i, tile, key, ratio);
         p.drawPixmap(QPointF(std::floor(f->header) + kTileWidth * i - left, 0), tile.picture);
@@ -195,9 +200,13 @@ std::optional<QRectF> StaffView::headBox(int id) const {
 void StaffView::redraw() { roll_.viewport()->update(); }
 
 void StaffView::press(double x, double y, Qt::KeyboardModifiers mods) {
+    if (drag_) {  // a press always starts afresh
+        drag_.reset();
+        redraw();
+    }
     auto f = frame();
-    // The pinned header does nothing; the lead-in after it shows the first
-    // notes' heads, so it belongs to the music.
+    // The pinned header does nothing. Heads in the lead-in between it and
+    // the gutter can still be taken; the rest of the lead-in is no music.
     if (!f || x - left_ <= f->header) return;
     if (const HitBox* box = hitAt(x, y)) {
         int id = box->id;
@@ -208,6 +217,7 @@ void StaffView::press(double x, double y, Qt::KeyboardModifiers mods) {
         drag_ = Drag{id, x, y, x, y};
         return;
     }
+    if (x - left_ <= f->gutter) return;
     editor_.select({}, SelectMode::Replace);
     playback_.seekTo(std::max<Tick>(0, static_cast<Tick>(std::lround((x - f->gutter) / f->scale))));
 }
@@ -252,7 +262,7 @@ void StaffView::leave() {
 
 void StaffView::doubleClick(double x, double y) {
     auto f = frame();
-    if (!f || x - left_ <= f->header || hitAt(x, y)) return;
+    if (!f || x - left_ <= f->gutter || hitAt(x, y)) return;
     StaffHit hit = staffHit({0, 0, f->stripWidth, kHeight}, y, *f->notation);
     double grid = editor_.state().grid();
     Tick tick = static_cast<Tick>(std::max(0.0, std::round((x - f->gutter) / f->scale / grid) * grid));

@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "edit/edit_result.h"
+#include "instrument/registers.h"
 #include "project/dynamics.h"
 
 namespace plivora {
@@ -140,9 +141,20 @@ ProjectPtr setRegisterFromBar(const ProjectPtr& project, Hand hand, Tick tick,
                list.end());
     if (registerId) list.push_back({tick, *registerId});
     sortByTick(list);
+    // Before its first change a hand plays its first register, so a first
+    // change to that register repeats it as much as any later one does.
+    std::optional<std::string> inForce;
+    if (project->instrument) {
+        const RegisterSet& set = registersOf(*project->instrument);
+        const std::vector<Register>& own = hand == Hand::R ? set.right : set.left;
+        if (!own.empty()) inForce = own.front().id;
+    }
     std::vector<RegisterChange> kept;
     for (const RegisterChange& c : list)
-        if (kept.empty() || kept.back().registerId != c.registerId) kept.push_back(c);
+        if (c.registerId != inForce) {
+            kept.push_back(c);
+            inForce = c.registerId;
+        }
     list = std::move(kept);
     return changed(project, std::move(p));
 }

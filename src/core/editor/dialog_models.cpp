@@ -135,8 +135,9 @@ ScoreInfo scoreInfoForDialog(const EditorState& state) {
     if (!state.project()) return {};
     const std::string& language = state.translator().language();
     ScoreInfo info = scoreInfoOf(*state.project(), language);
-    if (state.exportAfterInfo)
-        info.title = displayName(LocalizedName{{"uk", "Акордеон"}, {"en", "Accordion"}}, language);
+    // A bare accordion title is what an export asks to replace: the field
+    // starts empty, so the required title cannot be confirmed unread.
+    if (state.exportAfterInfo && isBareAccordionTitle(lowerCaseText(trimText(info.title)))) info.title.clear();
     return info;
 }
 

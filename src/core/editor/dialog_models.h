@@ -27,7 +27,8 @@ struct SourceRow {
 std::vector<SourceRow> sourceRows(const EditorState& state, const Project& preview,
                                   const std::map<std::string, SourceHand>& choices);
 
-// "After arranging: E errors, W warnings", and whether there are errors.
+// What the arrangement of the preview reports, before the player file's
+// checks: "After arranging, …: E errors, W warnings", and whether there are errors.
 struct PreviewSummary {
     std::string text;
     bool hasErrors = false;
@@ -49,8 +50,8 @@ ResolvedFingering withFingeringChoice(ResolvedFingering values, const std::strin
 // Every one of the seven set, as the dialog applies them.
 FingeringPreferences allPreferences(const ResolvedFingering& values);
 
-// The score-info dialog's starting values: the project's info, or, when an
-// export opened it, the word for accordion as the title.
+// The score-info dialog's starting values: the project's info; when an export
+// opened it, a title that only names the accordion is left out.
 ScoreInfo scoreInfoForDialog(const EditorState& state);
 // Which required fields (title, composer) are still empty.
 std::vector<std::string> emptyRequiredFields(const ScoreInfo& info);

@@ -266,7 +266,7 @@ void renderScore(DrawingSurface& surface, const Notation& notation, const ScoreR
 
     surface.save();
     surface.clip(rect);
-    if (e.pal.area) {
+    if (e.pal.area && options.areaFill) {
         surface.setFill(*e.pal.area);
         surface.fillRect(rect);
     }

@@ -64,6 +64,7 @@ struct RenderOptions {
     Tick from = 0;                       // system mode: the system's ticks
     Tick until = 0;
     PaletteName palette = PaletteName::Dark;
+    bool areaFill = true;  // off where the surface already has its background
     std::unordered_set<int> selected;
     std::vector<HitBox>* hits = nullptr;  // cleared and filled when given
     std::optional<GhostDrag> ghost;

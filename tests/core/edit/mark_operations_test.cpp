@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "edit/mark_operations.h"
+#include "instrument/registers.h"
 
 namespace plivora {
 namespace {
@@ -91,12 +92,28 @@ TEST(MarkOperations, RegisterFromBar) {
     p = setRegisterFromBar(p, Hand::R, 3840, std::string("oboe"));
     p = setRegisterFromBar(p, Hand::R, 7680, std::string("oboe"));  // same as the one before: dropped
     EXPECT_EQ(p->registers->right, (std::vector<RegisterChange>{{3840, "oboe"}}));
-    p = setRegisterFromBar(p, Hand::R, 0, std::string("clarinet"));
-    p = setRegisterFromBar(p, Hand::R, 7680, std::string("clarinet"));
-    EXPECT_EQ(p->registers->right, (std::vector<RegisterChange>{{0, "clarinet"}, {3840, "oboe"}, {7680, "clarinet"}}));
-    p = setRegisterFromBar(p, Hand::R, 3840, std::nullopt);  // the two clarinets now follow each other
-    EXPECT_EQ(p->registers->right, (std::vector<RegisterChange>{{0, "clarinet"}}));
+    p = setRegisterFromBar(p, Hand::R, 0, std::string("bassoon"));
+    p = setRegisterFromBar(p, Hand::R, 7680, std::string("bassoon"));
+    EXPECT_EQ(p->registers->right, (std::vector<RegisterChange>{{0, "bassoon"}, {3840, "oboe"}, {7680, "bassoon"}}));
+    p = setRegisterFromBar(p, Hand::R, 3840, std::nullopt);  // the two bassoons now follow each other
+    EXPECT_EQ(p->registers->right, (std::vector<RegisterChange>{{0, "bassoon"}}));
     EXPECT_TRUE(p->registers->left.empty());
+}
+
+// Without a change before it, a hand plays its first register (clarinet on the
+// right, the first of the left's set on the left): choosing that one adds nothing.
+TEST(MarkOperations, RegisterFromBarKeepsTheFirstRegisterWithoutAChange) {
+    ProjectPtr p = fixture();
+    const std::string firstLeft = registersOf(*p->instrument).left.front().id;
+    EXPECT_EQ(setRegisterFromBar(p, Hand::R, 3840, std::string("clarinet")), p);
+    EXPECT_EQ(setRegisterFromBar(p, Hand::R, 0, std::string("clarinet")), p);
+    EXPECT_EQ(setRegisterFromBar(p, Hand::L, 3840, firstLeft), p);
+
+    ProjectPtr oboe = setRegisterFromBar(p, Hand::R, 3840, std::string("oboe"));
+    ProjectPtr back = setRegisterFromBar(oboe, Hand::R, 7680, std::string("clarinet"));
+    EXPECT_EQ(back->registers->right, (std::vector<RegisterChange>{{3840, "oboe"}, {7680, "clarinet"}}));
+    // With the oboe gone, the clarinet at 7680 repeats the first register.
+    EXPECT_TRUE(setRegisterFromBar(back, Hand::R, 3840, std::nullopt)->registers->right.empty());
 }
 
 TEST(MarkOperations, ScoreInfo) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/dialog_models.h"
 #include "editor/export_commands.h"
 #include "editor/open_workflow.h"
 #include "fake_platform.h"
@@ -67,6 +68,42 @@ TEST(ExportCommands, PlayerExportWaitsForTheScoreInfo) {
     cancelScoreInfo(e.state);
     EXPECT_FALSE(e.state.exportAfterInfo);
     EXPECT_FALSE(e.state.infoOpen);
+}
+
+// The dialog an export opens starts from the piece's own title; one that only
+// names the accordion is left for the user to fill.
+TEST(ExportCommands, ScoreInfoOpenedByAnExportKeepsThePiecesTitle) {
+    Editor e;
+    const std::pair<std::string, std::string> cases[] = {
+        {"Waltz", "Waltz"}, {"", ""}, {" Accordion ", ""}, {"акордеон", ""}};
+    for (const auto& [title, shown] : cases) {
+        ScoreInfo info = scoreInfoOf(*e.state.project(), "en");
+        info.title = title;
+        info.composer = "";
+        e.state.applyEdit(applyScoreInfo(e.state.project(), info));
+        exportForPlayerCommand(e.state, e.platform, ExportKind::File, nullptr, e.derived, e.changed);
+        ASSERT_TRUE(e.state.exportAfterInfo) << title;
+        EXPECT_EQ(scoreInfoForDialog(e.state).title, shown) << title;
+        cancelScoreInfo(e.state);
+    }
+}
+
+// The issue list counts every error; a refused export says how many of them
+// block the player file.
+TEST(ExportCommands, ARefusedExportSaysWhichErrorsItCounts) {
+    Editor e;
+    auto p = std::make_shared<Project>(*e.state.project());
+    p->meta.title = LocalizedName::both("Waltz");
+    p->meta.composer = "Anna";
+    std::vector<Note> notes(p->notes.begin(), p->notes.end());
+    notes[0].assignment = Assignment{"R-r 9-c 9", 1, true};  // no such button
+    p->notes = NoteList(notes);
+    e.state.applyEdit(p);
+    exportForPlayerCommand(e.state, e.platform, ExportKind::File, nullptr, e.derived, e.changed);
+    EXPECT_EQ(e.state.message,
+              (Message{MessageKind::Error,
+                       "Cannot export: 1 of the listed errors block the player file. Fix them in the issue list."}));
+    EXPECT_TRUE(e.platform.saveDialogs.empty());
 }
 
 TEST(ExportCommands, ScoreExportsSaveWhatTheRendererGives) {

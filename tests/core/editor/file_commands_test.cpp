@@ -91,7 +91,8 @@ TEST(DialogModels, SourceRowsShowNotesRangesAndResults) {
     EXPECT_EQ(rows[1].name, "Bass");
     EXPECT_EQ(rows[1].choice, SourceHand::Skip);
     EXPECT_EQ(rows[1].result, "skipped");
-    EXPECT_EQ(previewSummary(e.state, *preview).text, "After arranging: 0 errors, 0 warnings");
+    EXPECT_EQ(previewSummary(e.state, *preview).text,
+              "After arranging, before the player file's checks: 0 errors, 0 warnings");
 }
 
 TEST(FileCommands, OpenFailuresAndCancelsLeaveTheProject) {
