@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace plivora {
 
@@ -28,6 +30,35 @@ simdjson::dom::array asArray(simdjson::dom::element e) {
     return array;
 }
 
+// No file we write repeats a key, and which of two a reader would take is
+// anyone's guess, so a repeated key makes the text invalid. The parser has
+// already bounded the depth.
+bool keysUnique(simdjson::dom::element e) {
+    if (e.is_array()) {
+        for (simdjson::dom::element item : asArray(e))
+            if (!keysUnique(item)) return false;
+        return true;
+    }
+    if (!e.is_object()) return true;
+    simdjson::dom::object object = asObject(e);
+    std::vector<std::string_view> keys;
+    keys.reserve(object.size());
+    for (auto [key, value] : object) {
+        keys.push_back(key);
+        if (!keysUnique(value)) return false;
+    }
+    // Small objects, the usual case, are compared pairwise.
+    if (keys.size() <= 16) {
+        for (std::size_t i = 1; i < keys.size(); ++i)
+            if (std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(i), keys[i]) !=
+                keys.begin() + static_cast<std::ptrdiff_t>(i))
+                return false;
+        return true;
+    }
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+}
+
 }  // namespace
 
 JsonDocument::JsonDocument(std::string_view text) : parser_(std::make_unique<simdjson::dom::parser>(kMaxJsonBytes)) {
@@ -39,6 +70,7 @@ JsonDocument::JsonDocument(std::string_view text) : parser_(std::make_unique<sim
     // The text is copied into a padded buffer: simdjson reads a little past the end.
     if (parser_->parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) invalid();
     if (tapeWords(*parser_) > kMaxJsonWords) invalid();
+    if (!keysUnique(root)) invalid();
     root_ = root;
 }
 
@@ -56,10 +88,9 @@ std::size_t JsonValue::size() const {
 
 std::optional<JsonValue> JsonValue::find(std::string_view key) const {
     if (!isObject()) return std::nullopt;
-    std::optional<JsonValue> found;
     for (auto [name, value] : asObject(element_))
-        if (name == key) found = JsonValue(value, name);
-    return found;
+        if (name == key) return JsonValue(value, name);
+    return std::nullopt;
 }
 
 JsonValue JsonValue::field(std::string_view key) const {
