@@ -126,7 +126,9 @@ protected:
         logged = nullptr;
         for (const QString& line : log_) EXPECT_FALSE(line.contains(kToken)) << "logged: " << line.toStdString();
         EXPECT_FALSE(settingsText().contains(kToken));
-        if (editor_.state().message) EXPECT_EQ(editor_.state().message->text.find(kToken), std::string::npos);
+        if (editor_.state().message) {
+            EXPECT_EQ(editor_.state().message->text.find(kToken), std::string::npos);
+        }
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }

@@ -161,7 +161,7 @@ void StaffView::paint(QPainter& p, double left, double width) {
 
     std::optional<GhostDrag> preview = ghost(*f);
     for (int i = first; i <= last; ++i) {
-        TileKey key{f->notation, f->scale, f->stripWidth, ratio, editor_.state().selection, tilePlayhead(*f, i)};
+        TileKey key{f->notation, f->scale, f->stripWidth, ratio, editor_.state().selection, tilePlayhead(*f, i), {}};
         if (preview) {
             key.dragIds = preview->ids;
             key.dragDx = preview->dx;
