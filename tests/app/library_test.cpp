@@ -220,6 +220,9 @@ TEST_F(LibraryTest, EveryAnswer) {
         {503, R"({"ok":false,"error":"error_duplicate"})", false, 0, "offline"},
         {200, "<html>not json</html>", false, 0, "failed"},
         {307, "", false, 0, "failed"},  // a redirect is not followed: the body holds the token
+        // Up to the limit an answer is read; past it, it is cut off.
+        {200, QByteArray(R"({"ok":true,"id":3})").leftJustified(kMaxLibraryAnswerBytes, ' '), true, 3, ""},
+        {200, QByteArray(R"({"ok":true,"id":3})").leftJustified(kMaxLibraryAnswerBytes + 1, ' '), false, 0, "offline"},
     };
     for (const char* code :
          {"offline", "signed-out", "rate_limited", "error_rights", "error_too_many", "error_duplicate", "error_format",
