@@ -54,7 +54,8 @@ void QtHttpClient::post(const HttpRequest& request, Done done) {
     reply->setReadBufferSize(kLimit + 1);
     // The reply hands the size to the network thread only once its request
     // has started, which is queued: so it is given again after that.
-    QMetaObject::invokeMethod(reply, [reply] { reply->setReadBufferSize(kLimit + 1); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kLimit + 1); }, Qt::QueuedConnection);
 
     // Why the reply was stopped, when this side stopped it.
     auto stopped = std::make_shared<std::string>();
