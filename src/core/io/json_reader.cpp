@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,31 +34,30 @@ simdjson::dom::array asArray(simdjson::dom::element e) {
 
 // No file we write repeats a key, and which of two a reader would take is
 // anyone's guess, so a repeated key makes the text invalid. The parser has
-// already bounded the depth.
-bool keysUnique(simdjson::dom::element e) {
+// already bounded the depth. Returns the first key found twice.
+std::optional<std::string_view> repeatedKey(simdjson::dom::element e) {
     if (e.is_array()) {
         for (simdjson::dom::element item : asArray(e))
-            if (!keysUnique(item)) return false;
-        return true;
+            if (std::optional<std::string_view> key = repeatedKey(item)) return key;
+        return std::nullopt;
     }
-    if (!e.is_object()) return true;
+    if (!e.is_object()) return std::nullopt;
     simdjson::dom::object object = asObject(e);
     std::vector<std::string_view> keys;
     keys.reserve(object.size());
     for (auto [key, value] : object) {
         keys.push_back(key);
-        if (!keysUnique(value)) return false;
+        if (std::optional<std::string_view> inner = repeatedKey(value)) return inner;
     }
     // Small objects, the usual case, are compared pairwise.
     if (keys.size() <= 16) {
-        for (std::size_t i = 1; i < keys.size(); ++i)
-            if (std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(i), keys[i]) !=
-                keys.begin() + static_cast<std::ptrdiff_t>(i))
-                return false;
-        return true;
+        for (auto at = keys.begin(); at != keys.end(); ++at)
+            if (std::find(keys.begin(), at, *at) != at) return *at;
+        return std::nullopt;
     }
     std::sort(keys.begin(), keys.end());
-    return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+    auto twice = std::adjacent_find(keys.begin(), keys.end());
+    return twice == keys.end() ? std::nullopt : std::optional<std::string_view>(*twice);
 }
 
 }  // namespace
@@ -70,7 +71,8 @@ JsonDocument::JsonDocument(std::string_view text) : parser_(std::make_unique<sim
     // The text is copied into a padded buffer: simdjson reads a little past the end.
     if (parser_->parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) invalid();
     if (tapeWords(*parser_) > kMaxJsonWords) invalid();
-    if (!keysUnique(root)) invalid();
+    if (std::optional<std::string_view> key = repeatedKey(root))
+        throw JsonShapeError("the key \"" + std::string(*key) + "\" is given twice");
     root_ = root;
 }
 

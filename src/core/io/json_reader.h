@@ -16,10 +16,10 @@ class JsonValue;
 
 // A parsed, read-only JSON document (simdjson's DOM). Strict RFC 8259 JSON in
 // UTF-8, a leading byte-order mark allowed: anything else throws
-// JsonShapeError("not valid JSON"), as do a key repeated within one object,
-// texts over kMaxJsonBytes, nestings deeper than kMaxJsonDepth, more than
-// kMaxJsonWords of parsed form, and numbers that fit neither a 64-bit integer
-// nor a finite double.
+// JsonShapeError("not valid JSON"), as do texts over kMaxJsonBytes, nestings
+// deeper than kMaxJsonDepth, more than kMaxJsonWords of parsed form, and
+// numbers that fit neither a 64-bit integer nor a finite double. A key given
+// twice in one object throws JsonShapeError("the key \"KEY\" is given twice").
 class JsonDocument {
 public:
     static constexpr int kMaxJsonDepth = 256;

@@ -86,9 +86,6 @@ TEST(JsonReader, RejectsWhatIsNotStrictJson) {
         "[1e400]",                           // beyond a finite double
         "[123456789012345678901234567890]",  // beyond 64 bits
         "\"unterminated",
-        R"({"ppq":960,"ppq":1})",  // a repeated key
-        R"([{"a":{"b":1,"c":[{"d":1,"d":1}]}}])",
-        R"({"k0":0,"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"kA":10,"kB":11,"kC":12,"kD":13,"kE":14,"kF":15,"kG":16,"k3":3})",
         "\xEF\xBB\xBF",
         std::string(JsonDocument::kMaxJsonDepth + 2, '[') + std::string(JsonDocument::kMaxJsonDepth + 2, ']'),
     };
@@ -98,6 +95,21 @@ TEST(JsonReader, RejectsWhatIsNotStrictJson) {
             ADD_FAILURE() << "accepted: " << text.substr(0, 20);
         } catch (const JsonShapeError& e) {
             EXPECT_STREQ(e.what(), "not valid JSON") << text.substr(0, 20);
+        }
+    }
+    // A key given twice in one object, at any depth, in a small or a large object.
+    const std::pair<std::string, std::string> repeated[] = {
+        {R"({"ppq":960,"ppq":1})", "ppq"},
+        {R"([{"a":{"b":1,"c":[{"d":1,"d":1}]}}])", "d"},
+        {R"({"k0":0,"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"kA":10,"kB":11,"kC":12,"kD":13,"kE":14,"kF":15,"kG":16,"k3":3})",
+         "k3"},
+    };
+    for (const auto& [text, key] : repeated) {
+        try {
+            JsonDocument document(text);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const JsonShapeError& e) {
+            EXPECT_EQ(e.what(), "the key \"" + key + "\" is given twice") << text;
         }
     }
     std::string deepest = std::string(JsonDocument::kMaxJsonDepth, '[') + std::string(JsonDocument::kMaxJsonDepth, ']');
