@@ -5,8 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
-if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# CI builds with warnings as errors; a build/ configured before learns it too.
+werror=()
+if [ "${CI:-}" = true ] && ! grep -qx 'PLIVORA_WERROR:BOOL=ON' build/CMakeCache.txt 2>/dev/null; then
+  werror=(-DPLIVORA_WERROR=ON)
+fi
+if [ ! -f build/build.ninja ] || [ ${#werror[@]} -gt 0 ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}" >/dev/null
 fi
 # Ninja's progress lines are dropped; its errors are kept.
 cmake --build build -- -j"$(nproc)" | { grep -v '^\[' || true; }

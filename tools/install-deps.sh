@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config ccache
+  # .ci/run checks the format with it
+  clang-format-14
   # libraries
   qt6-base-dev qt6-multimedia-dev
   # the library account's token lives in the system keychain

@@ -2,10 +2,19 @@
 
 #include "core/arrange/arrangement_invariants.h"
 
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <sstream>
+#include <thread>
 
 #include "app/cli/cli.h"
 #include "io/file_io.h"
@@ -182,8 +191,8 @@ TEST_F(Convert, FailuresLeaveTheOutputUntouched) {
         {"text.mid", toBytes("hello"), {"not-midi", "not a MIDI file"}},
         {"smpte.mid", midiFile(0, 0xE728, {t}), {"smpte", "SMPTE time division is not supported"}},
         {"cut.mid", truncated, {"truncated", "unexpected end of file"}},
-        {"bomb.accproj", bomb, {"not-project", "file is not a zip container"}},
-        {"cut.accproj", cutProject, {"not-project", "project data is not valid JSON"}},
+        {"bomb.accproj", bomb, {"not-project", "file is not a zip container (project.json: entry is too large)"}},
+        {"cut.accproj", cutProject, {"not-project", "project data is not valid JSON (project.json: not valid JSON)"}},
         {"player.accproj",
          projectWith(R"({"format":"accplay","formatVersion":1})"),
          {"not-project", "not an .accproj file"}},
@@ -207,6 +216,67 @@ TEST_F(Convert, FailuresLeaveTheOutputUntouched) {
     }
     std::size_t files = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
     EXPECT_EQ(files, std::size(cases) + 3) << "no temporary files left behind";
+}
+
+// Runs the program on its own, killed when `kill` returns (or left to finish
+// when it returns false). Returns how long it ran.
+std::chrono::steady_clock::duration runProgram(const std::vector<std::string>& args,
+                                               const std::function<bool(pid_t)>& kill = {}) {
+    std::vector<char*> argv{const_cast<char*>(PLIVORA_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    EXPECT_EQ(::posix_spawn(&pid, PLIVORA_BINARY, nullptr, nullptr, argv.data(), environ), 0);
+    if (kill && kill(pid)) ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return std::chrono::steady_clock::now() - start;
+}
+
+TEST_F(Convert, KilledConversionsLeaveOnlyTheTarget) {
+    MidiTrackBuilder melody;
+    for (int i = 0; i < 3000; ++i) melody.noteOn(0, 0, 60 + i * 7 % 24).noteOff(240, 0, 60 + i * 7 % 24);
+    melody.endOfTrack();
+    fs::create_directories(path("in"));
+    fs::create_directories(path("out"));
+    const std::string input = write("in/long.mid", midiFile(0, 480, {melody}));
+    const std::string target = path("out/long.accproj");
+    const std::vector<std::string> args{"convert", input, target};
+    auto saved = [&] { return std::string(asText(ZipArchive(readWholeFile(target)).read("project.json"))); };
+
+    const auto whole = runProgram(args);
+    const std::string expected = saved();
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long long> moment(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
+    // Every other kill waits for the first change in the target's folder,
+    // which is where the save is.
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, path("out").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    for (int kill = 0; kill < 20; ++kill) {
+        char events[4096];
+        while (::read(watch, events, sizeof events) > 0) {}
+        runProgram(args, [&](pid_t) {
+            if (kill % 2 == 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+                return true;
+            }
+            pollfd changed{watch, POLLIN, 0};
+            return ::poll(&changed, 1, 30000) == 1;
+        });
+        ASSERT_EQ(saved(), expected) << "after kill " << kill;
+    }
+    ::close(watch);
+    // What a kill left is gone once the target is saved again.
+    runProgram(args);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(path("out"))) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"long.accproj"});
+    EXPECT_EQ(saved(), expected);
 }
 
 TEST_F(Convert, RejectsBadArguments) {

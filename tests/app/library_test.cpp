@@ -19,7 +19,15 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <memory>
 
 #include "app/dialogs/library_dialog.h"
 #include "app/i18n/translations.h"
@@ -118,7 +126,9 @@ protected:
         logged = nullptr;
         for (const QString& line : log_) EXPECT_FALSE(line.contains(kToken)) << "logged: " << line.toStdString();
         EXPECT_FALSE(settingsText().contains(kToken));
-        if (editor_.state().message) EXPECT_EQ(editor_.state().message->text.find(kToken), std::string::npos);
+        if (editor_.state().message) {
+            EXPECT_EQ(editor_.state().message->text.find(kToken), std::string::npos);
+        }
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
@@ -210,6 +220,9 @@ TEST_F(LibraryTest, EveryAnswer) {
         {503, R"({"ok":false,"error":"error_duplicate"})", false, 0, "offline"},
         {200, "<html>not json</html>", false, 0, "failed"},
         {307, "", false, 0, "failed"},  // a redirect is not followed: the body holds the token
+        // Up to the limit an answer is read; past it, it is cut off.
+        {200, QByteArray(R"({"ok":true,"id":3})").leftJustified(kMaxLibraryAnswerBytes, ' '), true, 3, ""},
+        {200, QByteArray(R"({"ok":true,"id":3})").leftJustified(kMaxLibraryAnswerBytes + 1, ' '), false, 0, "offline"},
     };
     for (const char* code :
          {"offline", "signed-out", "rate_limited", "error_rights", "error_too_many", "error_duplicate", "error_format",
@@ -260,6 +273,72 @@ TEST_F(LibraryTest, UnsafeOrSchemelessBasesFailBeforeAnyNetworkActivity) {
     QTest::qWait(50);
     EXPECT_EQ(client.posts, 0);
     EXPECT_EQ(server.connections, 0);
+}
+
+// Answers the first request with chunks that never end, from a thread of its
+// own, as fast as the client takes them (up to a bound, so that a client that
+// keeps everything cannot take the machine down with it).
+class EndlessServer {
+public:
+    static constexpr qint64 kMaxSent = qint64{512} << 20;
+
+    EndlessServer() {
+        std::promise<quint16> listening;
+        std::future<quint16> port = listening.get_future();
+        thread_.reset(QThread::create([this, &listening] {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost, 0);
+            listening.set_value(server.serverPort());
+            if (!server.waitForNewConnection(30000)) return;
+            QTcpSocket* socket = server.nextPendingConnection();
+            QByteArray request;
+            while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(10000)) request += socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+            const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
+            while (socket->state() == QAbstractSocket::ConnectedState && sent_ < kMaxSent) {
+                sent_ += socket->write(chunk);
+                if (!socket->waitForBytesWritten(10000)) break;
+            }
+        }));
+        thread_->start();
+        port_ = port.get();
+    }
+    ~EndlessServer() { thread_->wait(); }
+    QString base() const { return QString("http://127.0.0.1:%1").arg(port_); }
+    qint64 sent() const { return sent_; }
+
+private:
+    quint16 port_ = 0;
+    std::atomic<qint64> sent_ = 0;
+    std::unique_ptr<QThread> thread_;
+};
+
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(LibraryTest, AnEndlessAnswerIsCutOffWithoutFillingMemory) {
+    EndlessServer server;
+    QtHttpClient client;
+    const std::size_t before = residentBytes();
+    std::optional<LibraryResult> result;
+    librarySubmit(
+        client, std::string(kToken), {server.base().toStdString(), "Song.accproj", "QUJD", ""},
+        [&](LibraryResult r) { result = r; }, std::chrono::seconds(20));
+    // The interface thread is busy for a while (engraving, say); the
+    // network thread must not keep reading meanwhile.
+    QTest::qWait(50);
+    QThread::msleep(700);
+    const std::size_t busy = residentBytes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000)) << server.sent() << " bytes sent";
+    EXPECT_FALSE(result->ok);
+    EXPECT_EQ(result->error, "offline");
+    EXPECT_LT(busy, before + (64u << 20)) << "held while the interface was busy";
+    EXPECT_LT(residentBytes(), before + (64u << 20));
+    EXPECT_LT(server.sent(), qint64{32} << 20) << "read from the network";
 }
 
 // The dialog as the user sees it: signing in, the note, the rights box, and

@@ -27,8 +27,7 @@ int replay(const char* target, bool (*check)(ByteView)) {
 TEST(FuzzRegressions, ReplayEveryCrash) {
     int count = replay("midi_fuzz", fuzz::checkMidi) + replay("zip_fuzz", fuzz::checkZip) +
                 replay("project_file_fuzz", fuzz::checkProjectFile) + replay("musicxml_fuzz", fuzz::checkMusicXml) +
-                replay("notation_fuzz", fuzz::checkNotation) +
-                replay("musescore_fuzz", fuzz::checkMuseScore);
+                replay("notation_fuzz", fuzz::checkNotation) + replay("musescore_fuzz", fuzz::checkMuseScore);
     EXPECT_GE(count, 2);
 }
 

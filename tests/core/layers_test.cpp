@@ -93,8 +93,11 @@ TEST(CoreLayers, TheOrderHasNoCycleAndNamesEveryFolder) {
     EXPECT_EQ(describeCycle(graph), "");
     for (const auto& [folder, deps] : graph)
         for (const std::string& dep : deps) EXPECT_TRUE(graph.count(dep)) << folder << " names " << dep;
-    for (const auto& entry : fs::directory_iterator(kCore))
-        if (entry.is_directory()) EXPECT_TRUE(graph.count(entry.path().filename().string())) << entry.path();
+    for (const auto& entry : fs::directory_iterator(kCore)) {
+        if (entry.is_directory()) {
+            EXPECT_TRUE(graph.count(entry.path().filename().string())) << entry.path();
+        }
+    }
 }
 
 TEST(CoreLayers, CycleIsFound) {

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <string>
 
 #include "library/library_submit.h"
 
@@ -45,27 +46,40 @@ void QtHttpClient::post(const HttpRequest& request, Done done) {
     http.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     http.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     QNetworkReply* reply = network_->post(http, QByteArray::fromStdString(request.body));
+    // Qt's network thread stops reading once this much waits unread, so an
+    // endless answer costs no more than the limit, whatever this thread is
+    // doing. One byte more than the limit tells a long answer from one that
+    // just fits.
+    constexpr qint64 kLimit = static_cast<qint64>(kMaxLibraryAnswerBytes);
+    reply->setReadBufferSize(kLimit + 1);
+    // The reply hands the size to the network thread only once its request
+    // has started, which is queued: so it is given again after that.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kLimit + 1); }, Qt::QueuedConnection);
 
     // Why the reply was stopped, when this side stopped it.
-    auto stopped = std::make_shared<HttpResponse::Failure>(HttpResponse::Failure::None);
+    auto stopped = std::make_shared<std::string>();
+    auto stop = [reply, stopped](const char* why) {
+        if (!stopped->empty()) return;
+        *stopped = why;
+        reply->abort();
+    };
     auto* limit = new QTimer(reply);
     limit->setSingleShot(true);
-    connect(limit, &QTimer::timeout, reply, [reply, stopped] {
-        *stopped = HttpResponse::Failure::Unreachable;
-        reply->abort();
-    });
+    connect(limit, &QTimer::timeout, reply, [stop] { stop("the time limit passed"); });
     limit->start(request.timeLimit);
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, stopped] {
-        if (reply->bytesAvailable() > static_cast<qint64>(kMaxLibraryAnswerBytes)) {
-            *stopped = HttpResponse::Failure::Other;
-            reply->abort();
-        }
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stop] {
+        bool known = false;
+        qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > kLimit) stop("the answer is too long");
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, stop] {
+        if (reply->bytesAvailable() > kLimit) stop("the answer is too long");
     });
     connect(reply, &QNetworkReply::finished, this, [reply, stopped, done = std::move(done)] {
         reply->deleteLater();
-        if (*stopped == HttpResponse::Failure::Unreachable)
-            return done(HttpResponse::unreachable("the time limit passed"));
-        if (*stopped == HttpResponse::Failure::Other) return done(HttpResponse::failed("the answer is too long"));
+        // An answer that never ends counts as one that never came.
+        if (!stopped->empty()) return done(HttpResponse::unreachable(*stopped));
         QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) return done(HttpResponse::answer(status.toInt(), reply->readAll().toStdString()));
         std::string why = reply->errorString().toStdString();

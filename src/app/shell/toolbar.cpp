@@ -10,8 +10,8 @@
 #include "app/shell/dropdown_menu.h"
 #include "app/shell/style.h"
 #include "app/shell/toolbar_layout.h"
-#include "editor/make_playable.h"
 #include "editor/languages.h"
+#include "editor/make_playable.h"
 #include "editor/toolbar_commands.h"
 #include "instrument/display_name.h"
 

@@ -174,7 +174,7 @@ public:
     EventPress press(int button, const NoteGroup& members, Tick tick, const Mode* mode,
                      const GroupButtons& eventButtons) {
         const WorkNote& first = notes_[static_cast<std::size_t>(members.front())];
-        EventPress p{.options = std::pmr::vector<PressButton>(arena_)};
+        EventPress p{.at = {}, .written = {}, .lockedFinger = {}, .options = std::pmr::vector<PressButton>(arena_)};
         p.at = attributes(button, mode);
         p.pitch = first.pitch;
         p.tick = tick;

@@ -25,6 +25,10 @@ KeyboardParts storedForm(const Keyboard& keyboard) {
 }
 
 Keyboard fromStoredForm(KeyboardParts parts) {
+    if (parts.fingers.empty()) throw JsonShapeError("fingers: expected at least one finger");
+    std::set<std::string_view> buttonIds;
+    for (const Button& b : parts.buttons)
+        if (!buttonIds.insert(b.id).second) throw JsonShapeError("buttons: the id \"" + b.id + "\" is used twice");
     std::set<std::string_view> ids;
     for (const Mode& m : parts.modes)
         if (!ids.insert(m.id).second) throw JsonShapeError("modes: the id \"" + m.id + "\" is used twice");

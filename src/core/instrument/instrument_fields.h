@@ -91,8 +91,9 @@ void fields(V& v, R& k) {
 }
 
 KeyboardParts storedForm(const Keyboard& keyboard);
-// Throws JsonShapeError when two modes share an id: projects and bar
-// switches name modes by id.
+// Throws JsonShapeError when two buttons or two modes share an id (notes
+// name buttons, and projects and bar switches name modes, by id) or when
+// there are no fingers to play with.
 Keyboard fromStoredForm(KeyboardParts parts);
 
 template <class V, RecordOf<Reed> R>

@@ -2,15 +2,19 @@
 
 #include "base/file_names.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 
@@ -29,12 +33,6 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
-    // Closes now, reporting the error that a late write may only show here.
-    int close() {
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
 
 private:
     int fd_;
@@ -47,26 +45,96 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t kSuffixLength = 12;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
 std::string randomSuffix() {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device device;
     std::uniform_int_distribution<std::size_t> pick(0, sizeof(kAlphabet) - 2);
     std::string suffix;
-    for (int i = 0; i < 12; ++i) suffix += kAlphabet[pick(device)];
+    for (std::size_t i = 0; i < kSuffixLength; ++i) suffix += kAlphabet[pick(device)];
     return suffix;
 }
 
-// Creates the temporary file; the umask applies to its permissions as it
-// would to a file created in place.
+// Our temporaries for a target NAME are named ".NAME.XXXXXXXXXXXX.tmp".
+std::string temporaryPath(const std::string& path) {
+    return folderOf(path) + "/." + fileNameOf(path) + "." + randomSuffix() + std::string(kTemporaryEnd);
+}
+
+bool isTemporaryOf(std::string_view entry, std::string_view name) {
+    const std::size_t length = 1 + name.size() + 1 + kSuffixLength + kTemporaryEnd.size();
+    if (entry.size() != length || entry[0] != '.' || entry.substr(1, name.size()) != name ||
+        entry[1 + name.size()] != '.' || !entry.ends_with(kTemporaryEnd))
+        return false;
+    std::string_view suffix = entry.substr(2 + name.size(), kSuffixLength);
+    return suffix.find_first_not_of(std::string_view(kAlphabet)) == std::string_view::npos;
+}
+
+// A save holds a lock on its temporary until the rename; the lock goes with
+// the process, so an unlocked temporary of ours belongs to a save that was
+// killed. Those of the target are removed before it is saved again.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string name = fileNameOf(path);
+    DIR* folder = ::opendir(folderOf(path).c_str());
+    if (!folder) return;
+    const int folderFd = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!isTemporaryOf(entry->d_name, name)) continue;
+        Descriptor fd(::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {
+        }, named{};
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save in progress
+        // Still the file that was checked, not one that took its name since.
+        if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
+            ::unlinkat(folderFd, entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+// A named temporary file, created exclusively and locked; the umask applies
+// to its permissions as it would to a file created in place.
 int createTemporary(const std::string& path, std::string& tempPath) {
-    std::string prefix = folderOf(path) + "/." + fileNameOf(path) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = prefix + randomSuffix() + ".tmp";
+        tempPath = temporaryPath(path);
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) ::flock(fd, LOCK_EX);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+// A file without a name in the folder, where the file system has them: a
+// save killed while writing it leaves nothing behind. Locked before it gets
+// a name. -1 where there are none.
+int createAnonymous(const std::string& path) {
+#ifdef O_TMPFILE
+    int fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+    return fd;
+#else
+    (void)path;
+    return -1;
+#endif
+}
+
+// Gives the anonymous file a temporary name beside the target. Returns 0 or
+// the error number.
+int nameAnonymous(int fd, const std::string& path, std::string& tempPath) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = temporaryPath(path);
+        // Through /proc needs no privilege; the direct form needs
+        // CAP_DAC_READ_SEARCH but no /proc.
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (errno == ENOENT || errno == EPERM)
+            if (::linkat(fd, "", AT_FDCWD, tempPath.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
 }
 
 // Returns 0 or the error number.
@@ -138,23 +206,40 @@ void writeFileAtomically(const std::string& linkPath, ByteView bytes) {
         if (::access(path.c_str(), W_OK) != 0) throw Error("write-failed", systemError(errno));
         if ((target.st_mode & 0222) == 0) throw Error("write-failed", systemError(EACCES));
     }
-    std::string tempPath;
-    Descriptor fd(createTemporary(path, tempPath));
-    if (fd.get() < 0) throw Error("write-failed", systemError(errno));
+    removeStaleTemporaries(path);
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) throw Error("write-failed", systemError(EISDIR));
 
-    auto abandon = [&](int error) {
+    // The bytes, flushed to the disk and with the target's permissions. 0 or
+    // the error number.
+    auto fill = [&](int fd) {
+        if (exists) ::fchmod(fd, existing.st_mode & 07777);
+        if (int error = writeAll(fd, bytes)) return error;
+        return ::fsync(fd) != 0 ? errno : 0;
+    };
+    // The temporary gets its name only when it is complete, just before the
+    // rename; without anonymous files it has one all along. Either stays
+    // open, and so locked, until the rename is done.
+    std::string tempPath;
+    Descriptor anonymous(createAnonymous(path));
+    std::optional<Descriptor> named;
+    if (anonymous.get() >= 0) {
+        if (int error = fill(anonymous.get())) throw Error("write-failed", systemError(error));
+    }
+    if (anonymous.get() < 0 || nameAnonymous(anonymous.get(), path, tempPath) != 0) {
+        named.emplace(createTemporary(path, tempPath));
+        if (named->get() < 0) throw Error("write-failed", systemError(errno));
+        if (int error = fill(named->get())) {
+            ::unlink(tempPath.c_str());
+            throw Error("write-failed", systemError(error));
+        }
+    }
+    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+        int error = errno;
         ::unlink(tempPath.c_str());
         throw Error("write-failed", systemError(error));
-    };
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) abandon(EISDIR);
-        ::fchmod(fd.get(), existing.st_mode & 07777);
     }
-    if (int error = writeAll(fd.get(), bytes)) abandon(error);
-    if (::fsync(fd.get()) != 0) abandon(errno);
-    if (fd.close() != 0) abandon(errno);
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) abandon(errno);
 
     // Make the rename itself durable; a failure here no longer endangers the file.
     Descriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -18,10 +18,13 @@ inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
 Bytes readWholeFile(const std::string& path);
 
 // Replaces the file with `bytes` atomically: the bytes go to a new temporary
-// file in the same folder (unpredictable name, created exclusively), are
-// flushed to the disk, and the temporary file is renamed over the target. A
-// failure at any step removes the temporary file and leaves the target as it
-// was. An existing target keeps its permissions, and one the user may not
+// file in the same folder, are flushed to the disk, and the temporary file is
+// renamed over the target. Where the file system allows, the temporary file
+// has no name while it is written and gets one (".NAME.XXXXXXXXXXXX.tmp",
+// unpredictable, created exclusively) just before the rename; elsewhere it
+// has that name from the start. A failure at any step removes the temporary
+// file and leaves the target as it was; one left by a killed save is removed
+// before the next save to the same target. An existing target keeps its permissions, and one the user may not
 // write to is left alone. A symbolic link is followed: the file it leads to
 // is replaced, and the link stays. Throws Error("write-failed", the system's
 // description).

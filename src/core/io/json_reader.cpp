@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace plivora {
 
@@ -28,6 +32,34 @@ simdjson::dom::array asArray(simdjson::dom::element e) {
     return array;
 }
 
+// No file we write repeats a key, and which of two a reader would take is
+// anyone's guess, so a repeated key makes the text invalid. The parser has
+// already bounded the depth. Returns the first key found twice.
+std::optional<std::string_view> repeatedKey(simdjson::dom::element e) {
+    if (e.is_array()) {
+        for (simdjson::dom::element item : asArray(e))
+            if (std::optional<std::string_view> key = repeatedKey(item)) return key;
+        return std::nullopt;
+    }
+    if (!e.is_object()) return std::nullopt;
+    simdjson::dom::object object = asObject(e);
+    std::vector<std::string_view> keys;
+    keys.reserve(object.size());
+    for (auto [key, value] : object) {
+        keys.push_back(key);
+        if (std::optional<std::string_view> inner = repeatedKey(value)) return inner;
+    }
+    // Small objects, the usual case, are compared pairwise.
+    if (keys.size() <= 16) {
+        for (auto at = keys.begin(); at != keys.end(); ++at)
+            if (std::find(keys.begin(), at, *at) != at) return *at;
+        return std::nullopt;
+    }
+    std::sort(keys.begin(), keys.end());
+    auto twice = std::adjacent_find(keys.begin(), keys.end());
+    return twice == keys.end() ? std::nullopt : std::optional<std::string_view>(*twice);
+}
+
 }  // namespace
 
 JsonDocument::JsonDocument(std::string_view text) : parser_(std::make_unique<simdjson::dom::parser>(kMaxJsonBytes)) {
@@ -39,6 +71,8 @@ JsonDocument::JsonDocument(std::string_view text) : parser_(std::make_unique<sim
     // The text is copied into a padded buffer: simdjson reads a little past the end.
     if (parser_->parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) invalid();
     if (tapeWords(*parser_) > kMaxJsonWords) invalid();
+    if (std::optional<std::string_view> key = repeatedKey(root))
+        throw JsonShapeError("the key \"" + std::string(*key) + "\" is given twice");
     root_ = root;
 }
 
@@ -56,10 +90,9 @@ std::size_t JsonValue::size() const {
 
 std::optional<JsonValue> JsonValue::find(std::string_view key) const {
     if (!isObject()) return std::nullopt;
-    std::optional<JsonValue> found;
     for (auto [name, value] : asObject(element_))
-        if (name == key) found = JsonValue(value, name);
-    return found;
+        if (name == key) return JsonValue(value, name);
+    return std::nullopt;
 }
 
 JsonValue JsonValue::field(std::string_view key) const {

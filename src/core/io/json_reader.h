@@ -18,7 +18,8 @@ class JsonValue;
 // UTF-8, a leading byte-order mark allowed: anything else throws
 // JsonShapeError("not valid JSON"), as do texts over kMaxJsonBytes, nestings
 // deeper than kMaxJsonDepth, more than kMaxJsonWords of parsed form, and
-// numbers that fit neither a 64-bit integer nor a finite double.
+// numbers that fit neither a 64-bit integer nor a finite double. A key given
+// twice in one object throws JsonShapeError("the key \"KEY\" is given twice").
 class JsonDocument {
 public:
     static constexpr int kMaxJsonDepth = 256;
@@ -56,7 +57,7 @@ public:
     // Elements of a list or members of an object, else 0.
     std::size_t size() const;
 
-    // The member of an object, the last one of a repeated name winning.
+    // The member of an object (keys are unique).
     std::optional<JsonValue> find(std::string_view key) const;
     JsonValue field(std::string_view key) const;
     // The member name when this value came from iterating an object.

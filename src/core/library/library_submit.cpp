@@ -53,6 +53,71 @@ std::string hostOf(std::string_view authority) {
     return lowered(authority.substr(0, authority.find(':')));
 }
 
+// A JSON number as the grammar writes it: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool wellFormedNumber(std::string_view n) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        std::size_t start = i;
+        while (i < n.size() && n[i] >= '0' && n[i] <= '9') ++i;
+        return i - start;
+    };
+    if (i < n.size() && n[i] == '-') ++i;
+    if (i < n.size() && n[i] == '0')
+        ++i;
+    else if (digits() == 0)
+        return false;
+    if (i < n.size() && n[i] == '.') {
+        ++i;
+        if (digits() == 0) return false;
+    }
+    if (i < n.size() && (n[i] == 'e' || n[i] == 'E')) {
+        ++i;
+        if (i < n.size() && (n[i] == '+' || n[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == n.size();
+}
+
+// The answer with every well-formed number that the parser cannot hold (more
+// than 64 bits, beyond a finite double) written as null. Such a number is
+// valid JSON, and must not turn an accepted upload into a failure.
+std::string unreadableNumbersAsNull(std::string_view text) {
+    simdjson::dom::parser parser;
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (inString) {
+            std::size_t length = c == '\\' && i + 1 < text.size() ? 2 : 1;
+            out += text.substr(i, length);
+            if (c == '"') inString = false;
+            i += length;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            std::size_t end = std::min(text.find_first_not_of("+-.0123456789eE", i), text.size());
+            std::string_view number = text.substr(i, end - i);
+            bool unreadable = wellFormedNumber(number) && parser.parse(number.data(), number.size()).error();
+            out += unreadable ? std::string_view("null") : number;
+            i = end;
+        } else {
+            inString = c == '"';
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::optional<JsonDocument> parsedAnswer(const std::string& body) {
+    if (body.size() > kMaxLibraryAnswerBytes) return std::nullopt;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            return std::optional<JsonDocument>(std::in_place, attempt == 0 ? body : unreadableNumbersAsNull(body));
+        } catch (const JsonShapeError&) {}
+    }
+    return std::nullopt;  // not JSON: an empty answer
+}
+
 }  // namespace
 
 std::variant<std::string, LibraryResult> librarySubmitUrl(const std::string& base) {
@@ -93,14 +158,7 @@ LibraryResult readLibraryAnswer(const HttpResponse& response) {
     if (response.failureKind == HttpResponse::Failure::Other)
         return failure(response.failure.empty() ? "failed" : response.failure);
     if (response.status >= 500) return failure("offline");
-    std::optional<JsonDocument> answer;
-    if (response.body.size() <= kMaxLibraryAnswerBytes) {
-        try {
-            answer.emplace(response.body);
-        } catch (const JsonShapeError&) {
-            answer.reset();  // not JSON: an empty answer
-        }
-    }
+    std::optional<JsonDocument> answer = parsedAnswer(response.body);
     std::optional<JsonValue> root;
     if (answer && answer->root().isObject()) root = answer->root();
     auto member = [&](std::string_view name) { return root ? root->find(name) : std::nullopt; };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -189,12 +190,15 @@ std::vector<DynamicMark> dynamicsFromEvents(std::vector<DynamicEvent> events) {
     std::stable_sort(events.begin(), events.end(),
                      [](const DynamicEvent& a, const DynamicEvent& b) { return a.tick < b.tick; });
     std::vector<DynamicMark> marks;
-    std::optional<std::size_t> open;
+    // The hairpin still open; an index, not an optional, which GCC 12 takes
+    // for read uninitialised.
+    constexpr std::size_t kNoneOpen = SIZE_MAX;
+    std::size_t open = kNoneOpen;
     std::array<bool, kMarkLevels.size()> markedAtTick{};
     std::optional<Tick> markedTick;
     auto close = [&](Tick tick) {
-        if (open) marks[*open].end = tick;
-        open.reset();
+        if (open != kNoneOpen) marks[open].end = tick;
+        open = kNoneOpen;
     };
     for (const DynamicEvent& e : events) {
         Tick tick = roundTick(e.tick);

@@ -18,8 +18,12 @@ constexpr const char* kInstrument = "instrument.json";
 constexpr const char* kProject = "project.json";
 constexpr int kFormatVersion = 1;
 
-[[noreturn]] void notProject(const char* detail) { throw Error("not-project", detail); }
-[[noreturn]] void invalidData() { notProject("project data is not valid JSON"); }
+[[noreturn]] void notProject(const std::string& detail) { throw Error("not-project", detail); }
+// The fixed texts say what kind of failure it is; the reason in brackets
+// says what to look at.
+[[noreturn]] void invalidData(const std::string& reason) {
+    notProject("project data is not valid JSON (" + reason + ")");
+}
 
 // What "manifest.json" holds: enough to tell an .accproj file and its age.
 struct ProjectManifest {
@@ -39,16 +43,16 @@ void checkManifest(std::string_view text) {
     std::optional<JsonDocument> manifest;
     try {
         manifest.emplace(text);
-    } catch (const JsonShapeError&) {
-        invalidData();
+    } catch (const JsonShapeError& e) {
+        invalidData(std::string(kManifest) + ": " + e.what());
     }
     JsonValue root = manifest->root();
-    if (!root.isObject()) invalidData();
+    if (!root.isObject()) invalidData(std::string(kManifest) + ": expected an object");
     std::optional<JsonValue> format = root.find("format");
     if (!format || !format->isString() || format->string("format") != "accproj") notProject("not an .accproj file");
     std::optional<JsonValue> version = root.find("formatVersion");
     if (version && !version->isNull()) {
-        if (!version->isNumber()) invalidData();
+        if (!version->isNumber()) invalidData(std::string(kManifest) + ": formatVersion: expected a number");
         if (version->real("formatVersion") > kFormatVersion)
             throw Error("too-new", "project was made by a newer editor");
     }
@@ -94,32 +98,34 @@ Bytes writeProject(const Project& project, std::time_t savedAt) {
 
 Project readProject(ByteView bytes) {
     Bytes manifest, instrument, data;
+    const char* entry = nullptr;  // the one being read
     try {
         ZipArchive archive(bytes);
         if (!archive.contains(kManifest) || !archive.contains(kInstrument) || !archive.contains(kProject))
             notProject("project files are missing");
-        manifest = archive.read(kManifest);
+        manifest = archive.read(entry = kManifest);
         checkManifest(asText(manifest));
-        instrument = archive.read(kInstrument);
-        data = archive.read(kProject);
+        instrument = archive.read(entry = kInstrument);
+        data = archive.read(entry = kProject);
     } catch (const Error& e) {
         if (e.code() != "bad-zip") throw;
-        notProject("file is not a zip container");
+        notProject("file is not a zip container (" + (entry ? std::string(entry) + ": " : "") + e.detail() + ")");
     }
 
     try {
         JsonDocument document(asText(data));
         Project project = projectFromJson(document.root());
-        if (!restoreSavedProject(project)) invalidData();
+        if (std::optional<std::string> failure = restoreSavedProject(project))
+            invalidData(std::string(kProject) + ": " + *failure);
         ResolvedInstrument resolved = resolveInstrument(asText(instrument));
         project.instrument = resolved.instrument;
         remapButtons(project, resolved);
         return project;
-    } catch (const JsonShapeError&) {
-        invalidData();
+    } catch (const JsonShapeError& e) {
+        invalidData(std::string(kProject) + ": " + e.what());
     } catch (const Error& e) {
         if (e.code() != "bad-instrument") throw;
-        invalidData();
+        invalidData(std::string(kInstrument) + ": " + e.detail());
     }
 }
 

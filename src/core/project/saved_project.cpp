@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "project/dynamics.h"
 
@@ -27,12 +28,12 @@ bool startAtZero(Shared<std::vector<T>>& list) {
     return true;
 }
 
-bool uniqueIds(const NoteList& notes) {
+std::optional<std::string> repeatedId(const NoteList& notes) {
     std::unordered_set<int> seen;
     seen.reserve(notes.size());
     for (const Note& note : notes)
-        if (!seen.insert(note.id).second) return false;
-    return true;
+        if (!seen.insert(note.id).second) return "two notes have the id " + std::to_string(note.id);
+    return std::nullopt;
 }
 
 // Earlier imports could leave a spike's fall after the next point, or two
@@ -60,11 +61,20 @@ bool restoreKeys(std::optional<std::vector<KeySignature>>& keys) {
 
 }  // namespace
 
-bool restoreSavedProject(Project& project) {
-    return uniqueIds(project.notes) && startAtZero(project.tempo) && startAtZero(project.timeSignatures) &&
-           restoreExpression(project.expression) && restoreKeys(project.keySignatures) &&
-           ascending(project.leftMode.get()) && ascending(project.registers->right) &&
-           ascending(project.registers->left);
+std::optional<std::string> restoreSavedProject(Project& project) {
+    if (std::optional<std::string> repeated = repeatedId(project.notes)) return repeated;
+    const std::pair<bool, const char*> checks[] = {
+        {startAtZero(project.tempo), "tempo is out of order"},
+        {startAtZero(project.timeSignatures), "timeSignatures is out of order"},
+        {restoreExpression(project.expression), "expression is out of range"},
+        {restoreKeys(project.keySignatures), "keySignatures is out of order"},
+        {ascending(project.leftMode.get()), "leftMode is out of order"},
+        {ascending(project.registers->right), "registers.right is out of order"},
+        {ascending(project.registers->left), "registers.left is out of order"},
+    };
+    for (const auto& [passed, failure] : checks)
+        if (!passed) return failure;
+    return std::nullopt;
 }
 
 }  // namespace plivora

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "project/project.h"
 
 namespace plivora {
@@ -12,7 +15,8 @@ namespace plivora {
 // its enharmonic twin or is left out. Anything no version wrote fails: two
 // notes with one id; tempo, metre, key, left-hand mode or register changes out
 // of tick order; a volume level outside 0.05–1.
-// Returns false on such a failure, and the project is then of no use.
-bool restoreSavedProject(Project& project);
+// Returns what failed ("two notes have the id 7"), and the project is then of
+// no use; nothing when the project is restored.
+std::optional<std::string> restoreSavedProject(Project& project);
 
 }  // namespace plivora

@@ -188,9 +188,11 @@ TEST(Editing, DerivedLabelsKeepTheLeftHandAsImported) {
 
     ProjectPtr edited = setFinger(imported, {melody}, 3);
     ASSERT_NE(edited, imported);
-    for (std::size_t i = 0; i < imported->notes.size(); ++i)
-        if (imported->notes[i].hand == Hand::L)
+    for (std::size_t i = 0; i < imported->notes.size(); ++i) {
+        if (imported->notes[i].hand == Hand::L) {
             EXPECT_EQ(edited->notes[i].assignment, imported->notes[i].assignment) << "note " << imported->notes[i].id;
+        }
+    }
 }
 
 // One contract for every operation: nothing to do gives back the very same

@@ -72,17 +72,6 @@ TEST(InstrumentFile, EveryFieldReadsBackAsSaved) {
     EXPECT_EQ(writeInstrument(back), writeInstrument(i));
 }
 
-TEST(InstrumentFile, ReadsAKeyGivenTwiceAsItsLastValue) {
-    JsonTree j = JsonTree::parse(writeInstrument(*builtInInstrument(kPianoAccordion)));
-    std::string text = j.dump();
-    // The same language twice in a name, the same button twice in a map.
-    text.replace(text.find("\"en\":"), 0, "\"en\":\"first\",");
-    std::string entry = "\"R-k 53\":{\"pitches\":[53]";
-    text.replace(text.find(entry), 0, "\"R-k 53\":{\"pitches\":[1],\"match\":\"exact\",\"role\":\"note\"},");
-    Instrument parsed = parseInstrument(text);
-    EXPECT_EQ(parsed, *builtInInstrument(kPianoAccordion));
-}
-
 TEST(ResolveInstrument, RecognisesBuiltInsByLayout) {
     auto c = builtInInstrument(kButtonAccordionC);
     Instrument renamed = *c;
@@ -167,6 +156,10 @@ TEST(ResolveInstrument, RejectsDamagedText) {
         replaced("\"velocity\":100", "\"velocity\":1.5"),
         replaced("\"button-accordion-b\"", "\"\xC3\""),
         replaced("\"kind\":\"chromatic\"", "\"kind\":null"),
+        // The same language twice in a name, the same button twice in a map.
+        replaced("\"en\":", "\"en\":\"first\",\"en\":"),
+        replaced("\"L-r 1-c 0\":{",
+                 "\"L-r 1-c 0\":{\"pitches\":[1],\"match\":\"exact\",\"role\":\"note\"},\"L-r 1-c 0\":{"),
         "[]",
         "null",
         without("rightHand"),
@@ -178,6 +171,10 @@ TEST(ResolveInstrument, RejectsDamagedText) {
         with([](JsonTree& j) { j["leftHand"]["modes"][0]["map"]["L-r 1-c 0"]["pitches"] = JsonTree::array({500}); }),
         with([](JsonTree& j) { j["leftHand"]["modes"][0]["map"]["L-r 1-c 0"]["role"] = "tuba"; }),
         with([](JsonTree& j) { j["leftHand"]["modes"][1]["id"] = j["leftHand"]["modes"][0]["id"]; }),
+        with([](JsonTree& j) { j["rightHand"]["buttons"][1]["id"] = j["rightHand"]["buttons"][0]["id"]; }),
+        with([](JsonTree& j) { j["leftHand"]["buttons"][7]["id"] = j["leftHand"]["buttons"][3]["id"]; }),
+        with([](JsonTree& j) { j["rightHand"]["fingers"] = JsonTree::array(); }),
+        with([](JsonTree& j) { j["leftHand"]["fingers"] = JsonTree::array(); }),
         with([](JsonTree& j) {
             j["rightHand"]["rowFingers"] = JsonTree::object({{"one", 4}});
         }),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +122,33 @@ TEST_F(FileIo, ALinkLeadsTheWriteAndAReadOnlyFileIsKept) {
               "write-failed: Too many levels of symbolic links");
     EXPECT_EQ(entries(), (std::vector<std::string>{"chain.pdf", "dangling.pdf", "later.pdf", "link.pdf", "locked.pdf",
                                                    "loop.pdf", "real.pdf"}));
+}
+
+TEST_F(FileIo, TemporariesOfAKilledSaveGoBeforeTheNextSave) {
+    std::string target = path("song.accproj");
+    writeFileAtomically(target, toBytes("old"));
+    auto make = [&](const char* name) { std::ofstream(path(name)) << "part"; };
+    make(".song.accproj.AbCdEf012345.tmp");  // a killed save's
+    make(".song.accproj.zzzzzzzzzzzz.tmp");  // a killed save's
+    // A save still running holds a lock on its own.
+    make(".song.accproj.RUNNING00000.tmp");
+    int running = ::open(path(".song.accproj.RUNNING00000.tmp").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(running, LOCK_EX), 0);
+    // Not ours, or not a file.
+    make(".song.accproj.short.tmp");
+    make(".song.accproj.AbCdEf01234-.tmp");
+    make(".other.accproj.AbCdEf012345.tmp");
+    make("song.accproj.AbCdEf012345.tmp");
+    fs::create_directory(path(".song.accproj.AFolder00000.tmp"));
+    fs::create_symlink("song.accproj", path(".song.accproj.ALink0000000.tmp"));
+
+    writeFileAtomically(target, toBytes("new"));
+    EXPECT_EQ(readWholeFile(target), toBytes("new"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{".other.accproj.AbCdEf012345.tmp", ".song.accproj.AFolder00000.tmp",
+                                                   ".song.accproj.ALink0000000.tmp", ".song.accproj.AbCdEf01234-.tmp",
+                                                   ".song.accproj.RUNNING00000.tmp", ".song.accproj.short.tmp",
+                                                   "song.accproj", "song.accproj.AbCdEf012345.tmp"}));
+    ::close(running);
 }
 
 TEST_F(FileIo, ReadFailuresCarryTheSystemsText) {

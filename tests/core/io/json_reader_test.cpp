@@ -7,11 +7,11 @@ namespace {
 
 TEST(JsonReader, ReadsValuesMembersAndEscapes) {
     std::string text =
-        R"( {"a": [1, -2.5, 1e3, true, false, null, "x\"\\\/\b\f\n\r\t\u00e9\ud834\udd1e"], "b": {}, "c": [], "a2": 9007199254740993, "big": 1e300, "u": 18446744073709551615, "dup": 1, "dup": 2} )";
+        R"( {"a": [1, -2.5, 1e3, true, false, null, "x\"\\\/\b\f\n\r\t\u00e9\ud834\udd1e"], "b": {}, "c": [], "a2": 9007199254740993, "big": 1e300, "u": 18446744073709551615} )";
     JsonDocument doc(text);
     JsonValue root = doc.root();
     ASSERT_TRUE(root.isObject());
-    EXPECT_EQ(root.size(), 8u);
+    EXPECT_EQ(root.size(), 6u);
     JsonValue a = root.field("a");
     ASSERT_EQ(a.size(), 7u);
     std::vector<JsonValue> items;
@@ -30,7 +30,6 @@ TEST(JsonReader, ReadsValuesMembersAndEscapes) {
     EXPECT_DOUBLE_EQ(root.field("big").real("n"), 1e300);
     EXPECT_THROW(root.field("big").integer("n"), JsonShapeError);  // whole, but out of range
     EXPECT_THROW(root.field("u").integer("n", 0, INT64_MAX), JsonShapeError);
-    EXPECT_EQ(root.field("dup").integer("n"), 2);  // the last one wins
     EXPECT_FALSE(root.find("zzz").has_value());
     EXPECT_THROW(root.field("zzz"), JsonShapeError);
     EXPECT_THROW(items[1].integer("n"), JsonShapeError);
@@ -48,7 +47,7 @@ TEST(JsonReader, ReadsValuesMembersAndEscapes) {
 
     std::vector<std::string> keys;
     for (JsonValue member : root) keys.push_back(std::string(member.key()));
-    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "c", "a2", "big", "u", "dup", "dup"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "c", "a2", "big", "u"}));
     EXPECT_EQ(JsonDocument("\xEF\xBB\xBF[1]").root().size(), 1u);
     // Values that are no containers have nothing to iterate.
     EXPECT_FALSE(items[0].begin() != items[0].end());
@@ -98,8 +97,29 @@ TEST(JsonReader, RejectsWhatIsNotStrictJson) {
             EXPECT_STREQ(e.what(), "not valid JSON") << text.substr(0, 20);
         }
     }
+    // A key given twice in one object, at any depth, in a small or a large object.
+    const std::pair<std::string, std::string> repeated[] = {
+        {R"({"ppq":960,"ppq":1})", "ppq"},
+        {R"([{"a":{"b":1,"c":[{"d":1,"d":1}]}}])", "d"},
+        {R"({"k0":0,"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"kA":10,"kB":11,"kC":12,"kD":13,"kE":14,"kF":15,"kG":16,"k3":3})",
+         "k3"},
+    };
+    for (const auto& [text, key] : repeated) {
+        try {
+            JsonDocument document(text);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const JsonShapeError& e) {
+            EXPECT_EQ(e.what(), "the key \"" + key + "\" is given twice") << text;
+        }
+    }
     std::string deepest = std::string(JsonDocument::kMaxJsonDepth, '[') + std::string(JsonDocument::kMaxJsonDepth, ']');
     EXPECT_NO_THROW(JsonDocument{deepest});
+    // A key may recur in other objects, and one text as a key and a value.
+    EXPECT_NO_THROW(JsonDocument{R"([{"a":{"a":"a"}},{"a":1},{"b":1,"c":{"b":1}}])"});
+    std::string wide = "{";
+    for (int i = 0; i < 100; ++i) wide += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    wide.back() = '}';
+    EXPECT_EQ(JsonDocument{wide}.root().size(), 100u);
 }
 
 TEST(JsonReader, BoundsWhatItHolds) {

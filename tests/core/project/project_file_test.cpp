@@ -241,9 +241,16 @@ TEST(ProjectFile, ReportsEveryKindOfBadFile) {
     JsonTree badPitch = JsonTree::parse(data);
     badPitch["notes"][0]["pitch"] = 128;
 
-    const std::string notZip = "not-project: file is not a zip container";
+    // The fixed texts, with the reason after them.
+    auto notZip = [](const std::string& reason) { return "not-project: file is not a zip container (" + reason + ")"; };
+    auto invalid = [](const std::string& reason) {
+        return "not-project: project data is not valid JSON (" + reason + ")";
+    };
     const std::string missing = "not-project: project files are missing";
-    const std::string invalid = "not-project: project data is not valid JSON";
+    std::string ppqTwice = data;
+    ppqTwice.replace(ppqTwice.find("\"ppq\":960"), 9, "\"ppq\":960,\"ppq\":1");
+    JsonTree badPpq = JsonTree::parse(data);
+    badPpq["ppq"] = 0;
     struct Case {
         const char* name;
         Bytes bytes;
@@ -251,8 +258,8 @@ TEST(ProjectFile, ReportsEveryKindOfBadFile) {
     };
     const Case cases[] = {
         {"good", good, ""},
-        {"a MIDI file", toBytes("MThd\0\0\0\6\0\0\0\1\0\x60"), notZip},
-        {"cut short", Bytes(good.begin(), good.end() - 30), notZip},
+        {"a MIDI file", toBytes("MThd\0\0\0\6\0\0\0\1\0\x60"), notZip("not a zip archive")},
+        {"cut short", Bytes(good.begin(), good.end() - 30), notZip("not a zip archive")},
         {"no instrument", archiveWith({}, {"manifest.json", "project.json"}), missing},
         {"no manifest", archiveWith({}, {"instrument.json", "project.json"}), missing},
         {"a player file", archiveWith({{"manifest.json", R"({"format":"accplay","formatVersion":1})"}}),
@@ -261,14 +268,26 @@ TEST(ProjectFile, ReportsEveryKindOfBadFile) {
         {"newer", archiveWith({{"manifest.json", R"({"format":"accproj","formatVersion":2})"}}),
          "too-new: project was made by a newer editor"},
         {"no version", archiveWith({{"manifest.json", R"({"format":"accproj"})"}}), ""},
-        {"manifest not JSON", archiveWith({{"manifest.json", "{format"}}), invalid},
-        {"truncated project.json", archiveWith({{"project.json", data.substr(0, data.size() / 2)}}), invalid},
-        {"project.json without notes", archiveWith({{"project.json", withoutNotes.dump()}}), invalid},
-        {"a hand that is no hand", archiveWith({{"project.json", badHand.dump()}}), invalid},
-        {"a pitch out of range", archiveWith({{"project.json", badPitch.dump()}}), invalid},
-        {"project.json is a list", archiveWith({{"project.json", "[]"}}), invalid},
-        {"instrument damaged", archiveWith({{"instrument.json", "{\"id\":1}"}}), invalid},
-        {"deeply nested", archiveWith({{"project.json", std::string(100000, '[')}}), invalid},
+        {"manifest not JSON", archiveWith({{"manifest.json", "{format"}}), invalid("manifest.json: not valid JSON")},
+        {"manifest a list", archiveWith({{"manifest.json", "[]"}}), invalid("manifest.json: expected an object")},
+        {"truncated project.json", archiveWith({{"project.json", data.substr(0, data.size() / 2)}}),
+         invalid("project.json: not valid JSON")},
+        {"project.json without notes", archiveWith({{"project.json", withoutNotes.dump()}}),
+         invalid("project.json: notes: expected a value")},
+        {"a hand that is no hand", archiveWith({{"project.json", badHand.dump()}}),
+         invalid("project.json: hand: expected a known name")},
+        {"a pitch out of range", archiveWith({{"project.json", badPitch.dump()}}),
+         invalid("project.json: pitch: expected a number in range")},
+        {"ppq out of range", archiveWith({{"project.json", badPpq.dump()}}),
+         invalid("project.json: ppq: expected a number in range")},
+        {"ppq given twice", archiveWith({{"project.json", ppqTwice}}),
+         invalid("project.json: the key \"ppq\" is given twice")},
+        {"project.json is a list", archiveWith({{"project.json", "[]"}}),
+         invalid("project.json: project: expected an object")},
+        {"instrument damaged", archiveWith({{"instrument.json", "{\"id\":1}"}}),
+         invalid("instrument.json: instrument is not valid: id: expected a text")},
+        {"deeply nested", archiveWith({{"project.json", std::string(100000, '[')}}),
+         invalid("project.json: not valid JSON")},
     };
     for (const Case& c : cases) EXPECT_EQ(failure(c.bytes), c.error) << c.name;
 }
@@ -286,6 +305,7 @@ TEST(ProjectFile, MendsWhatEarlierVersionsSavedAndRefusesBrokenProjects) {
         const char* name;
         std::function<void(JsonTree&)> damage;
         std::function<void(Project&)> mended;  // empty: the file is refused
+        const char* refusal = "";              // why, when it is
     };
     const Case cases[] = {
         {"tempo starting late",
@@ -333,46 +353,53 @@ TEST(ProjectFile, MendsWhatEarlierVersionsSavedAndRefusesBrokenProjects) {
          [](Project& p) {
              p.keySignatures = std::vector<KeySignature>{{0, -2}, {960, -3}};
          }},
-        {"two notes with one id", [](JsonTree& j) { j["notes"][2]["id"] = 1; }, {}},
+        {"two notes with one id", [](JsonTree& j) { j["notes"][2]["id"] = 1; }, {}, "two notes have the id 1"},
         {"tempo out of order",
          [](JsonTree& j) {
              j["tempo"] = JsonTree::array({obj({{"tick", 1920}, {"bpm", 97.5}}), obj({{"tick", 0}, {"bpm", 120}})});
          },
-         {}},
+         {},
+         "tempo is out of order"},
         {"metre out of order",
          [](JsonTree& j) {
              j["timeSignatures"] = JsonTree::array({obj({{"tick", 0}, {"num", 3}, {"den", 4}}),
                                                     obj({{"tick", 2880}, {"num", 6}, {"den", 8}}),
                                                     obj({{"tick", 960}, {"num", 2}, {"den", 4}})});
          },
-         {}},
+         {},
+         "timeSignatures is out of order"},
         {"keys out of order",
          [](JsonTree& j) {
              j["keySignatures"] =
                  JsonTree::array({obj({{"tick", 960}, {"fifths", 1}}), obj({{"tick", 0}, {"fifths", 2}})});
          },
-         {}},
+         {},
+         "keySignatures is out of order"},
         {"left-hand modes out of order",
          [](JsonTree& j) {
              j["leftMode"] =
                  JsonTree::array({obj({{"tick", 1920}, {"mode", "selective"}}), obj({{"tick", 0}, {"mode", "ready"}})});
          },
-         {}},
+         {},
+         "leftMode is out of order"},
         {"registers out of order",
          [](JsonTree& j) {
              j["registers"]["right"] = JsonTree::array(
                  {obj({{"tick", 960}, {"register", "master"}}), obj({{"tick", 0}, {"register", "clarinet"}})});
          },
-         {}},
-        {"volume above full", [](JsonTree& j) { j["expression"][1]["value"] = 1.5; }, {}},
-        {"volume of nothing", [](JsonTree& j) { j["expression"][0]["value"] = 0; }, {}},
+         {},
+         "registers.right is out of order"},
+        {"volume above full", [](JsonTree& j) { j["expression"][1]["value"] = 1.5; }, {}, "expression is out of range"},
+        {"volume of nothing", [](JsonTree& j) { j["expression"][0]["value"] = 0; }, {}, "expression is out of range"},
     };
     for (const Case& c : cases) {
         JsonTree damaged = JsonTree::parse(data);
         c.damage(damaged);
         Bytes bytes = archiveWith({{"project.json", damaged.dump()}});
         if (!c.mended) {
-            EXPECT_EQ(failure(bytes), "not-project: project data is not valid JSON") << c.name;
+            EXPECT_EQ(failure(bytes),
+                      "not-project: project data is not valid JSON (project.json: " + std::string(c.refusal) + ")")
+                << c.name;
             continue;
         }
         Project expected = richProject();
@@ -389,7 +416,7 @@ TEST(ProjectFile, RefusesAZipBombQuickly) {
                                   {"project.json", huge}});
     huge = {};
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(failure(bomb), "not-project: file is not a zip container");
+    EXPECT_EQ(failure(bomb), "not-project: file is not a zip container (project.json: entry is too large)");
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
 }
 
