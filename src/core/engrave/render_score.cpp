@@ -141,9 +141,11 @@ int drawBarlines(const Engraver& e) {
             e.s.setFill(e.pal.ink);
             drawChange(e, *change, bar, bx);
         }
+        // A change at the system's end is its courtesy: drawn before the final barline, not after one of its own.
+        if (e.system && bar.tick >= e.o.until) continue;
         e.s.setFill(e.pal.lines);
         drawBarRect(e, barlineLeft(e, bx), 0.18 * e.sp);
-        if (!e.system || (bar.tick < e.o.until && e.o.layout->everyBarNumber))
+        if (!e.system || e.o.layout->everyBarNumber)
             e.s.text({bx + 0.4 * e.sp, e.topLine(Hand::R) - 0.6 * e.sp}, std::to_string(barNumberOf(e.n, i)),
                      barNumberStyle(e), TextAlign::Left);
     }

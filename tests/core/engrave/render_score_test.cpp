@@ -220,6 +220,27 @@ TEST(RenderScore, EndsAPrintedSystemWithADoubleBarOnlyAtTheRealEnd) {
     }
 }
 
+TEST(RenderScore, ACourtesyKeyStandsBeforeTheSystemsFinalBarline) {
+    Notation n = notate(rightHand({{0, 4 * kQ, 60}, {3840, 4 * kQ, 64}}), {{0, 4, 4}}, {{0, 0}, {3840, 2}});
+    RecordingSurface s;
+    RenderOptions options;
+    options.palette = PaletteName::Print;
+    options.from = 0;
+    options.until = 3840;
+    options.layout =
+        SystemLayout{19, 5.5, 6, 3, [](double t) { return 400 + t * 0.2; }, [](double x) { return (x - 400) / 0.2; }};
+    renderScore(s, n, {200, 200, 2080, 500}, options);
+    const double finalX = 400 + 3840 * 0.2 - 2.1 * 19;
+    std::vector<Point> sharps = s.glyphs(glyph::kSharp);
+    ASSERT_EQ(sharps.size(), 4u);  // two sharps on both staves
+    for (const Point& p : sharps) EXPECT_LT(p.x + 0.9 * 19, finalX);
+    // One barline after the music: the final one, none of the key's own.
+    int barlines = 0;
+    for (const Drawn* d : s.of(Drawn::Kind::Rect))
+        if (d->rect.x > 400 && std::abs(d->rect.width - 0.18 * 19) < 1e-9) ++barlines;
+    EXPECT_EQ(barlines, 1);
+}
+
 TEST(RenderScore, ReportsHeadsAsHitBoxesAndColoursTheSelection) {
     Notation n = notate({event(7, Hand::R, 0, kQ, {67}), event(8, Hand::R, kQ, kQ, {69})});
     std::vector<HitBox> hits{{1, 1, 1, 1, 99}};
