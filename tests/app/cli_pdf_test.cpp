@@ -186,7 +186,7 @@ TEST_F(ConvertToPdf, GivesAValidPdfForHostileScores) {
     };
     std::vector<Case> cases = {
         {"no notes", notate({}), "Silence", 1, "Silence"},
-        {"a bar wider than the page", notate(rightHand(wide), {{0, 4, 4}, {3840, 32, 4}}), "Wide", 0, "Wide"},
+        {"a bar wider than the page", notate(rightHand(wide), {{0, 4, 4}, {3840, 32, 4}}), "Wide", 1, "Wide"},
         {"a thousand bars", notate(rightHand(thousand)), "Long", 0, "Long"},
         {"a title of 10,000 characters", notate(rightHand({{0, kQ, 60}})), std::string(10000, 'W'), 1, "WWWW"},
         {"a Cyrillic title", notate(rightHand({{0, kQ, 60}})), "Щедрик", 1, "Щедрик"},
