@@ -117,6 +117,7 @@ struct Slot {
     Tick tick = 0;
     Tick length = 0;  // its beat
     Beat beat = Beat::Bass;
+    AccompanyStyle style = AccompanyStyle::March;  // of its bar, never auto
 };
 
 AccompanyStyle styleFor(AccompanyStyle style, const TimeSignature& ts) {
@@ -134,8 +135,6 @@ void slotsOfBar(Tick start, Tick end, const TimeSignature& ts, int ppq, Accompan
         Beat kind = Beat::Chord;
         switch (style) {
             case AccompanyStyle::Waltz:
-                kind = index % 3 == 0 ? Beat::Bass : Beat::Chord;
-                break;
             case AccompanyStyle::Compound:
                 kind = index % 3 == 0 ? Beat::Bass : Beat::Chord;
                 break;
@@ -149,7 +148,7 @@ void slotsOfBar(Tick start, Tick end, const TimeSignature& ts, int ppq, Accompan
                 break;
         }
         if (style == AccompanyStyle::Bass && kind == Beat::Chord) continue;
-        out.push_back({t, std::min(beat, end - t), kind});
+        out.push_back({t, std::min(beat, end - t), kind, style});
     }
 }
 
@@ -157,14 +156,23 @@ void slotsOfBar(Tick start, Tick end, const TimeSignature& ts, int ppq, Accompan
 // Stradella basses are written.
 int bassPitch(int pitchClass) { return 40 + pitchClassOf(pitchClass - 40); }
 
-// The pitches the chord button sounds: each tone the lowest from G3 up.
-std::vector<int> chordPitches(Role role, int root) {
+// The pitches a chord button of the instrument's Stradella mode sounds; on
+// an instrument without one, each tone the lowest from G3 up.
+std::vector<int> chordPitches(const Keyboard& left, const std::string& mode, Role role, int root) {
+    if (std::optional<std::size_t> button = nearestToMiddle(left, mode, role, root))
+        if (const ButtonSound* sound = left.mode(mode)->soundAt(*button)) return sound->pitches;
     std::vector<int> out;
     for (const auto& [r, intervals] : kChordButtons)
         if (r == role)
             for (int interval : intervals) out.push_back(55 + pitchClassOf(root + interval - 55));
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::string stradellaMode(const Keyboard& left) {
+    for (const Mode& mode : left.modes())
+        if (mode.hasChordButtons()) return mode.id;
+    return {};
 }
 
 Tick pieceEnd(const Project& p) {
@@ -175,10 +183,8 @@ Tick pieceEnd(const Project& p) {
 }
 
 TimeSignature metreAt(const Project& p, Tick tick) {
-    TimeSignature ts{0, 4, 4};
-    for (const TimeSignature& t : p.timeSignatures.get())
-        if (t.tick <= tick) ts = t;
-    return ts;
+    std::ptrdiff_t i = lastAtOrBefore(p.timeSignatures.get(), tick);
+    return i >= 0 ? p.timeSignatures[static_cast<std::size_t>(i)] : TimeSignature{0, 4, 4};
 }
 
 }  // namespace
@@ -189,7 +195,8 @@ Accompaniment accompany(const ProjectPtr& project, const AccompanyOptions& optio
     Accompaniment result;
     result.project = project;
     const Project& p = *project;
-    const Tick end = std::min(options.to.value_or(pieceEnd(p)), pieceEnd(p));
+    const Tick pieceLength = pieceEnd(p);
+    const Tick end = std::min(options.to.value_or(pieceLength), pieceLength);
     const Tick from = std::max<Tick>(0, options.from);
 
     // The symbols in force over the range: the last label before it too.
@@ -234,7 +241,8 @@ Accompaniment accompany(const ProjectPtr& project, const AccompanyOptions& optio
                 at->beat = Beat::Bass;
             } else {
                 Tick length = at != slots.end() ? at->tick - s.tick : end - s.tick;
-                slots.insert(at, {s.tick, std::max<Tick>(1, length), Beat::Bass});
+                AccompanyStyle style = at != slots.begin() ? std::prev(at)->style : AccompanyStyle::March;
+                slots.insert(at, {s.tick, std::max<Tick>(1, length), Beat::Bass, style});
             }
         }
     // A slot cut short by a symbol that starts inside it.
@@ -248,6 +256,9 @@ Accompaniment accompany(const ProjectPtr& project, const AccompanyOptions& optio
         if (!isAccompaniment(n) || n.tick < from || n.tick >= end) notes.push_back(n);
     const std::size_t kept = notes.size();
     int nextId = nextNoteId(p);
+    static const Keyboard kNoKeyboard;
+    const Keyboard& left = p.instrument ? p.instrument->leftHand : kNoKeyboard;
+    const std::string mode = stradellaMode(left);
     SourceRef source;
     source.part = kAccompanimentSource;
     auto write = [&](Tick tick, Tick dur, int pitch) {
@@ -282,17 +293,16 @@ Accompaniment accompany(const ProjectPtr& project, const AccompanyOptions& optio
             bool fifth = options.alternate && !chord.bass && basses % 2 == 1;
             write(slot.tick, length, bassPitch(choice.bass + (fifth ? 7 : 0)));
             ++basses;
-            const bool ballad = styleFor(options.style, metreAt(p, slot.tick)) == AccompanyStyle::Ballad;
             // A ballad's chord comes on the next beat and holds to the next
             // symbol; with the bass when the symbol lasts only this beat.
-            if (ballad && choice.chordRole && basses == 1) {
+            if (slot.style == AccompanyStyle::Ballad && choice.chordRole && basses == 1) {
                 Tick chordAt = slot.tick + slot.length < next ? slot.tick + slot.length : slot.tick;
-                for (int pitch : chordPitches(*choice.chordRole, choice.chordRoot))
+                for (int pitch : chordPitches(left, mode, *choice.chordRole, choice.chordRoot))
                     write(chordAt, next - chordAt, pitch);
             }
-        } else if (choice.chordRole) {
-            if (styleFor(options.style, metreAt(p, slot.tick)) == AccompanyStyle::Ballad) continue;
-            for (int pitch : chordPitches(*choice.chordRole, choice.chordRoot)) write(slot.tick, length, pitch);
+        } else if (choice.chordRole && slot.style != AccompanyStyle::Ballad) {
+            for (int pitch : chordPitches(left, mode, *choice.chordRole, choice.chordRoot))
+                write(slot.tick, length, pitch);
         }
     }
     result.notes = static_cast<int>(notes.size() - kept);

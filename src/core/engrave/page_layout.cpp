@@ -126,11 +126,6 @@ std::vector<SpacingColumn> columnsFor(const Notation& n, const SpacingStyle& sty
     return columns;
 }
 
-double availableSpaces(const Notation& n, double space) {
-    double gutter = headerWidth(n, space) + kLeadInSpaces * space;
-    return (kPageWidth - 2 * kPageMargin - gutter) / space;
-}
-
 namespace {
 
 // A relative style's durations count from a 32nd up.
@@ -312,7 +307,6 @@ PagePlan planPages(const Notation& n, const ScoreHeader& header, const PrintSett
     plan.space = settings.layout == PrintLayout::Screen ? kPageSpace : pageSpaceFor(settings);
     const double space = plan.space;
     const SpacingStyle style = spacingStyle(settings.layout);
-    plan.gutter = headerWidth(n, space) + kLeadInSpaces * space;
     const double line = (kPageWidth - 2 * kPageMargin) / space;
     std::vector<System> systems = breakSystems(n, columnsFor(n, style), line, style);
     int page = 0;

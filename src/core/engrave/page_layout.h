@@ -72,9 +72,6 @@ struct System {
 // is set per system (breakSystems), by its shortest column.
 std::vector<SpacingColumn> columnsFor(const Notation& notation, const SpacingStyle& style = {});
 
-// The width for columns on a page, in spaces, after the widest header.
-double availableSpaces(const Notation& notation, double space = kPageSpace);
-
 // Whole bars in order, filling each system while its natural width fits in
 // `line` spaces less its header; a bar wider than that stands alone and is
 // compressed to it (the flex shrinks, the fixed room stays), and one whose
@@ -111,7 +108,6 @@ std::vector<std::string> printedLines(std::string_view text, std::size_t most);
 struct PagePlan {
     int pages = 1;
     double space = kPageSpace;  // pixels per staff space
-    double gutter = 0;          // the widest header and lead-in in pixels
     PrintLayout layout = PrintLayout::Engraved;
     std::vector<PlacedSystem> systems;
     std::vector<std::string> copyright;  // first page, top line first; two only when the systems leave room

@@ -76,9 +76,6 @@ namespace {
 
 double barlineLeft(const Engraver& e, double x) { return x - 0.09 * e.sp; }
 
-Tick tickOf(const Bar& bar) { return bar.tick; }
-Tick tickOf(Tick tick) { return tick; }
-
 void drawStaffLines(const Engraver& e, double from, double to) {
     e.s.setStroke(e.pal.lines);
     e.s.setLineWidth(std::max(1.0, 0.11 * e.sp));
@@ -152,8 +149,9 @@ int drawBarlines(const Engraver& e) {
     if (e.system) {
         double fx = e.systemEnd;
         e.s.setFill(e.pal.lines);
-        const bool atBarline = std::binary_search(bars.begin(), bars.end(), e.o.until,
-                                                  [](const auto& a, const auto& b) { return tickOf(a) < tickOf(b); });
+        auto next =
+            std::lower_bound(bars.begin(), bars.end(), e.o.until, [](const Bar& bar, Tick t) { return bar.tick < t; });
+        const bool atBarline = next != bars.end() && next->tick == e.o.until;
         if (!bars.empty() && e.o.until >= bars.back().end) {
             drawBarRect(e, fx - 0.6 * e.sp - 0.08 * e.sp, 0.16 * e.sp);
             drawBarRect(e, fx - 0.12 * e.sp - 0.25 * e.sp, 0.5 * e.sp);

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <utility>
 
+#include "base/text.h"
+
 namespace plivora {
 
 namespace {
@@ -356,8 +358,7 @@ struct SymbolParts {
 };
 
 std::optional<SymbolParts> partsOf(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    text = trimText(text);
     if (text.ends_with(".")) text.remove_suffix(1);
     if (text.empty() || text.size() > 40) return std::nullopt;
     SymbolParts parts;
