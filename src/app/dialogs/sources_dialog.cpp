@@ -76,6 +76,13 @@ SourcesDialog::SourcesDialog(EditorController& editor, QWidget* window)
     singleHint_ = muted(this);
     singleHint_->setWordWrap(true);
     content()->addWidget(singleHint_);
+    accompany_ = new QCheckBox(this);
+    accompany_->setObjectName("sourcesAccompany");
+    connect(accompany_, &QCheckBox::clicked, this, [this](bool on) {
+        choice_.accompany = on;
+        preview();
+    });
+    content()->addWidget(accompany_);
     none_ = muted(this);
     content()->addWidget(none_);
     summary_ = new QLabel(this);
@@ -169,6 +176,7 @@ void SourcesDialog::retranslate() {
                           editor_.text("sources.choice.L"), editor_.text("sources.choice.skip")});
     singleNoteChords_->setText(editor_.text("sources.singleNoteChords"));
     singleHint_->setText(editor_.text("sources.singleNoteChordsHint"));
+    accompany_->setText(editor_.text("sources.accompany"));
     none_->setText(editor_.text("sources.none"));
     cancel_->setText(editor_.text("cancel"));
     confirm_->setText(editor_.text(importing_ ? "sources.import" : "apply"));
@@ -191,6 +199,9 @@ void SourcesDialog::preview() {
         results_[i]->setText(QString::fromStdString(rows[i].result));
     }
     none_->setVisible(rows.empty());
+    // Offered while the chosen hands leave the left hand to the chord symbols.
+    accompany_->setVisible(offersAccompaniment(*shown));
+    accompany_->setChecked(choice_.accompany);
     {
         QSignalBlocker quiet(singleNoteChords_);
         singleNoteChords_->setChecked(singleNoteChordsOn(*shown));

@@ -42,6 +42,7 @@ private:
     QList<QLabel*> results_;
     QCheckBox* singleNoteChords_;
     QLabel* singleHint_;
+    QCheckBox* accompany_;
     QLabel* none_;
     QLabel* summary_;
     QPushButton* cancel_;

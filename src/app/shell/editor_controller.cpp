@@ -65,10 +65,12 @@ void EditorController::update(const std::function<void(EditorState&)>& change) {
 }
 
 EditorController::Seen EditorController::seenOf(const EditorState& s) {
-    return {s.project(), s.fileName,    s.filePath,
-            s.openCount, s.importing,   {s.pendingSources.has_value(), s.infoOpen, s.fingeringOpen, s.libraryOpen},
-            s.selection, s.registerBar, s.message,
-            s.prefs,     s.instrumentId};
+    return {s.project(),   s.fileName,
+            s.filePath,    s.openCount,
+            s.importing,   {s.pendingSources.has_value(), s.infoOpen, s.fingeringOpen, s.libraryOpen, s.accompanyOpen},
+            s.selection,   s.registerBar,
+            s.message,     s.prefs,
+            s.instrumentId};
 }
 
 void EditorController::changed() {

@@ -27,6 +27,7 @@
 
 #include <utility>
 
+#include "app/dialogs/accompany_dialog.h"
 #include "app/dialogs/fingering_dialog.h"
 #include "app/dialogs/library_dialog.h"
 #include "app/dialogs/license_dialog.h"
@@ -194,6 +195,7 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     });
     connect(infoDialog_, &ScoreInfoDialog::cancelled, this, [this] { editor_.update(cancelScoreInfo); });
     fingeringDialog_ = new FingeringDialog(editor_, root);
+    accompanyDialog_ = new AccompanyDialog(editor_, root);
     libraryAccount_ = new LibraryAccount(LibraryAccount::Store::Keychain, this);
     libraryDialog_ = new LibraryDialog(editor_, *new QtHttpClient(this), *libraryAccount_, root);
     connect(&editor_, &EditorController::dialogChanged, this, &MainWindow::showDialogs);
@@ -222,7 +224,8 @@ void MainWindow::open() {
 void MainWindow::openDroppedFile(const QString& path) {
     if (!platform_) return;
     const EditorState& state = editor_.state();
-    if (state.pendingSources || state.infoOpen || state.fingeringOpen || state.libraryOpen || state.importing) {
+    if (state.pendingSources || state.infoOpen || state.fingeringOpen || state.libraryOpen || state.accompanyOpen ||
+        state.importing) {
         // A dialog decides first; the file is refused, and the user is told.
         editor_.update([](EditorState& s) { s.report(MessageKind::Error, "dropRefused"); });
         return;
@@ -420,6 +423,7 @@ void MainWindow::retranslate() {
     if (infoDialog_->isVisible()) infoDialog_->retranslate();
     if (fingeringDialog_->isVisible()) fingeringDialog_->retranslate();
     if (libraryDialog_->isVisible()) libraryDialog_->retranslate();
+    if (accompanyDialog_->isVisible()) accompanyDialog_->retranslate();
     showProject();
 }
 
@@ -444,6 +448,7 @@ void MainWindow::showDialogs() {
     sync(infoDialog_, state.infoOpen && state.project(), [this] { infoDialog_->start(); });
     sync(fingeringDialog_, state.fingeringOpen && state.project(), [this] { fingeringDialog_->start(); });
     sync(libraryDialog_, state.libraryOpen && state.project(), [this] { libraryDialog_->start(); });
+    sync(accompanyDialog_, state.accompanyOpen && state.project(), [this] { accompanyDialog_->start(); });
 }
 
 void MainWindow::showProject() {

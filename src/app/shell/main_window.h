@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace plivora::app {
 
+class AccompanyDialog;
 class FingeringDialog;
 class LibraryAccount;
 class LibraryDialog;
@@ -111,6 +112,7 @@ private:
     SourcesDialog* sourcesDialog_ = nullptr;
     ScoreInfoDialog* infoDialog_ = nullptr;
     FingeringDialog* fingeringDialog_ = nullptr;
+    AccompanyDialog* accompanyDialog_ = nullptr;
     LibraryAccount* libraryAccount_ = nullptr;
     LibraryDialog* libraryDialog_ = nullptr;
     std::map<SaveKind, std::function<Bytes(const Project&)>> scoreExporters_;

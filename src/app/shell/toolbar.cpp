@@ -10,6 +10,7 @@
 #include "app/shell/dropdown_menu.h"
 #include "app/shell/style.h"
 #include "app/shell/toolbar_layout.h"
+#include "editor/accompany_command.h"
 #include "editor/languages.h"
 #include "editor/make_playable.h"
 #include "editor/toolbar_commands.h"
@@ -129,6 +130,8 @@ QWidget* Toolbar::buildEditing() {
     fingering_ = button("fingeringButton", row);
     connect(fingering_, &QPushButton::clicked, this,
             [this] { editor_.update([](EditorState& s) { s.fingeringOpen = s.project() != nullptr; }); });
+    accompany_ = button("accompanyButton", row);
+    connect(accompany_, &QPushButton::clicked, this, [this] { editor_.update(openAccompanyDialog); });
     info_ = button("infoButton", row);
     connect(info_, &QPushButton::clicked, this, [this] {
         editor_.update([](EditorState& s) {
@@ -240,6 +243,8 @@ void Toolbar::retranslate() {
     makePlayable_->setText(text("makePlayable"));
     staves_->setText(text("sources.button"));
     fingering_->setText(text("fingering.button"));
+    accompany_->setText(text("accompany.button"));
+    accompany_->setToolTip(text("accompany.hint"));
     info_->setText(text("info.button"));
     variantsHint_->setText(text("variantsHint"));
     const std::string& language = editor_.translator().language();
@@ -274,7 +279,7 @@ void Toolbar::showState() {
     const EditorState& state = editor_.state();
     const bool project = state.project() != nullptr;
     for (QWidget* w : std::initializer_list<QWidget*>{save_, saveAs_, exportMenu_, scoreMenu_, rearrange_,
-                                                      makePlayable_, fingering_, info_, chordNotes_})
+                                                      makePlayable_, fingering_, accompany_, info_, chordNotes_})
         w->setEnabled(project);
     undo_->setEnabled(state.history.canUndo());
     redo_->setEnabled(state.history.canRedo());

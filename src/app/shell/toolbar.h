@@ -61,6 +61,7 @@ private:
     QPushButton* makePlayable_ = nullptr;
     QPushButton* staves_ = nullptr;
     QPushButton* fingering_ = nullptr;
+    QPushButton* accompany_ = nullptr;
     QPushButton* info_ = nullptr;
     QComboBox* instrument_ = nullptr;
     DropdownMenu* variants_ = nullptr;

@@ -104,6 +104,29 @@ bool isAccompaniment(const Note& note) {
     return note.source.part && *note.source.part == kAccompanimentSource && !note.source.track;
 }
 
+std::optional<ChordSymbol> accompaniedSymbol(const std::string& label) {
+    std::optional<ChordSymbol> chord = parseChordSymbol(label);
+    if (chord && !chord->root) chord.reset();
+    return chord;
+}
+
+bool isLeadSheet(const Project& project) {
+    const auto& labels = project.labels.get();
+    bool symbols =
+        std::any_of(labels.begin(), labels.end(), [](const Label& l) { return accompaniedSymbol(l.text).has_value(); });
+    return symbols && std::none_of(project.notes.begin(), project.notes.end(), [](const Note& n) {
+               return n.hand == Hand::L && !n.isSkipped() && !isAccompaniment(n);
+           });
+}
+
+std::vector<Label> unaccompaniedLabels(const Project& project) {
+    std::vector<Label> left;
+    if (std::none_of(project.notes.begin(), project.notes.end(), isAccompaniment)) return left;
+    for (const Label& label : project.labels.get())
+        if (!accompaniedSymbol(label.text)) left.push_back(label);
+    return left;
+}
+
 namespace {
 
 struct Symbol {
@@ -206,8 +229,7 @@ Accompaniment accompany(const ProjectPtr& project, const AccompanyOptions& optio
     bool any = false;
     for (const Label& label : labels) {
         if (label.tick >= end) break;
-        std::optional<ChordSymbol> chord = parseChordSymbol(label.text);
-        if (chord && !chord->root) chord.reset();  // a role label over a single note names no root
+        std::optional<ChordSymbol> chord = accompaniedSymbol(label.text);
         if (label.tick >= from) {
             any = true;
             if (!chord) result.unreadable.push_back(label);

@@ -54,6 +54,18 @@ StradellaChoice stradellaChoice(const ChordSymbol& symbol);
 inline constexpr const char* kAccompanimentSource = "accompaniment";
 bool isAccompaniment(const Note& note);
 
+// The chord a label names for the accompaniment: none for a text that is no
+// chord symbol, and for a role label ("M", "7") over a single note.
+std::optional<ChordSymbol> accompaniedSymbol(const std::string& label);
+
+// A lead sheet: chord symbols over a piece whose left hand has nothing to
+// play but an accompaniment made from them.
+bool isLeadSheet(const Project& project);
+
+// The labels an accompaniment in the piece had to leave out, because they
+// name no chord it can read; none while the piece has no accompaniment.
+std::vector<Label> unaccompaniedLabels(const Project& project);
+
 struct Accompaniment {
     ProjectPtr project;             // the same pointer when nothing changed
     int notes = 0;                  // the notes written

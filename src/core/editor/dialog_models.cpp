@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/text.h"
+#include "edit/accompany.h"
 #include "edit/mark_operations.h"
 #include "instrument/display_name.h"
 #include "instrument/names.h"
@@ -105,6 +106,8 @@ PreviewSummary previewSummary(const EditorState& state, const Project& preview) 
                                     {{"errors", std::to_string(errors)}, {"warnings", std::to_string(warnings)}}),
             errors > 0};
 }
+
+bool offersAccompaniment(const Project& preview) { return isLeadSheet(preview); }
 
 std::vector<PreferenceRow> fingeringRows(const Project& project, const ResolvedFingering& values) {
     const bool chromatic = project.instrument && project.instrument->rightHand.kind() == KeyboardKind::Chromatic;

@@ -34,6 +34,9 @@ struct PreviewSummary {
     bool hasErrors = false;
 };
 PreviewSummary previewSummary(const EditorState& state, const Project& preview);
+// Whether the dialog offers "Accompany from the chord symbols": the preview
+// is a lead sheet, its left hand empty but for an accompaniment.
+bool offersAccompaniment(const Project& preview);
 
 // One preference of the fingering dialog: its values by name, the one
 // chosen, and whether the row is shown for this project.

@@ -83,6 +83,7 @@ public:
     bool fingeringOpen = false;
     bool infoOpen = false;
     bool libraryOpen = false;
+    bool accompanyOpen = false;
     std::optional<ExportKind> exportAfterInfo;
     int openCount = 0;
     std::map<std::string, InstrumentPtr> instruments;  // built once at start

@@ -2,7 +2,9 @@
 
 #include "arrange/arranger.h"
 #include "arrange/chord_labels.h"
+#include "edit/accompany.h"
 #include "edit/hand_operations.h"
+#include "editor/dialog_models.h"
 #include "editor/file_access.h"
 #include "editor/open_workflow.h"
 #include "editor/save_command.h"
@@ -85,7 +87,12 @@ ProjectPtr previewSources(const EditorState& state, const SourcesChoice& choice)
     ProjectPtr chosen = choicesApplied(state, choice);
     ProjectPtr applied = applySourceHands(chosen, choice.hands);
     // An import is not arranged yet: unchanged hands still need the arranger.
-    return applied == chosen ? arrange(chosen) : applied;
+    if (applied == chosen) applied = arrange(chosen);
+    // Labels and bracketed basses come from the file's own left hand, never
+    // from an accompaniment's alternating basses.
+    if (state.pendingSources->importing) applied = deriveChordLabels(applied);
+    if (choice.accompany && offersAccompaniment(*applied)) applied = accompany(applied, AccompanyOptions{}).project;
+    return applied;
 }
 
 void confirmSources(EditorState& state, const SourcesChoice& choice) {
@@ -95,7 +102,7 @@ void confirmSources(EditorState& state, const SourcesChoice& choice) {
     state.pendingSources.reset();
     if (pending.importing) {
         state.prefs.leftSystem = choice.leftSystem;
-        state.openProject(deriveChordLabels(arranged), pending.name, std::nullopt);
+        state.openProject(arranged, pending.name, std::nullopt);
     } else {
         state.applyEdit(arranged);
     }

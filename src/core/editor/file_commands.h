@@ -36,11 +36,13 @@ struct SourcesChoice {
     std::string instrumentId;                  // used when importing
     LeftSystem leftSystem = LeftSystem::Auto;  // used when importing
     std::optional<bool> singleNoteChords;
+    // A lead sheet's left hand written from its chord symbols, where offered.
+    bool accompany = true;
 };
 
 // The project the staves-and-hands dialog shows for a choice: the pending
 // project, when importing on the chosen instrument and left-hand system, with
-// the choice applied and arranged.
+// the choice applied and arranged, and a lead sheet accompanied when chosen.
 ProjectPtr previewSources(const EditorState& state, const SourcesChoice& choice);
 // Confirms the dialog: an import opens the previewed project, otherwise it
 // becomes the next edit. Either way the dialog closes.

@@ -4,6 +4,7 @@
 #include "arrange/chord_labels.h"
 #include "base/error.h"
 #include "base/file_names.h"
+#include "edit/accompany.h"
 #include "edit/hand_operations.h"
 #include "import/import_file.h"
 #include "import/lilypond/lilypond_source.h"
@@ -35,7 +36,13 @@ void finishImport(OpenedDocument& document, HandsChoice hands) {
         for (const Source& source : sources) automatic[source.key] = SourceHand::Auto;
         document.project = applySourceHands(document.project, automatic);
     } else {
-        document.project = arrange(document.project);
+        ProjectPtr arranged = arrange(document.project);
+        // A lead sheet: the dialog offers its left hand from the chord symbols.
+        if (hands == HandsChoice::Ask && isLeadSheet(*arranged)) {
+            document.needsHands = true;
+            return;
+        }
+        document.project = arranged;
     }
     document.project = deriveChordLabels(document.project);
     document.arranged = true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "edit/accompany.h"
+
 namespace plivora {
 
 std::vector<ShownIssue> shownIssues(const Project& project, const PlayerDocument& document,
@@ -19,6 +21,10 @@ std::vector<ShownIssue> shownIssues(const Project& project, const PlayerDocument
         }
         shown.push_back({issue.level, issue.code, issue.noteIds, tick});
     }
+
+    // A chord symbol the accompaniment could not read, at its bar.
+    for (const Label& label : unaccompaniedLabels(project))
+        shown.push_back({IssueLevel::Warning, "chord-symbol-unread", {}, label.tick});
 
     std::unordered_map<int, const PlayerEvent*> eventById;
     for (const PlayerEvent& e : document.score.events) eventById.emplace(e.id, &e);

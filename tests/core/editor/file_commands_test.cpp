@@ -47,7 +47,7 @@ TEST(FileCommands, OpenAScoreOfSeveralTracksThroughTheStavesDialog) {
     // Confirmed for the piano accordion and free bass, with the bass skipped.
     openFromDialog(e.state, e.platform, e.changed);
     e.platform.runPending();
-    SourcesChoice choice{{{"track:1", SourceHand::Skip}}, std::string(kPianoAccordion), LeftSystem::Free, false};
+    SourcesChoice choice{{{"track:1", SourceHand::Skip}}, std::string(kPianoAccordion), LeftSystem::Free, false, true};
     ProjectPtr preview = previewSources(e.state, choice);
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->instrument->id, "piano-accordion");
@@ -80,7 +80,7 @@ TEST(DialogModels, SourceRowsShowNotesRangesAndResults) {
     // Confirmed unchanged, the import is still arranged.
     ProjectPtr unchanged = previewSources(e.state, {{}, std::string(kButtonAccordionB), LeftSystem::Auto, {}});
     for (const Note& n : unchanged->notes) EXPECT_TRUE(n.assignment) << n.pitch;
-    SourcesChoice choice{{{"track:1", SourceHand::Skip}}, std::string(kButtonAccordionB), LeftSystem::Auto, {}};
+    SourcesChoice choice{{{"track:1", SourceHand::Skip}}, std::string(kButtonAccordionB), LeftSystem::Auto, {}, true};
     ProjectPtr preview = previewSources(e.state, choice);
     std::vector<SourceRow> rows = sourceRows(e.state, *preview, choice.hands);
     ASSERT_EQ(rows.size(), 2u);
