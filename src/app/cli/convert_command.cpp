@@ -38,6 +38,7 @@ struct ConvertOptions {
     std::optional<PrintLayout> layout;
     std::optional<double> staffSizeMm;
     bool fingers = false;
+    bool buttonRows = false;
     std::optional<AccompanyStyle> accompaniment;
 };
 
@@ -79,6 +80,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
             options.playable = true;
         } else if (arg == "--fingers") {
             options.fingers = true;
+        } else if (arg == "--buttons") {
+            options.buttonRows = true;
 
         } else if (!arg.empty() && arg.front() == '-' && arg != "-") {
             return "unknown option " + arg;
@@ -124,6 +127,7 @@ PrintSettings printSettings(const Project& project, const ConvertOptions& option
     if (options.layout) settings.layout = *options.layout;
     if (options.staffSizeMm) settings.staffSizeMm = *options.staffSizeMm;
     settings.fingers = settings.fingers || options.fingers;
+    settings.buttonRows = settings.buttonRows || options.buttonRows;
     return settings;
 }
 

@@ -65,11 +65,16 @@ void EditorController::update(const std::function<void(EditorState&)>& change) {
 }
 
 EditorController::Seen EditorController::seenOf(const EditorState& s) {
-    return {s.project(),   s.fileName,
-            s.filePath,    s.openCount,
-            s.importing,   {s.pendingSources.has_value(), s.infoOpen, s.fingeringOpen, s.libraryOpen, s.accompanyOpen},
-            s.selection,   s.registerBar,
-            s.message,     s.prefs,
+    return {s.project(),
+            s.fileName,
+            s.filePath,
+            s.openCount,
+            s.importing,
+            {s.pendingSources.has_value(), s.infoOpen, s.fingeringOpen, s.libraryOpen, s.accompanyOpen, s.printOpen},
+            s.selection,
+            s.registerBar,
+            s.message,
+            s.prefs,
             s.instrumentId};
 }
 

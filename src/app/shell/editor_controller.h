@@ -79,7 +79,7 @@ private:
         std::optional<std::string> filePath;
         int openCount = 0;
         std::optional<std::string> importing;
-        std::tuple<bool, bool, bool, bool, bool> dialogs;  // staves, score info, fingering, library, accompany
+        std::tuple<bool, bool, bool, bool, bool, bool> dialogs;  // staves, info, fingering, library, accompany, print
         std::set<int> selection;
         std::optional<RegisterBar> registerBar;
         std::optional<Message> message;

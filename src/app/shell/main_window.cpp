@@ -31,6 +31,7 @@
 #include "app/dialogs/fingering_dialog.h"
 #include "app/dialogs/library_dialog.h"
 #include "app/dialogs/license_dialog.h"
+#include "app/dialogs/print_settings_dialog.h"
 #include "app/dialogs/score_info_dialog.h"
 #include "app/dialogs/sources_dialog.h"
 #include "app/platform/known_authors_store.h"
@@ -196,6 +197,7 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     connect(infoDialog_, &ScoreInfoDialog::cancelled, this, [this] { editor_.update(cancelScoreInfo); });
     fingeringDialog_ = new FingeringDialog(editor_, root);
     accompanyDialog_ = new AccompanyDialog(editor_, root);
+    printDialog_ = new PrintSettingsDialog(editor_, root);
     libraryAccount_ = new LibraryAccount(LibraryAccount::Store::Keychain, this);
     libraryDialog_ = new LibraryDialog(editor_, *new QtHttpClient(this), *libraryAccount_, root);
     connect(&editor_, &EditorController::dialogChanged, this, &MainWindow::showDialogs);
@@ -225,7 +227,7 @@ void MainWindow::openDroppedFile(const QString& path) {
     if (!platform_) return;
     const EditorState& state = editor_.state();
     if (state.pendingSources || state.infoOpen || state.fingeringOpen || state.libraryOpen || state.accompanyOpen ||
-        state.importing) {
+        state.printOpen || state.importing) {
         // A dialog decides first; the file is refused, and the user is told.
         editor_.update([](EditorState& s) { s.report(MessageKind::Error, "dropRefused"); });
         return;
@@ -424,6 +426,7 @@ void MainWindow::retranslate() {
     if (fingeringDialog_->isVisible()) fingeringDialog_->retranslate();
     if (libraryDialog_->isVisible()) libraryDialog_->retranslate();
     if (accompanyDialog_->isVisible()) accompanyDialog_->retranslate();
+    if (printDialog_->isVisible()) printDialog_->retranslate();
     showProject();
 }
 
@@ -449,6 +452,7 @@ void MainWindow::showDialogs() {
     sync(fingeringDialog_, state.fingeringOpen && state.project(), [this] { fingeringDialog_->start(); });
     sync(libraryDialog_, state.libraryOpen && state.project(), [this] { libraryDialog_->start(); });
     sync(accompanyDialog_, state.accompanyOpen && state.project(), [this] { accompanyDialog_->start(); });
+    sync(printDialog_, state.printOpen && state.project(), [this] { printDialog_->start(); });
 }
 
 void MainWindow::showProject() {

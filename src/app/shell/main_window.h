@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace plivora::app {
 
 class AccompanyDialog;
+class PrintSettingsDialog;
 class FingeringDialog;
 class LibraryAccount;
 class LibraryDialog;
@@ -113,6 +114,7 @@ private:
     ScoreInfoDialog* infoDialog_ = nullptr;
     FingeringDialog* fingeringDialog_ = nullptr;
     AccompanyDialog* accompanyDialog_ = nullptr;
+    PrintSettingsDialog* printDialog_ = nullptr;
     LibraryAccount* libraryAccount_ = nullptr;
     LibraryDialog* libraryDialog_ = nullptr;
     std::map<SaveKind, std::function<Bytes(const Project&)>> scoreExporters_;

@@ -30,7 +30,7 @@ QFrame#dialogBox { background: %4; border: 1px solid %5; border-radius: 12px; }
 QLabel#dialogHeading { font-size: 16px; }
 QScrollArea#dialogScroll, QWidget#dialogBody { background: transparent; }
 QLabel[fieldLabel="true"] { font-size: 12px; color: %8; }
-QLineEdit { background: %6; border: 1px solid %5; border-radius: 7px; padding: 0 8px; color: %1; min-height: 30px; }
+QLineEdit, QAbstractSpinBox { background: %6; border: 1px solid %5; border-radius: 7px; padding: 0 8px; color: %1; min-height: 30px; }
 QLineEdit[dialogField="true"] { min-height: 32px; max-height: 32px; font-size: 14px; }
 QLineEdit[invalid="true"] { border-color: %7; }
 QLabel[error="true"] { color: %7; }

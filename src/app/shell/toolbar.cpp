@@ -13,6 +13,7 @@
 #include "editor/accompany_command.h"
 #include "editor/languages.h"
 #include "editor/make_playable.h"
+#include "editor/print_settings_command.h"
 #include "editor/toolbar_commands.h"
 #include "instrument/display_name.h"
 
@@ -102,6 +103,7 @@ QWidget* Toolbar::buildFiles() {
     exportMusicXml_ =
         scoreMenu_->addCommand("exportMusicXml", [this] { emit exportScoreRequested(SaveKind::MusicXml); });
     exportPdf_ = scoreMenu_->addCommand("exportPdf", [this] { emit exportScoreRequested(SaveKind::Pdf); });
+    printSettings_ = scoreMenu_->addCommand("printSettings", [this] { editor_.update(openPrintSettings); });
     row->addWidget(scoreMenu_);
     return box;
 }
@@ -237,6 +239,7 @@ void Toolbar::retranslate() {
     scoreMenu_->setText(text("exportScore"));
     exportMusicXml_->setText("MusicXML");
     exportPdf_->setText("PDF");
+    printSettings_->setText(text("print.button"));
     undo_->setToolTip(text("undo"));
     redo_->setToolTip(text("redo"));
     rearrange_->setText(text("rearrange"));

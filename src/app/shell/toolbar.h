@@ -55,6 +55,7 @@ private:
     DropdownMenu* scoreMenu_ = nullptr;
     QPushButton* exportMusicXml_ = nullptr;
     QPushButton* exportPdf_ = nullptr;
+    QPushButton* printSettings_ = nullptr;
     QPushButton* undo_ = nullptr;
     QPushButton* redo_ = nullptr;
     QPushButton* rearrange_ = nullptr;

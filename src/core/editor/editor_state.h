@@ -84,6 +84,7 @@ public:
     bool infoOpen = false;
     bool libraryOpen = false;
     bool accompanyOpen = false;
+    bool printOpen = false;
     std::optional<ExportKind> exportAfterInfo;
     int openCount = 0;
     std::map<std::string, InstrumentPtr> instruments;  // built once at start

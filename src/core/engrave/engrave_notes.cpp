@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engrave/engraver.h"
@@ -222,15 +223,19 @@ bool tiedFrom(const NoteSegment* before, const NoteHead& head) {
 
 // The fingers of a segment's struck heads, stacked in the order of the heads:
 // over the right hand's notes and under the left hand's, beyond the heads and
-// beyond a stem or beam on that side.
+// beyond a stem or beam on that side. Button rows, circled, stack beyond the
+// fingers in the same order.
 void drawFingers(const Engraver& e, const Placed& p, const NoteSegment* before, double stemEnd) {
     const NoteSegment& seg = *p.seg;
-    std::vector<int> digits;  // bottom head first
+    const SystemLayout& layout = *e.o.layout;
+    std::vector<int> digits, rows;  // bottom head first
     for (const NoteHead& head : seg.heads) {
-        std::optional<int> finger = e.n.events[head.event].finger;
-        if (finger && *finger >= 0 && *finger <= 9 && !tiedFrom(before, head)) digits.push_back(*finger);
+        if (tiedFrom(before, head)) continue;
+        const NotationEvent& event = e.n.events[head.event];
+        if (layout.fingers && event.finger && *event.finger >= 0 && *event.finger <= 9) digits.push_back(*event.finger);
+        if (layout.buttonRows && event.row && *event.row >= 0 && *event.row <= 9) rows.push_back(*event.row);
     }
-    if (digits.empty()) return;
+    if (digits.empty() && rows.empty()) return;
     const bool above = seg.hand == Hand::R;
     const double step = 1.25 * e.sp;  // one digit's height with its air
     double edge =
@@ -239,6 +244,11 @@ void drawFingers(const Engraver& e, const Placed& p, const NoteSegment* before, 
         edge = above ? std::min(edge, stemEnd - 0.5 * e.sp) : std::max(edge, stemEnd + 0.5 * e.sp);
     // Never inside the staff: a digit there would hide a line.
     edge = above ? std::min(edge, e.topLine(seg.hand) - 0.5 * e.sp) : std::max(edge, e.bottom(seg.hand) + 0.5 * e.sp);
+    // The middle of the slot `k` away from the notes.
+    auto slotMiddle = [&](std::size_t k) {
+        double offset = (static_cast<double>(k) + 0.5) * step;
+        return above ? edge - offset : edge + offset;
+    };
     e.s.setAlpha(p.alpha);
     e.s.setFill(e.pal.ink);
     const TextStyle style{FontRole::Music, 4 * e.sp * 0.85, 400};
@@ -250,6 +260,15 @@ void drawFingers(const Engraver& e, const Placed& p, const NoteSegment* before, 
                                 : edge + (static_cast<double>(fromNotes) + 1) * step - 0.25 * e.sp;
         e.s.text({p.centre, baseline}, glyph::text(glyph::kFingeringZero + static_cast<char32_t>(digits[k])), style,
                  TextAlign::Centre);
+    }
+    const TextStyle rowStyle{FontRole::Serif, 0.95 * e.sp, 400};
+    e.s.setStroke(e.pal.ink);
+    e.s.setLineWidth(std::max(0.7, 0.08 * e.sp));
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        std::size_t fromNotes = count + (above ? k : rows.size() - 1 - k);
+        double middle = slotMiddle(fromNotes);
+        e.s.strokeCircle({p.centre, middle}, 0.55 * e.sp);
+        e.s.text({p.centre, middle + 0.33 * e.sp}, std::to_string(rows[k]), rowStyle, TextAlign::Centre);
     }
 }
 
@@ -284,7 +303,7 @@ void drawGroup(const Engraver& e, const std::vector<const NoteSegment*>& segs, c
         }
     }
     if (beamed) drawBeams(e, placed, stemUp, beamY);
-    if (e.system && e.o.layout->fingers) {
+    if (e.system && (e.o.layout->fingers || e.o.layout->buttonRows)) {
         for (std::size_t i = 0; i < placed.size(); ++i) {
             auto at = std::find(segs.begin(), segs.end(), placed[i].seg);
             const NoteSegment* previous = at == segs.begin() ? before : *std::prev(at);

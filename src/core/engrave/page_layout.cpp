@@ -373,6 +373,7 @@ RenderOptions printedSystemOptions(const PagePlan& plan, const PlacedSystem& pla
     layout.timeSignature = placed.system.timeSignature;
     layout.everyBarNumber = !layout.engraved || settings.barNumbers == BarNumbering::EveryBar;
     layout.fingers = settings.fingers;
+    layout.buttonRows = settings.buttonRows;
     options.layout = std::move(layout);
     return options;
 }

@@ -48,7 +48,8 @@ struct SystemLayout {
     double header = 0;  // spaces
     bool timeSignature = true;
     bool everyBarNumber = true;
-    bool fingers = false;  // finger numbers over the right hand's notes, under the left hand's
+    bool fingers = false;     // finger numbers over the right hand's notes, under the left hand's
+    bool buttonRows = false;  // the rows of the right hand's buttons, circled, beyond the fingers
 };
 
 // Heads being dragged, drawn where they would land.

@@ -89,7 +89,7 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
         NotationInput& in = inputs[k];
         const Tick dur = std::max<Tick>(1, in.dur);
         const std::size_t index = n.events.size();
-        n.events.push_back({in.id, in.hand, in.tick, in.tick + dur, in.finger,
+        n.events.push_back({in.id, in.hand, in.tick, in.tick + dur, in.finger, in.row,
                             in.pitches.size() == 1 ? in.alter : std::nullopt, std::move(in.articulations)});
         weighted.add(in.pitches, dur);
         if (in.pitches.empty()) continue;

@@ -15,6 +15,7 @@ struct NotationInput {
     Tick dur = 1;
     std::vector<int> pitches;  // the pitches written on the staff
     std::optional<int> finger;
+    std::optional<int> row;  // the button's row, where the score may print it
     std::optional<int> alter;
     std::vector<Articulation> articulations;
 };

@@ -39,6 +39,7 @@ struct NotationEvent {
     Tick tick = 0;
     Tick end = 0;  // tick + duration, not quantised
     std::optional<int> finger;
+    std::optional<int> row;    // the button's row on a button accordion's right hand
     std::optional<int> alter;  // the chosen written alteration, kept only for a one-pitch event
     std::vector<Articulation> articulations;
 };

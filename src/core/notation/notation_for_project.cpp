@@ -133,6 +133,9 @@ Notation notationForProject(const Project& project) {
     events.reserve(project.notes.size());
     std::vector<ChordPress> presses;
     NotationExtras extras;
+    const Keyboard* rightRows = project.instrument && project.instrument->rightHand.kind() == KeyboardKind::Chromatic
+                                    ? &project.instrument->rightHand
+                                    : nullptr;
     for (const Note& note : project.notes) {
         if (note.isSkipped()) continue;
         if (note.ghost) {
@@ -146,7 +149,12 @@ Notation notationForProject(const Project& project) {
         in.tick = note.tick;
         in.dur = note.dur;
         in.articulations = note.articulations;
-        if (note.assignment) in.finger = note.assignment->finger;
+        if (note.assignment) {
+            in.finger = note.assignment->finger;
+            // Rows mean something to the player of a button keyboard only.
+            if (in.hand == Hand::R && rightRows)
+                if (const Button* button = rightRows->button(note.assignment->button)) in.row = button->row;
+        }
         if (const ButtonSound* sound = chords.chordSound(note, in.hand)) {
             in.pitches = chords.staffPitches(note, *sound);
             if (project.chordNotes == ChordNotes::Single) presses.push_back({note.tick, sound->role});

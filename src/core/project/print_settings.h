@@ -23,6 +23,7 @@ struct PrintSettings {
     PrintLayout layout = PrintLayout::Engraved;
     double staffSizeMm = kDefaultStaffSizeMm;  // the height of one five-line staff
     bool fingers = false;                      // finger numbers over and under the notes
+    bool buttonRows = false;                   // the right hand's button rows, on button accordions
     BarNumbering barNumbers = BarNumbering::EachSystem;
 
     // 19 pixels a space on a 300-dpi page.

@@ -126,6 +126,7 @@ void fields(V& v, R& p) {
     v.defaulted("layout", p.layout);
     v.defaulted("staffSizeMm", p.staffSizeMm, {.positive = true});
     v.defaulted("fingers", p.fingers);
+    v.defaulted("buttonRows", p.buttonRows);
     v.defaulted("barNumbers", p.barNumbers);
 }
 

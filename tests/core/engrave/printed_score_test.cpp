@@ -6,8 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "arrange/arranger.h"
 #include "core/notation/notation_fixture.h"
 #include "engrave/page_layout.h"
+#include "notation/notation_for_project.h"
 #include "support/recording_surface.h"
 
 namespace plivora {
@@ -256,6 +258,83 @@ TEST(PrintedScore, FingersStandOverTheRightHandAndUnderTheLeftStackedLikeTheirNo
         EXPECT_LT(digit(3)[0].y, digit(1)[0].y);
         EXPECT_LT(digit(1)[0].y, rightTop);
         EXPECT_GT(digit(4)[0].y, leftBottom);
+    }
+}
+
+TEST(PrintedScore, ButtonRowsAreCircledBeyondTheFingersOnButtonAccordionsOnly) {
+    auto piece = [](std::string_view instrument) {
+        auto p = std::make_shared<Project>();
+        p->instrument = builtInInstrument(instrument);
+        p->tempo = std::vector<TempoPoint>{{0, 100}};
+        p->timeSignatures = std::vector<TimeSignature>{{0, 4, 4}};
+        std::vector<Note> notes;
+        for (int i = 0; i < 4; ++i) {
+            Note n;
+            n.id = i + 1;
+            n.tick = i * kQ;
+            n.dur = kQ;
+            n.pitch = 72 + 2 * i;
+            n.hand = Hand::R;
+            notes.push_back(n);
+        }
+        Note bass;
+        bass.id = 9;
+        bass.dur = 4 * kQ;
+        bass.pitch = 48;
+        bass.hand = Hand::L;
+        notes.push_back(bass);
+        p->notes = NoteList(std::move(notes));
+        return notationForProject(*arrange(p));
+    };
+    struct Case {
+        std::string_view instrument;
+        bool rows;
+    };
+    for (const Case& c : {Case{kButtonAccordionB, true}, Case{kPianoAccordion, false}}) {
+        Notation n = piece(c.instrument);
+        PrintSettings settings;
+        settings.fingers = true;
+        settings.buttonRows = true;
+        Printed printed = print(n, settings);
+        ASSERT_EQ(printed.systems.size(), 1u);
+        const RecordingSurface& s = printed.systems[0].surface;
+        std::vector<const Drawn*> circles;  // of the rows' size: register marks are circles too
+        for (const Drawn* d : s.of(Drawn::Kind::Circle))
+            if (std::abs(d->radius - 0.55 * printed.plan.space) < 1e-6) circles.push_back(d);
+        int rowsWritten = 0;
+        std::vector<const NotationEvent*> right;  // in time order, as the rings are drawn
+        for (const NotationEvent& event : n.events) {
+            rowsWritten += event.row.has_value();
+            if (event.hand == Hand::L) {
+                EXPECT_FALSE(event.row) << "the Stradella side keeps its letters";
+            } else {
+                right.push_back(&event);
+            }
+        }
+        if (!c.rows) {
+            EXPECT_EQ(rowsWritten, 0) << c.instrument;
+            EXPECT_TRUE(circles.empty()) << c.instrument;
+            continue;
+        }
+        EXPECT_EQ(rowsWritten, 4);
+        ASSERT_EQ(circles.size(), 4u);
+        ASSERT_EQ(right.size(), 4u);
+        // Each ring over its note's finger, with the row's number inside.
+        for (std::size_t i = 0; i < 4; ++i) {
+            const NotationEvent& event = *right[i];
+            double ring = circles[i]->points.front().y;
+            bool fingerBelow = false;
+            for (int d = 0; d <= 9; ++d)
+                for (const Point& at : s.glyphs(glyph::kFingeringZero + static_cast<char32_t>(d)))
+                    if (std::abs(at.x - circles[i]->points.front().x) < 0.5 * printed.plan.space && at.y > ring)
+                        fingerBelow = true;
+            EXPECT_TRUE(fingerBelow) << i;
+            bool numbered = false;
+            for (const Drawn* text : s.of(Drawn::Kind::Text))
+                numbered = numbered || (text->text == std::to_string(*event.row) &&
+                                        std::abs(text->points.front().y - ring) < printed.plan.space);
+            EXPECT_TRUE(numbered) << i;
+        }
     }
 }
 

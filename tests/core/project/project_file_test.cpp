@@ -103,6 +103,7 @@ Project richProject() {
         std::map<std::string, ArrangementSnapshot>{{"piano-accordion", snapshot}});
     p.variants = std::vector<std::string>{"piano-accordion"};
     p.chordNotes = ChordNotes::Single;
+    p.print = PrintSettings{PrintLayout::Screen, 5.5, true, true, BarNumbering::EveryBar};
     return p;
 }
 
@@ -177,12 +178,12 @@ TEST(ProjectFile, HoldsThreeCompactEntriesInOrder) {
     JsonTree j = JsonTree::parse(text);
     // Compact, shortest numbers: written again from its values, it is the same text.
     EXPECT_EQ(j.dump(), text);
-    EXPECT_EQ(keysOf(j), (std::vector<std::string>{"format",    "formatVersion",  "meta",          "ppq",
-                                                   "tempo",     "timeSignatures", "keySignatures", "expression",
-                                                   "leftMode",  "leftSystem",     "sources",       "sourceHands",
-                                                   "registers", "notes",          "bellows",       "labels",
-                                                   "slurs",     "dynamics",       "issues",        "singleNoteChords",
-                                                   "fingering", "arrangements",   "variants",      "chordNotes"}));
+    EXPECT_EQ(keysOf(j), (std::vector<std::string>{
+                             "format",         "formatVersion", "meta",       "ppq",        "tempo",
+                             "timeSignatures", "keySignatures", "expression", "leftMode",   "leftSystem",
+                             "sources",        "sourceHands",   "registers",  "notes",      "bellows",
+                             "labels",         "slurs",         "dynamics",   "issues",     "singleNoteChords",
+                             "fingering",      "arrangements",  "variants",   "chordNotes", "print"}));
     EXPECT_EQ(j["tempo"][1].dump(), "{\"tick\":1920,\"bpm\":97.5}");
     EXPECT_EQ(j["notes"][0].dump(),
               "{\"id\":1,\"tick\":0,\"dur\":480,\"pitch\":60,\"source\":{\"track\":0,\"channel\":0},\"fingering\":2,"
