@@ -314,8 +314,9 @@ PagePlan planPages(const Notation& n, const ScoreHeader& header, const PrintSett
     bool pageEmpty = true;
     for (std::size_t i = 0; i < systems.size(); ++i) {
         PlacedSystem placed;
-        placed.extents = verticalExtents(n, {systems[i].from, systems[i].to},
-                                         style.relative ? kEngravedPageMinimums : kPageMinimums);
+        placed.extents =
+            verticalExtents(n, {systems[i].from, systems[i].to}, style.relative ? kEngravedPageMinimums : kPageMinimums,
+                            {settings.fingers, settings.buttonRows});
         placed.height = totalHeight(placed.extents) * space;
         // A system taller than a page still gets a page of its own rather than none.
         if (cursor + placed.height > kPageHeight - kPageMargin && !pageEmpty) {

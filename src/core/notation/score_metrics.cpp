@@ -17,6 +17,9 @@ constexpr double kDynamicsBand = 2.6;
 constexpr double kDynamicsAboveLeft = 1.0;
 constexpr double kBellowsRoom = 3.4;
 constexpr double kRegisterRoom = 4.6;
+// One stacked finger or ring, in staff steps, and the air before the first.
+constexpr double kStackedSteps = 2.5;
+constexpr int kStackedAir = 2;
 
 bool inRange(Tick tick, TickRange range) { return range.from <= tick && tick < range.to; }
 
@@ -35,7 +38,7 @@ auto firstAtOrAfter(const List& list, Tick tick) {
     return std::lower_bound(list.begin(), list.end(), tick, [](const auto& item, Tick t) { return item.tick < t; });
 }
 
-Reach reachOf(const Notation& n, TickRange range) {
+Reach reachOf(const Notation& n, TickRange range, StackedMarks marks) {
     Reach reach;
     for (std::size_t h = 0; h < 2; ++h) {
         const auto& segments = n.segments[h];
@@ -45,6 +48,19 @@ Reach reachOf(const Notation& n, TickRange range) {
             // Every value below a whole note has a stem on its own side.
             if (it->value < 4 && it->stemUp) top += kStemSteps;
             if (it->value < 4 && !it->stemUp) bottom -= kStemSteps;
+            int stacked = 0;
+            if (marks.fingers || marks.rows)
+                for (const NoteHead& head : it->heads) {
+                    const NotationEvent& event = n.events[head.event];
+                    stacked += (marks.fingers && event.finger ? 1 : 0) + (marks.rows && event.row ? 1 : 0);
+                }
+            if (stacked > 0) {
+                const int steps = static_cast<int>(std::ceil(stacked * kStackedSteps));
+                if (h == 0)
+                    top = std::max({top, it->heads.back().step + kStackedAir, kTrebleTopLine + 1}) + steps;
+                else
+                    bottom = std::min({bottom, it->heads.front().step - kStackedAir, kBassBottomLine - 1}) - steps;
+            }
             reach.widen(h, top, bottom);
         }
         const auto& graces = n.graces[h];
@@ -58,8 +74,9 @@ Reach reachOf(const Notation& n, TickRange range) {
 
 }  // namespace
 
-VerticalExtents verticalExtents(const Notation& n, TickRange range, const ExtentMinimums& minimums) {
-    const Reach reach = reachOf(n, range);
+VerticalExtents verticalExtents(const Notation& n, TickRange range, const ExtentMinimums& minimums,
+                                StackedMarks marks) {
+    const Reach reach = reachOf(n, range, marks);
     bool labelRight = false, labelLeft = false, dynamic = false, bellows = false, registerRight = false,
          registerLeft = false;
     for (const Label& l : n.labels)

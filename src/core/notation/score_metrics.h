@@ -31,7 +31,7 @@ struct ScoreRect {
 // grace notes, hint notes, chord labels, dynamics, bellows and register marks.
 // Notation::extents caches the whole score with the default minimums.
 VerticalExtents verticalExtents(const Notation& notation, TickRange range = kWholeScore,
-                                const ExtentMinimums& minimums = {});
+                                const ExtentMinimums& minimums = {}, StackedMarks marks = {});
 
 // above + 4 + gap + 4 + below.
 double totalHeight(const VerticalExtents& extents);

@@ -23,4 +23,12 @@ struct ExtentMinimums {
     double below = 3;
 };
 
+// Marks stacked beyond the notes that only the printed page may carry:
+// finger numbers over the right hand and under the left, and the right
+// hand's button rows beyond its fingers.
+struct StackedMarks {
+    bool fingers = false;
+    bool rows = false;
+};
+
 }  // namespace plivora

@@ -323,6 +323,8 @@ TEST(PrintedScore, ButtonRowsAreCircledBeyondTheFingersOnButtonAccordionsOnly) {
         for (std::size_t i = 0; i < 4; ++i) {
             const NotationEvent& event = *right[i];
             double ring = circles[i]->points.front().y;
+            EXPECT_GE(ring - circles[i]->radius, printedRect(*printed.systems[0].placed).y)
+                << "the system's room above holds its fingers and rings";
             bool fingerBelow = false;
             for (int d = 0; d <= 9; ++d)
                 for (const Point& at : s.glyphs(glyph::kFingeringZero + static_cast<char32_t>(d)))
