@@ -58,7 +58,7 @@ TEST_F(AudioExport, MissingRecordingsFallBackToTheSynthesisedSound) {
     std::ostringstream err;
     Bytes wav = renderAudioFile(project, AudioFileFormat::Wav, missing, err);
     EXPECT_EQ(err.str(),
-              "plivora: warning: the accordion samples could not be loaded (sample :/samples/accordion-60.flac: "
+              "plivora: warning: the accordion samples could not be loaded (sample :/samples/accordion-54.flac: "
               "No such file); the export uses the synthesised sound instead\n");
     DecodedAudio audio = decodeAudio(wav);
     float peak = 0;

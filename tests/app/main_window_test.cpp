@@ -105,7 +105,7 @@ TEST(MainWindow, SoundCreditLinksTheSamplesLicence) {
     MainWindow window(editor);
     auto* sound = window.findChild<QLabel*>("soundCreditLine");
     ASSERT_NE(sound, nullptr);
-    EXPECT_TRUE(sound->text().contains("Accordion sounds: MuseScore General"));
+    EXPECT_TRUE(sound->text().contains("Accordion sounds: Fluid (R3) GM, Reed Organ"));
     EXPECT_TRUE(sound->text().contains(">Licence</a>"));
     QString licence = samplesLicenseText();
     EXPECT_TRUE(licence.startsWith("# Accordion samples"));
