@@ -11,6 +11,7 @@ public:
     explicit VoiceState(const VoiceSetup& spec);
 
     VoiceId id() const { return spec_.id; }
+    bool leftHand() const { return spec_.leftHand; }
     // The frame at which its sound has stopped.
     Frame end() const { return end_; }
 

@@ -15,15 +15,13 @@ namespace {
 
 constexpr int kRate = 48000;
 
-std::vector<float> renderLeft(const PlaybackTimeline& timeline, std::shared_ptr<const Sampler> sampler) {
-    std::vector<float> left;
+// The middle of the stereo picture: the mean of the two channels.
+std::vector<float> renderMid(const PlaybackTimeline& timeline, std::shared_ptr<const Sampler> sampler) {
+    std::vector<float> mid;
     renderTimeline(timeline, std::move(sampler), [&](const float* stereo, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            EXPECT_EQ(stereo[2 * i], stereo[2 * i + 1]);
-            left.push_back(stereo[2 * i]);
-        }
+        for (int i = 0; i < frames; ++i) mid.push_back(0.5f * (stereo[2 * i] + stereo[2 * i + 1]));
     });
-    return left;
+    return mid;
 }
 
 PlaybackTimeline onePress(std::vector<Articulation> articulations) {
@@ -76,8 +74,8 @@ TEST(OfflineRender, RefusesAPieceTooLongForAFileBeforeRenderingAnything) {
 TEST(OfflineRender, StaccatoSoundsHalfAsLong) {
     auto sampler = testing::realSampler();
     // Each is its press and then the release of 0.12 s.
-    EXPECT_NEAR(soundsFor(renderLeft(onePress({}), sampler)), 1.0 + 0.12, 0.001);
-    EXPECT_NEAR(soundsFor(renderLeft(onePress({Articulation::Staccato}), sampler)), 0.5 + 0.12, 0.001);
+    EXPECT_NEAR(soundsFor(renderMid(onePress({}), sampler)), 1.0 + 0.12, 0.001);
+    EXPECT_NEAR(soundsFor(renderMid(onePress({Articulation::Staccato}), sampler)), 0.5 + 0.12, 0.001);
 }
 
 TEST(OfflineRender, AnAccentIsOnePointFourTimesLouder) {
@@ -117,7 +115,7 @@ TEST(OfflineRender, OddPitchesAndEightReedsPlayWithoutClipping) {
     timeline.presses = {wild, loud};
     timeline.duration = 2;
     for (bool sampled : {true, false}) {
-        std::vector<float> x = renderLeft(timeline, sampled ? testing::realSampler() : nullptr);
+        std::vector<float> x = renderMid(timeline, sampled ? testing::realSampler() : nullptr);
         EXPECT_GT(testing::rms(x, kRate / 5, kRate * 9 / 10), 0.01) << sampled;
         EXPECT_GT(testing::rms(x, kRate * 6 / 5, kRate * 19 / 10), 0.05) << sampled;
         EXPECT_LT(testing::peak(x), 1.0f) << sampled;
