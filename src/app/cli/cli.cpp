@@ -62,6 +62,7 @@ std::string usage() {
            "                                 file (.accplay, which needs a title and a composer), the\n"
            "                                 engraved score (.pdf), the score as MusicXML (.musicxml), or\n"
            "                                 its sound (.wav or .flac)\n"
+           "                       [--bits 16|24]  for .wav and .flac: 16 bits (dithered, the default) or 24\n"
            "                       [--layout engraved|screen] [--staff-size MM] [--fingers]\n"
            "                                 for .pdf and .musicxml: spaced as engravers do or as on\n"
            "                                 screen, the staff height, finger numbers\n"

@@ -45,11 +45,15 @@ private:
 
 }  // namespace
 
-void renderTimeline(const PlaybackTimeline& timeline, std::shared_ptr<const Sampler> sampler, const FrameSink& sink,
-                    int sampleRate) {
+void checkRenderLength(const PlaybackTimeline& timeline) {
     if (!(timeline.duration <= kMaxRenderSeconds))
         throw Error("too-long", "the piece plays for more than " + std::to_string(int(kMaxRenderSeconds / 3600)) +
                                     " hours; longer sound files are not written");
+}
+
+void renderTimeline(const PlaybackTimeline& timeline, std::shared_ptr<const Sampler> sampler, const FrameSink& sink,
+                    int sampleRate) {
+    checkRenderLength(timeline);
     OfflineOutput output(sampleRate);
     RenderTimer timer;
     PlaybackEngine engine(output, timer);

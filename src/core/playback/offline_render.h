@@ -10,10 +10,13 @@ namespace plivora {
 
 inline constexpr int kExportRate = 48000;
 
-// The longest piece rendered to a file, in seconds of music. A sound file is
-// built in memory (48 kHz stereo, 16 bits: 700 MB an hour), and a damaged
-// file with a far-away note or a tempo near zero would last for years.
+// The longest piece rendered to a file, in seconds of music (48 kHz stereo,
+// 24 bits: a gigabyte an hour); a damaged file with a far-away note or a
+// tempo near zero would last for years.
 inline constexpr double kMaxRenderSeconds = 2 * 3600;
+
+// Throws Error("too-long") for a timeline longer than kMaxRenderSeconds.
+void checkRenderLength(const PlaybackTimeline& timeline);
 
 // Receives rendered interleaved stereo frames.
 using FrameSink = std::function<void(const float* stereo, int frames)>;
