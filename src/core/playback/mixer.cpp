@@ -77,8 +77,15 @@ void Mixer::apply(const Command& c) {
     switch (c.type) {
         case Command::Type::Start:
             if (free_.empty()) {
-                ended_.push(c.voice.id);  // no room: it ends at once, unheard
-                return;
+                std::optional<std::size_t> stolen = slotToSteal(now);
+                // Its end is reported now; with the report queue full, or no
+                // voice to give way, the new one ends at once, unheard.
+                if (!stolen || !ended_.push(slots_[*stolen].id())) {
+                    ended_.push(c.voice.id);
+                    return;
+                }
+                slots_[*stolen] = VoiceState(c.voice);
+                break;
             }
             active_.push_back(free_.back());
             free_.pop_back();
@@ -100,6 +107,25 @@ void Mixer::apply(const Command& c) {
             break;
     }
     activeCount_.store(active_.size(), std::memory_order_relaxed);
+}
+
+// At the voice limit a new note takes the place of the voice that is missed
+// least: the oldest of those already fading out, else the quietest of those
+// sounding. Voices still waiting for their start are kept.
+std::optional<std::size_t> Mixer::slotToSteal(Frame now) const {
+    std::optional<std::size_t> oldestReleasing, quietest;
+    float quietestGain = 0;
+    for (std::size_t slot : active_) {
+        const VoiceState& v = slots_[slot];
+        if (v.start() > now) continue;
+        if (v.releasingAt(now)) {
+            if (!oldestReleasing || v.start() < slots_[*oldestReleasing].start()) oldestReleasing = slot;
+        } else if (float gain = v.gainAt(now); !quietest || gain < quietestGain) {
+            quietest = slot;
+            quietestGain = gain;
+        }
+    }
+    return oldestReleasing ? oldestReleasing : quietest;
 }
 
 void Mixer::render(float* stereo, int frames) {

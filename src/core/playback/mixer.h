@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "playback/compressor.h"
@@ -91,6 +92,8 @@ private:
     static constexpr std::size_t kPendingChanges = 64;
 
     void applyCommands();
+    // The slot a new voice takes when all are in use, or none.
+    std::optional<std::size_t> slotToSteal(Frame now) const;
     void apply(const Command& command);
     // Renders `count` frames from rendered_ on into left_ and right_.
     void renderBlock(int count);
