@@ -12,9 +12,10 @@ namespace plivora::cli {
 
 namespace {
 
-void render(const PreparedAudio& audio, AudioEncoder& encoder) {
-    renderTimeline(audio.timeline, audio.sampler,
-                   [&encoder](const float* stereo, int frames) { encoder.write(stereo, frames); });
+void render(const PreparedAudio& audio, bool room, AudioEncoder& encoder) {
+    renderTimeline(
+        audio.timeline, audio.sampler, [&encoder](const float* stereo, int frames) { encoder.write(stereo, frames); },
+        kExportRate, room);
 }
 
 }  // namespace
@@ -42,14 +43,14 @@ PreparedAudio prepareAudio(const Project& project, const SampleFetch& fetch, std
 
 Bytes renderAudioFile(const PreparedAudio& audio, const AudioFileSettings& settings) {
     AudioEncoder encoder(settings.format, kExportRate, 2, settings.bits);
-    render(audio, encoder);
+    render(audio, settings.room, encoder);
     return encoder.finish();
 }
 
 void writeAudioFile(const PreparedAudio& audio, const AudioFileSettings& settings, const std::string& path) {
     streamFileAtomically(path, [&](int fd) {
         AudioEncoder encoder(settings.format, kExportRate, 2, settings.bits, fd);
-        render(audio, encoder);
+        render(audio, settings.room, encoder);
         encoder.finish();
     });
 }

@@ -14,7 +14,8 @@ namespace plivora::cli {
 
 struct AudioFileSettings {
     AudioFileFormat format = AudioFileFormat::Wav;
-    int bits = 16;  // 16 (dithered) or 24
+    int bits = 16;      // 16 (dithered) or 24
+    bool room = false;  // a small room around the instrument
 };
 
 // What a sound file is rendered from.

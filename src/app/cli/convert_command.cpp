@@ -39,7 +39,8 @@ struct ConvertOptions {
     std::optional<double> staffSizeMm;
     bool fingers = false;
     std::optional<AccompanyStyle> accompaniment;
-    int bits = 16;  // of a sound file
+    int bits = 16;      // of a sound file
+    bool room = false;  // a sound file plays in a small room
 };
 
 // Fills `options`, or returns the usage problem.
@@ -80,6 +81,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
                 if (!system || *system == LeftSystem::Manual) return "--left-system takes auto, ready or free";
                 options.leftSystem = *system;
             }
+        } else if (arg == "--room") {
+            options.room = true;
         } else if (arg == "--playable") {
             options.playable = true;
         } else if (arg == "--fingers") {
@@ -190,7 +193,9 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
     if (audio) {
         // Written as it is rendered; the piece's own faults come before the file is touched.
         PreparedAudio prepared = aboutFile(options.input, [&] { return prepareAudio(*project, err); });
-        aboutFile(options.output, [&] { writeAudioFile(prepared, {*audio, options.bits}, options.output); });
+        aboutFile(options.output, [&] {
+            writeAudioFile(prepared, {*audio, options.bits, options.room}, options.output);
+        });
         return kExitOk;
     }
     Bytes bytes = aboutFile(options.input, [&] {

@@ -164,6 +164,7 @@ void Mixer::renderBlock(int count) {
     }
     applyExpression(blockStart, count);
     if (compress_) compressor_.process(left_.data(), right_.data(), count);
+    if (room_) room_->process(left_.data(), right_.data(), count);
     limiter_.process(left_.data(), right_.data(), count);
     retireEnded(blockStart + count);
     rendered_.store(rendered_.load(std::memory_order_relaxed) + count, std::memory_order_release);

@@ -7,6 +7,7 @@
 
 #include "playback/compressor.h"
 #include "playback/limiter.h"
+#include "playback/room.h"
 #include "playback/spsc_queue.h"
 #include "playback/voice.h"
 
@@ -64,6 +65,10 @@ public:
     // The same, the mean of the two channels.
     void renderMono(float* mono, int frames);
 
+    // Puts a small room around the instrument (off at first). Call it before
+    // rendering starts.
+    void enableRoom() { room_.emplace(sampleRate_); }
+
     // Tests: the voices playing, and the expression gain now.
     std::size_t activeVoices() const { return activeCount_.load(std::memory_order_relaxed); }
     float expressionGain() const { return expression_.gain; }
@@ -117,6 +122,7 @@ private:
     Expression expression_;
     Compressor compressor_;
     Limiter limiter_;
+    std::optional<Room> room_;
     bool compress_;
     std::vector<float> rightHand_, leftHand_, left_, right_;
 };

@@ -52,9 +52,10 @@ void checkRenderLength(const PlaybackTimeline& timeline) {
 }
 
 void renderTimeline(const PlaybackTimeline& timeline, std::shared_ptr<const Sampler> sampler, const FrameSink& sink,
-                    int sampleRate) {
+                    int sampleRate, bool room) {
     checkRenderLength(timeline);
     OfflineOutput output(sampleRate);
+    if (room) output.mixer().enableRoom();
     RenderTimer timer;
     PlaybackEngine engine(output, timer);
     engine.setSampler(std::move(sampler));
@@ -76,6 +77,11 @@ void renderTimeline(const PlaybackTimeline& timeline, std::shared_ptr<const Samp
         rendered += period;
         timer.fire();
         if (ended) engine.tick();  // reports the voices still releasing
+    }
+    // The room rings on after the last voice.
+    for (Frame tail = room ? output.mixer().frameAt(kRoomTail) : 0; tail > 0; tail -= period) {
+        output.mixer().render(buffer.data(), period);
+        sink(buffer.data(), static_cast<int>(std::min<Frame>(tail, period)));
     }
 }
 

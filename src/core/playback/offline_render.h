@@ -27,7 +27,10 @@ using FrameSink = std::function<void(const float* stereo, int frames)>;
 // ended to `sink`. Without a sampler every voice is synthesised. Throws
 // Error("too-long") before rendering anything when the timeline lasts longer
 // than kMaxRenderSeconds.
+// With `room`, the instrument plays in a small room, which rings on for
+// kRoomTail after the last voice.
+inline constexpr double kRoomTail = 0.6;
 void renderTimeline(const PlaybackTimeline& timeline, std::shared_ptr<const Sampler> sampler, const FrameSink& sink,
-                    int sampleRate = kExportRate);
+                    int sampleRate = kExportRate, bool room = false);
 
 }  // namespace plivora

@@ -78,6 +78,28 @@ TEST(OfflineRender, StaccatoSoundsHalfAsLong) {
     EXPECT_NEAR(soundsFor(renderMid(onePress({Articulation::Staccato}), sampler)), 0.5 + 0.12, 0.001);
 }
 
+// The room is off unless asked for; with it, a note rings on quietly after
+// its release and dies away, and the two sides differ.
+TEST(OfflineRender, ASmallRoomRingsOnQuietly) {
+    auto sampler = testing::realSampler();
+    std::vector<float> dry = renderMid(onePress({}), sampler);
+    std::vector<float> left, right;
+    renderTimeline(
+        onePress({}), sampler,
+        [&](const float* stereo, int frames) {
+            for (int i = 0; i < frames; ++i) left.push_back(stereo[2 * i]), right.push_back(stereo[2 * i + 1]);
+        },
+        kRate, true);
+    EXPECT_NEAR(soundsFor(dry), 1.12, 0.001);
+    EXPECT_GT(soundsFor(left), 1.3);
+    EXPECT_LT(soundsFor(left), 1.12 + kRoomTail);
+    double note = testing::rms(left, kRate / 5, 4 * kRate / 5);
+    double tail = testing::rms(left, std::size_t(1.15 * kRate), std::size_t(1.25 * kRate));
+    EXPECT_LT(20 * std::log10(tail / note), -20);
+    EXPECT_GT(20 * std::log10(tail / note), -70);
+    EXPECT_NE(left, right);
+}
+
 TEST(OfflineRender, AnAccentIsOnePointFourTimesLouder) {
     // Measured before the compressor, which evens levels out by design.
     auto level = [](const PlaybackTimeline& timeline) {
