@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "app/i18n/translations.h"
 #include "app/platform/sample_resources.h"
 #include "app/shell/main_window.h"
+#include "app/shell/playback_controller.h"
 #include "render/music_font.h"
 
 namespace plivora::app {
@@ -98,6 +100,22 @@ TEST(MainWindow, RetranslatesEveryText) {
     EXPECT_EQ(window.findChild<QPushButton*>("cancelImport")->text(), "Скасувати");
     EXPECT_TRUE(window.findChild<QLabel*>("creditLine")->text().contains(">Ліцензія</a>"));
     EXPECT_TRUE(window.findChild<QLabel*>("soundCreditLine")->text().startsWith("Звуки"));
+}
+
+// Playback starts dry; the transport bar's check box puts the instrument in
+// a small room.
+TEST(MainWindow, TheSmallRoomIsOffUntilChosen) {
+    EditorController editor(loadTranslations());
+    MainWindow window(editor);
+    auto* room = window.findChild<QCheckBox*>("roomCheck");
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->text(), "Small room");
+    EXPECT_FALSE(room->isChecked());
+    auto* playback = window.findChild<PlaybackController*>();
+    ASSERT_NE(playback, nullptr);
+    EXPECT_FALSE(playback->room());
+    room->setChecked(true);
+    EXPECT_TRUE(playback->room());
 }
 
 TEST(MainWindow, SoundCreditLinksTheSamplesLicence) {

@@ -22,6 +22,7 @@ Mixer::Mixer(int sampleRate, bool compress, std::size_t maxVoices)
       slots_(maxVoices),
       compressor_(sampleRate),
       limiter_(sampleRate),
+      room_(sampleRate),
       compress_(compress),
       rightHand_(kBlock),
       leftHand_(kBlock),
@@ -66,6 +67,13 @@ bool Mixer::setExpression(Frame at, float target, double timeConstant) {
     return commands_.push(c);
 }
 
+bool Mixer::setRoom(bool on) {
+    Command c;
+    c.type = Command::Type::Room;
+    c.target = on ? 1.0f : 0.0f;
+    return commands_.push(c);
+}
+
 void Mixer::applyCommands() {
     Command c;
     while (commands_.pop(c)) apply(c);
@@ -97,6 +105,9 @@ void Mixer::apply(const Command& c) {
             break;
         case Command::Type::StopAll:
             for (std::size_t i : active_) slots_[i].stop(std::max(c.at, now), fade, silence);
+            break;
+        case Command::Type::Room:
+            roomOn_ = c.target > 0;
             break;
         case Command::Type::Expression:
             if (pendingCount_ == kPendingChanges) {  // keep the newest
@@ -164,7 +175,7 @@ void Mixer::renderBlock(int count) {
     }
     applyExpression(blockStart, count);
     if (compress_) compressor_.process(left_.data(), right_.data(), count);
-    if (room_) room_->process(left_.data(), right_.data(), count);
+    if (roomOn_) room_.process(left_.data(), right_.data(), count);
     limiter_.process(left_.data(), right_.data(), count);
     retireEnded(blockStart + count);
     rendered_.store(rendered_.load(std::memory_order_relaxed) + count, std::memory_order_release);

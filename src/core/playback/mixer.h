@@ -65,9 +65,9 @@ public:
     // The same, the mean of the two channels.
     void renderMono(float* mono, int frames);
 
-    // Puts a small room around the instrument (off at first). Call it before
-    // rendering starts.
-    void enableRoom() { room_.emplace(sampleRate_); }
+    // Puts a small room around the instrument, or takes it away (it is off
+    // at first); from the next rendered block on.
+    bool setRoom(bool on);
 
     // Tests: the voices playing, and the expression gain now.
     std::size_t activeVoices() const { return activeCount_.load(std::memory_order_relaxed); }
@@ -75,7 +75,7 @@ public:
 
 private:
     struct Command {
-        enum class Type : std::uint8_t { Start, Stop, StopAll, Expression };
+        enum class Type : std::uint8_t { Start, Stop, StopAll, Expression, Room };
         Type type = Type::Start;
         VoiceSetup voice;
         VoiceId id = 0;
@@ -122,7 +122,8 @@ private:
     Expression expression_;
     Compressor compressor_;
     Limiter limiter_;
-    std::optional<Room> room_;
+    Room room_;
+    bool roomOn_ = false;
     bool compress_;
     std::vector<float> rightHand_, leftHand_, left_, right_;
 };

@@ -55,7 +55,7 @@ void renderTimeline(const PlaybackTimeline& timeline, std::shared_ptr<const Samp
                     int sampleRate, bool room) {
     checkRenderLength(timeline);
     OfflineOutput output(sampleRate);
-    if (room) output.mixer().enableRoom();
+    output.mixer().setRoom(room);
     RenderTimer timer;
     PlaybackEngine engine(output, timer);
     engine.setSampler(std::move(sampler));

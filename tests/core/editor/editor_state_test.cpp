@@ -155,10 +155,10 @@ TEST(Translator, LookupFallbacksAndPlaceholders) {
 
 TEST(Translator, EnglishReferenceIsComplete) {
     Translator t = englishTranslator();
-    EXPECT_EQ(t.keys("en").size(), 229u);
+    EXPECT_EQ(t.keys("en").size(), 230u);
     for (const char* key : {"empty", "musicFontCredits", "license", "opened", "importing", "lilypondUnsandboxed",
                             "barBeat", "summary", "issuesFirstShown", "error.lilypond.not-installed", "issue.reduced",
-                            "fingering.written.auto", "library.error.failed", "sources.choice.skip"})
+                            "fingering.written.auto", "library.error.failed", "sources.choice.skip", "room"})
         EXPECT_TRUE(t.has(key)) << key;
     EXPECT_EQ(t.text("summary", {{"notes", "10"}, {"errors", "0"}}), "Notes: 10 · errors: 0");
 }
