@@ -62,7 +62,7 @@ void exportPiece(benchmark::State& state, AudioFileFormat format) {
     PlaybackTimeline timeline = buildTimeline(threeReedPiece());
     std::size_t bytes = 0;
     for (auto _ : state) {
-        AudioEncoder encoder(format, kExportRate, 2);
+        AudioEncoder encoder(format, kExportRate, 2, 16);
         renderTimeline(timeline, sampler(), [&](const float* stereo, int frames) { encoder.write(stereo, frames); });
         bytes = encoder.finish().size();
     }

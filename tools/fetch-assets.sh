@@ -8,14 +8,14 @@
 #   EBGaramond12-Regular.otf,     Debian fonts-ebgaramond 0.016+git20210310
 #   EBGaramond-copyright.txt      (EB Garamond by Georg Duffner, SIL Open Font
 #                                 License 1.1; the text of the printed score)
-#   samples/accordion-NN.flac,    Debian musescore-general-soundfont-small 0.2.1
-#   samples/LICENSE.md            (MuseScore_General_Lite.sf3, MIT): the six zones
-#                                 of the "Accordion" preset (bank 0, program 21),
-#                                 their Ogg Vorbis streams decoded by oggdec and
-#                                 stored by flac --best; the licence page made from
-#                                 the font's own comment. tools/accordion_samples.py
-#                                 takes them out and measures the loop points on
-#                                 the decoded files.
+#   samples/accordion-NN.flac,    Debian fluid-soundfont-gm 3.1
+#   samples/LICENSE.md            (FluidR3_GM.sf2, MIT): one sample of each zone of
+#                                 the "Reed Organ" preset (bank 0, program 20),
+#                                 one free reed each, started where it has reached
+#                                 its held level and brought to one level by
+#                                 tools/reed_samples.py, stored by flac --best.
+#                                 The same script checks them: loop, seam, no swing
+#                                 of a held note, no level step at the seam.
 #
 # Usage: tools/fetch-assets.sh [--write]   (--write replaces the committed copies)
 set -euo pipefail
@@ -31,12 +31,11 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && apt-get download fonts-ebgaramond >/dev/null && dpkg-deb -x fonts-ebgaramond_*.deb ebgaramond)
 ebg="$work/ebgaramond/usr/share/fonts/opentype/ebgaramond"
 
-sf3=/usr/share/sounds/sf3/MuseScore_General_Lite.sf3
-[ -f "$sf3" ] || { echo "missing $sf3: run tools/install-deps.sh" >&2; exit 1; }
-python3 tools/accordion_samples.py "$sf3" "$work/samples" >/dev/null
-roots=(60 66 72 78 84 90)
+sf2=/usr/share/sounds/sf2/FluidR3_GM.sf2
+[ -f "$sf2" ] || { echo "missing $sf2: run tools/install-deps.sh" >&2; exit 1; }
+/usr/bin/python3 tools/reed_samples.py "$sf2" "$work/samples" >/dev/null
+roots=(54 60 66 72 78 84 90 96)
 for r in "${roots[@]}"; do
-  oggdec -Q -o "$work/samples/accordion-$r.wav" "$work/samples/accordion-$r.ogg"
   flac -s -f --best --no-padding -o "$work/samples/accordion-$r.flac" "$work/samples/accordion-$r.wav"
 done
 
@@ -73,7 +72,8 @@ for src in "${!files[@]}"; do
   fi
 done
 
-# The loop points on the decoded files: within the recording, and no sharper
-# bend across the seam than within the loop.
-python3 tools/accordion_samples.py "$sf3" "$work/check" --check assets/samples | tail -n ${#roots[@]} || status=1
+# The committed files, decoded: loop within the recording, no sharper bend
+# across the seam than within the loop, a held note without swing, no level
+# step at the seam, and the note starting at its held level.
+/usr/bin/python3 tools/reed_samples.py "$sf2" "$work/check" --check assets/samples | tail -n ${#roots[@]} || status=1
 exit $status

@@ -35,8 +35,9 @@ PACKAGES=(
   # the audio output's test plays through a PulseAudio server with a null sink
   # and records its monitor; sox measures sound by hand
   pulseaudio pulseaudio-utils sox
-  # tools/fetch-assets.sh takes the accordion samples out of this sound font
-  musescore-general-soundfont-small python3 vorbis-tools flac
+  # tools/fetch-assets.sh takes the accordion's reed samples out of this sound
+  # font (numpy measures them)
+  fluid-soundfont-gm python3 python3-numpy flac
 )
 
 missing=()

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include "app/cli/audio_export.h"
+#include "base/error.h"
 #include "io/file_io.h"
+#include "playback/memory_sound_file.h"
 #include "playback/sample_decoder.h"
+#include "project/project_file.h"
 #include "support/cli_fixture.h"
 #include "support/midi_builder.h"
 
@@ -43,6 +50,38 @@ TEST_F(AudioExport, WavAndFlacAre48kHzStereo) {
     }
 }
 
+// --bits 24 writes 24-bit files; 16 is the default; nothing else is taken.
+TEST_F(AudioExport, BitsChooseTheResolution) {
+    std::string input = write("tune.mid", melodyMidi());
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        int code, subtype;
+    };
+    const Case cases[] = {
+        {"tune.wav", {}, 0, SF_FORMAT_PCM_16},
+        {"tune.flac", {"--bits", "16"}, 0, SF_FORMAT_PCM_16},
+        {"tune.wav", {"--bits", "24"}, 0, SF_FORMAT_PCM_24},
+        {"tune.flac", {"--bits", "24"}, 0, SF_FORMAT_PCM_24},
+        {"tune.wav", {"--bits", "32"}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"convert", input, path(c.name)};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        std::filesystem::remove(path(c.name));
+        plivora::testing::CliResult r = plivora::testing::runCli(args);
+        ASSERT_EQ(r.code, c.code) << c.name << ": " << r.err;
+        if (c.code != 0) continue;
+        Bytes file = readWholeFile(path(c.name));
+        MemorySoundFile memory{ByteView(file)};
+        SF_INFO info{};
+        SNDFILE* f = memory.open(SFM_READ, info);
+        ASSERT_NE(f, nullptr) << c.name;
+        sf_close(f);
+        EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, c.subtype) << c.name;
+    }
+}
+
 TEST_F(AudioExport, MissingRecordingsFallBackToTheSynthesisedSound) {
     Project project;
     project.instrument = builtInInstrument(kPianoAccordion);
@@ -56,9 +95,9 @@ TEST_F(AudioExport, MissingRecordingsFallBackToTheSynthesisedSound) {
         return SampleFetchResult{":/samples/" + asset + ".flac", false, {}, "No such file"};
     };
     std::ostringstream err;
-    Bytes wav = renderAudioFile(project, AudioFileFormat::Wav, missing, err);
+    Bytes wav = renderAudioFile(prepareAudio(project, missing, err), {AudioFileFormat::Wav, 16});
     EXPECT_EQ(err.str(),
-              "plivora: warning: the accordion samples could not be loaded (sample :/samples/accordion-60.flac: "
+              "plivora: warning: the accordion samples could not be loaded (sample :/samples/accordion-54.flac: "
               "No such file); the export uses the synthesised sound instead\n");
     DecodedAudio audio = decodeAudio(wav);
     float peak = 0;
@@ -71,6 +110,90 @@ TEST_F(AudioExport, AFailedExportLeavesTheOutputAlone) {
     plivora::testing::CliResult r = plivora::testing::runCli({"convert", path("missing.mid"), output});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(asText(readWholeFile(output)), "old");
+}
+
+// A right-hand melody of `count` half-second notes on the piano accordion.
+Project melodyProject(int count) {
+    Project project;
+    project.instrument = builtInInstrument(kPianoAccordion);
+    std::vector<Note> notes;
+    for (int k = 0; k < count; ++k) {
+        Note note;
+        note.id = k + 1;
+        note.tick = Tick{k} * 960;
+        note.dur = 960;
+        note.pitch = 60 + k % 12;
+        note.hand = Hand::R;
+        note.assignment = Assignment{"R-k " + std::to_string(note.pitch), 1, false};
+        notes.push_back(note);
+    }
+    project.notes = NoteList(std::move(notes));
+    return project;
+}
+
+// Notes that no button sounds are not heard: the export says how many; a
+// piece with nothing to play is refused, and the output is left alone.
+TEST_F(AudioExport, NotesWithoutAButtonAreReportedAndSilenceIsRefused) {
+    struct Case {
+        const char* name;
+        int withButton, withoutButton;
+        std::string err;  // the warning, or the code of the failure
+    };
+    const Case cases[] = {
+        {"all with a button", 3, 0, ""},
+        {"two without", 3, 2, "plivora: warning: 2 notes have no button and are not heard\n"},
+        {"none with a button", 0, 2, "nothing-to-play"},
+        {"no notes at all", 0, 0, "nothing-to-play"},
+    };
+    for (const Case& c : cases) {
+        Project project = melodyProject(c.withButton + c.withoutButton);
+        std::vector<Note> notes(project.notes.begin(), project.notes.end());
+        for (int k = c.withButton; k < int(notes.size()); ++k) notes[std::size_t(k)].assignment.reset();
+        project.notes = NoteList(std::move(notes));
+        std::ostringstream err;
+        try {
+            PreparedAudio prepared = prepareAudio(project, err);
+            EXPECT_EQ(err.str(), c.err) << c.name;
+            EXPECT_EQ(prepared.timeline.presses.size(), std::size_t(c.withButton)) << c.name;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code(), c.err) << c.name;
+        }
+    }
+    // On the command line: an empty project is refused before the file is touched.
+    Project empty;
+    empty.instrument = builtInInstrument(kPianoAccordion);
+    std::string input = write("empty.accproj", writeProject(empty));
+    std::string output = write("empty.wav", toBytes("old"));
+    plivora::testing::CliResult r = plivora::testing::runCli({"convert", input, output});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.starts_with("plivora: nothing-to-play: ")) << r.err;
+    EXPECT_TRUE(asText(readWholeFile(output)) == "old");
+}
+
+// Ten minutes of sound (110 MB as 16-bit stereo) go to the file as they are
+// rendered: the memory in use never grows by more than a few megabytes.
+TEST_F(AudioExport, ALongExportIsWrittenAsItIsRendered) {
+    std::ostringstream err;
+    PreparedAudio prepared = prepareAudio(melodyProject(1200), err);
+    ASSERT_NEAR(prepared.timeline.duration, 600, 1);
+    auto inUse = [] {
+        struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const std::size_t before = inUse();
+    std::atomic<std::size_t> most{before};
+    std::atomic<bool> done{false};
+    std::thread watch([&] {
+        while (!done) {
+            most = std::max(most.load(), inUse());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    writeAudioFile(prepared, {AudioFileFormat::Wav, 16}, path("long.wav"));
+    done = true;
+    watch.join();
+    EXPECT_LT(most - before, std::size_t{16} << 20);
+    EXPECT_NEAR(double(std::filesystem::file_size(path("long.wav"))), 600.2 * 48000 * 4, 48000 * 4);
 }
 
 }  // namespace

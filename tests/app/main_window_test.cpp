@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "app/i18n/translations.h"
 #include "app/platform/sample_resources.h"
 #include "app/shell/main_window.h"
+#include "app/shell/playback_controller.h"
 #include "render/music_font.h"
 
 namespace plivora::app {
@@ -100,12 +102,28 @@ TEST(MainWindow, RetranslatesEveryText) {
     EXPECT_TRUE(window.findChild<QLabel*>("soundCreditLine")->text().startsWith("Звуки"));
 }
 
+// Playback starts dry; the transport bar's check box puts the instrument in
+// a small room.
+TEST(MainWindow, TheSmallRoomIsOffUntilChosen) {
+    EditorController editor(loadTranslations());
+    MainWindow window(editor);
+    auto* room = window.findChild<QCheckBox*>("roomCheck");
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->text(), "Small room");
+    EXPECT_FALSE(room->isChecked());
+    auto* playback = window.findChild<PlaybackController*>();
+    ASSERT_NE(playback, nullptr);
+    EXPECT_FALSE(playback->room());
+    room->setChecked(true);
+    EXPECT_TRUE(playback->room());
+}
+
 TEST(MainWindow, SoundCreditLinksTheSamplesLicence) {
     EditorController editor(loadTranslations());
     MainWindow window(editor);
     auto* sound = window.findChild<QLabel*>("soundCreditLine");
     ASSERT_NE(sound, nullptr);
-    EXPECT_TRUE(sound->text().contains("Accordion sounds: MuseScore General"));
+    EXPECT_TRUE(sound->text().contains("Accordion sounds: Fluid (R3) GM, Reed Organ"));
     EXPECT_TRUE(sound->text().contains(">Licence</a>"));
     QString licence = samplesLicenseText();
     EXPECT_TRUE(licence.startsWith("# Accordion samples"));

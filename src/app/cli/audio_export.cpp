@@ -5,27 +5,54 @@
 #include "app/platform/sample_resources.h"
 #include "base/error.h"
 #include "editor/derived_data.h"
+#include "io/file_io.h"
 #include "playback/offline_render.h"
-#include "playback/timeline.h"
 
 namespace plivora::cli {
 
-Bytes renderAudioFile(const Project& project, AudioFileFormat format, std::ostream& err) {
-    return renderAudioFile(project, format, app::sampleResourceFetch(), err);
+namespace {
+
+void render(const PreparedAudio& audio, bool room, AudioEncoder& encoder) {
+    renderTimeline(
+        audio.timeline, audio.sampler, [&encoder](const float* stereo, int frames) { encoder.write(stereo, frames); },
+        kExportRate, room);
 }
 
-Bytes renderAudioFile(const Project& project, AudioFileFormat format, const SampleFetch& fetch, std::ostream& err) {
-    PlaybackTimeline timeline = buildTimeline(buildPlayerDocument(project).document);
-    std::shared_ptr<const Sampler> sampler;
+}  // namespace
+
+PreparedAudio prepareAudio(const Project& project, std::ostream& err) {
+    return prepareAudio(project, app::sampleResourceFetch(), err);
+}
+
+PreparedAudio prepareAudio(const Project& project, const SampleFetch& fetch, std::ostream& err) {
+    PreparedAudio r;
+    r.timeline = buildTimeline(buildPlayerDocument(project).document);
+    if (r.timeline.presses.empty())
+        throw Error("nothing-to-play", "no note of the piece has a button, so the sound file would be silence");
+    checkRenderLength(r.timeline);
+    if (std::size_t unheard = notesWithoutButton(project); unheard > 0)
+        err << "plivora: warning: " << unheard << " notes have no button and are not heard\n";
     try {
-        sampler = Sampler::load(accordionZones(), fetch);
+        r.sampler = Sampler::load(accordionZones(), fetch);
     } catch (const Error& e) {
         err << "plivora: warning: the accordion samples could not be loaded (" << e.detail()
             << "); the export uses the synthesised sound instead\n";
     }
-    AudioEncoder encoder(format, kExportRate, 2);
-    renderTimeline(timeline, sampler, [&encoder](const float* stereo, int frames) { encoder.write(stereo, frames); });
+    return r;
+}
+
+Bytes renderAudioFile(const PreparedAudio& audio, const AudioFileSettings& settings) {
+    AudioEncoder encoder(settings.format, kExportRate, 2, settings.bits);
+    render(audio, settings.room, encoder);
     return encoder.finish();
+}
+
+void writeAudioFile(const PreparedAudio& audio, const AudioFileSettings& settings, const std::string& path) {
+    streamFileAtomically(path, [&](int fd) {
+        AudioEncoder encoder(settings.format, kExportRate, 2, settings.bits, fd);
+        render(audio, settings.room, encoder);
+        encoder.finish();
+    });
 }
 
 }  // namespace plivora::cli

@@ -40,6 +40,8 @@ struct ConvertOptions {
     bool fingers = false;
     bool buttonRows = false;
     std::optional<AccompanyStyle> accompaniment;
+    int bits = 16;      // of a sound file
+    bool room = false;  // a sound file plays in a small room
 };
 
 // Fills `options`, or returns the usage problem.
@@ -48,7 +50,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--instrument" || arg == "--left-system" || arg == "--title" || arg == "--composer" ||
-            arg == "--variant" || arg == "--layout" || arg == "--staff-size" || arg == "--accompany") {
+            arg == "--variant" || arg == "--layout" || arg == "--staff-size" || arg == "--accompany" ||
+            arg == "--bits") {
             if (i + 1 >= args.size()) return arg + " needs a value";
             const std::string& value = args[++i];
             if (arg == "--accompany") {
@@ -63,6 +66,9 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
                 if (!mm || *mm < PrintSettings::kMinStaffSizeMm || *mm > PrintSettings::kMaxStaffSizeMm)
                     return "--staff-size takes millimetres from 3 to 12";
                 options.staffSizeMm = *mm;
+            } else if (arg == "--bits") {
+                if (value != "16" && value != "24") return "--bits takes 16 or 24";
+                options.bits = value == "16" ? 16 : 24;
             } else if (arg == "--instrument")
                 options.instrumentId = value;
             else if (arg == "--title")
@@ -76,6 +82,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
                 if (!system || *system == LeftSystem::Manual) return "--left-system takes auto, ready or free";
                 options.leftSystem = *system;
             }
+        } else if (arg == "--room") {
+            options.room = true;
         } else if (arg == "--playable") {
             options.playable = true;
         } else if (arg == "--fingers") {
@@ -180,16 +188,25 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
 
     OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem, err);
     // What goes wrong from here on is about the piece, so the message names its file.
+    ProjectPtr project = aboutFile(options.input, [&] {
+        ProjectPtr p = document.project;
+        if (options.accompaniment) p = accompaniedWithReport(p, *options.accompaniment, err);
+        if (options.playable) p = playableWithReport(p, err);
+        return withVariants(withScoreInfo(p, options), options.variants);
+    });
+    if (audio) {
+        // Written as it is rendered; the piece's own faults come before the file is touched.
+        PreparedAudio prepared = aboutFile(options.input, [&] { return prepareAudio(*project, err); });
+        aboutFile(options.output, [&] {
+            writeAudioFile(prepared, {*audio, options.bits, options.room}, options.output);
+        });
+        return kExitOk;
+    }
     Bytes bytes = aboutFile(options.input, [&] {
-        ProjectPtr project = document.project;
-        if (options.accompaniment) project = accompaniedWithReport(project, *options.accompaniment, err);
-        if (options.playable) project = playableWithReport(project, err);
-        project = withVariants(withScoreInfo(project, options), options.variants);
         return outputKind == "accproj" ? writeProject(*project)
                : outputKind == "musicxml"
                    ? musicXmlFile(*project, document.name, "en", printSettings(*project, options))
                : outputKind == "pdf" ? pdfFile(*project, document.name, "en", printSettings(*project, options))
-               : audio               ? renderAudioFile(*project, *audio, err)
                                      : playerFile(project, err);
     });
     aboutFile(options.output, [&] { writeFileAtomically(options.output, bytes); });

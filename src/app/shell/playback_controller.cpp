@@ -28,6 +28,7 @@ PlaybackEngine& PlaybackController::engine() {
         timer_ = std::make_unique<QtPlaybackTimer>();
         engine_ = std::make_unique<PlaybackEngine>(*output_, *timer_);
         engine_->loadSamples(accordionZones(), sampleResourceFetch());
+        output_->mixer().setRoom(room_);
     }
     return *engine_;
 }
@@ -123,6 +124,11 @@ void PlaybackController::showPosition() {
     const ProjectDerived* derived = editor_.derived();
     if (!derived || (!playing_ && position_ <= 0)) return editor_.setPlayhead(std::nullopt);
     editor_.setPlayhead(static_cast<Tick>(std::llround(derived->tempoMap.secondsToTick(position_))));
+}
+
+void PlaybackController::setRoom(bool on) {
+    room_ = on;
+    if (output_) output_->mixer().setRoom(on);
 }
 
 }  // namespace plivora::app

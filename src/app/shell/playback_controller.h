@@ -38,6 +38,9 @@ public:
     const HandButtonStates& buttonStates() const { return states_; }
     // The left-hand mode heard now, while playing.
     std::string modeNow() const;
+    // Plays in a small room, or dry (the default).
+    void setRoom(bool on);
+    bool room() const { return room_; }
 
 signals:
     void playingChanged();
@@ -59,6 +62,7 @@ private:
     double position_ = 0;
     int openCount_ = 0;
     bool toldNoDevice_ = false;
+    bool room_ = false;
     HandButtonStates states_;
 };
 

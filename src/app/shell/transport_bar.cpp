@@ -1,5 +1,6 @@
 #include "app/shell/transport_bar.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +26,12 @@ TransportBar::TransportBar(EditorController& editor, PlaybackController& playbac
     toStart_->setFocusPolicy(Qt::NoFocus);
     connect(toStart_, &QPushButton::clicked, this, [this] { playback_.seekTo(0); });
     layout->addWidget(toStart_);
+    room_ = new QCheckBox(this);
+    room_->setObjectName("roomCheck");
+    room_->setFocusPolicy(Qt::NoFocus);
+    room_->setChecked(playback_.room());
+    connect(room_, &QCheckBox::toggled, &playback_, &PlaybackController::setRoom);
+    layout->addWidget(room_);
     barBeat_ = new QLabel(this);
     barBeat_->setObjectName("barBeat");
     barBeat_->setProperty("muted", true);
@@ -44,6 +51,7 @@ TransportBar::TransportBar(EditorController& editor, PlaybackController& playbac
 
 void TransportBar::retranslate() {
     toStart_->setText(editor_.text("toStart"));
+    room_->setText(editor_.text("room"));
     showPlaying();
     showPlayhead();
     showSummary();

@@ -5,6 +5,7 @@
 #include "app/shell/editor_controller.h"
 #include "app/shell/playback_controller.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -27,6 +28,7 @@ private:
     PlaybackController& playback_;
     QPushButton* play_;
     QPushButton* toStart_;
+    QCheckBox* room_;
     QLabel* barBeat_;
     QLabel* summary_;
 };

@@ -196,7 +196,13 @@ Bytes readWholeFile(const std::string& path) {
     return out;
 }
 
-void writeFileAtomically(const std::string& linkPath, ByteView bytes) {
+void writeFileAtomically(const std::string& path, ByteView bytes) {
+    streamFileAtomically(path, [bytes](int fd) {
+        if (int error = writeAll(fd, bytes)) throw Error("write-failed", systemError(error));
+    });
+}
+
+void streamFileAtomically(const std::string& linkPath, const std::function<void(int fd)>& content) {
     if (linkPath.empty()) throw Error("write-failed", systemError(ENOENT));
     const std::string path = followLinks(linkPath);
     // Renaming over a file needs only the folder's permission; the file's own
@@ -211,11 +217,11 @@ void writeFileAtomically(const std::string& linkPath, ByteView bytes) {
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) throw Error("write-failed", systemError(EISDIR));
 
-    // The bytes, flushed to the disk and with the target's permissions. 0 or
-    // the error number.
+    // The content, flushed to the disk and with the target's permissions. 0
+    // or the error number; what `content` throws passes on.
     auto fill = [&](int fd) {
         if (exists) ::fchmod(fd, existing.st_mode & 07777);
-        if (int error = writeAll(fd, bytes)) return error;
+        content(fd);
         return ::fsync(fd) != 0 ? errno : 0;
     };
     // The temporary gets its name only when it is complete, just before the
@@ -230,7 +236,14 @@ void writeFileAtomically(const std::string& linkPath, ByteView bytes) {
     if (anonymous.get() < 0 || nameAnonymous(anonymous.get(), path, tempPath) != 0) {
         named.emplace(createTemporary(path, tempPath));
         if (named->get() < 0) throw Error("write-failed", systemError(errno));
-        if (int error = fill(named->get())) {
+        int error = 0;
+        try {
+            error = fill(named->get());
+        } catch (...) {
+            ::unlink(tempPath.c_str());
+            throw;
+        }
+        if (error) {
             ::unlink(tempPath.c_str());
             throw Error("write-failed", systemError(error));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "io/bytes.h"
@@ -29,5 +30,11 @@ Bytes readWholeFile(const std::string& path);
 // is replaced, and the link stays. Throws Error("write-failed", the system's
 // description).
 void writeFileAtomically(const std::string& path, ByteView bytes);
+
+// The same, with the content written by `fill` into the open temporary file
+// (seekable, positioned at its start) as it is made, so a long file need not
+// be held in memory. An exception from `fill` removes the temporary file,
+// leaves the target as it was and passes on.
+void streamFileAtomically(const std::string& path, const std::function<void(int fd)>& fill);
 
 }  // namespace plivora

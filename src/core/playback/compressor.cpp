@@ -26,12 +26,17 @@ double Compressor::curve(double x) const {
     return t + k * (1 + 1 / r) / 2 + (x - t - k) / r;
 }
 
-void Compressor::process(float* samples, int count) {
+void Compressor::process(float* samples, int count) { process(samples, nullptr, count); }
+
+void Compressor::process(float* left, float* right, int count) {
     for (int begin = 0; begin < count; begin += kBlock) {
         int n = std::min(kBlock, count - begin);
-        float* block = samples + begin;
+        float* a = left + begin;
+        float* b = right ? right + begin : nullptr;
         float peak = 0;
-        for (int i = 0; i < n; ++i) peak = std::max(peak, std::abs(block[i]));
+        for (int i = 0; i < n; ++i) peak = std::max(peak, std::abs(a[i]));
+        if (b)
+            for (int i = 0; i < n; ++i) peak = std::max(peak, std::abs(b[i]));
         double levelDb = peak > 0 ? std::max(kSilenceDb, 20 * std::log10(static_cast<double>(peak))) : kSilenceDb;
         double target = curve(levelDb) - levelDb;
         double coefficient = target < reductionDb_ ? attackCoefficient_ : releaseCoefficient_;
@@ -39,20 +44,14 @@ void Compressor::process(float* samples, int count) {
         float next = static_cast<float>(std::pow(10.0, (reductionDb_ + makeupDb_) / 20));
         // The gain glides across the block towards its new value.
         float step = (next - gain_) / static_cast<float>(n);
+        float gain = gain_;
         for (int i = 0; i < n; ++i) {
-            gain_ += step;
-            block[i] *= gain_;
+            gain += step;
+            a[i] *= gain;
+            if (b) b[i] *= gain;
         }
         gain_ = next;
     }
-}
-
-float softLimit(float x) {
-    constexpr float kLinear = 0.9f, kRoom = 1.0f - kLinear;
-    float a = std::abs(x);
-    if (a <= kLinear) return x;
-    float bent = kLinear + kRoom * std::tanh((a - kLinear) / kRoom);
-    return std::min(bent, 0.99999f) * (x < 0 ? -1.0f : 1.0f);
 }
 
 }  // namespace plivora

@@ -21,6 +21,8 @@ public:
 
     // In place; never allocates.
     void process(float* samples, int count);
+    // Both channels by one gain, from the louder of the two.
+    void process(float* left, float* right, int count);
 
     // The static curve: output level for an input level, both in dB.
     double curve(double inputDb) const;
@@ -38,9 +40,5 @@ private:
     double reductionDb_ = 0;
     float gain_ = 1;
 };
-
-// Keeps a sample strictly inside full scale: the identity up to 0.9, then a
-// smooth bend towards 1 that it never reaches.
-float softLimit(float sample);
 
 }  // namespace plivora

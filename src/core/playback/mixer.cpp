@@ -21,8 +21,13 @@ Mixer::Mixer(int sampleRate, bool compress, std::size_t maxVoices)
       ended_(std::max<std::size_t>(kCommandCapacity, 2 * maxVoices)),
       slots_(maxVoices),
       compressor_(sampleRate),
+      limiter_(sampleRate),
+      room_(sampleRate),
       compress_(compress),
-      bus_(kBlock) {
+      rightHand_(kBlock),
+      leftHand_(kBlock),
+      left_(kBlock),
+      right_(kBlock) {
     active_.reserve(maxVoices);
     free_.reserve(maxVoices);
     for (std::size_t i = maxVoices; i-- > 0;) free_.push_back(i);
@@ -62,6 +67,13 @@ bool Mixer::setExpression(Frame at, float target, double timeConstant) {
     return commands_.push(c);
 }
 
+bool Mixer::setRoom(bool on) {
+    Command c;
+    c.type = Command::Type::Room;
+    c.target = on ? 1.0f : 0.0f;
+    return commands_.push(c);
+}
+
 void Mixer::applyCommands() {
     Command c;
     while (commands_.pop(c)) apply(c);
@@ -69,12 +81,19 @@ void Mixer::applyCommands() {
 
 void Mixer::apply(const Command& c) {
     const Frame fade = std::llround(kStopFade * sampleRate_), silence = std::llround(kStopSound * sampleRate_);
-    const Frame now = rendered_.load(std::memory_order_relaxed);
+    const Frame now = voiceClock();
     switch (c.type) {
         case Command::Type::Start:
             if (free_.empty()) {
-                ended_.push(c.voice.id);  // no room: it ends at once, unheard
-                return;
+                std::optional<std::size_t> stolen = slotToSteal(now);
+                // Its end is reported now; with the report queue full, or no
+                // voice to give way, the new one ends at once, unheard.
+                if (!stolen || !ended_.push(slots_[*stolen].id())) {
+                    ended_.push(c.voice.id);
+                    return;
+                }
+                slots_[*stolen] = VoiceState(c.voice);
+                break;
             }
             active_.push_back(free_.back());
             free_.pop_back();
@@ -87,6 +106,9 @@ void Mixer::apply(const Command& c) {
         case Command::Type::StopAll:
             for (std::size_t i : active_) slots_[i].stop(std::max(c.at, now), fade, silence);
             break;
+        case Command::Type::Room:
+            roomOn_ = c.target > 0;
+            break;
         case Command::Type::Expression:
             if (pendingCount_ == kPendingChanges) {  // keep the newest
                 pendingHead_ = (pendingHead_ + 1) % kPendingChanges;
@@ -98,40 +120,71 @@ void Mixer::apply(const Command& c) {
     activeCount_.store(active_.size(), std::memory_order_relaxed);
 }
 
+// At the voice limit a new note takes the place of the voice that is missed
+// least: the oldest of those already fading out, else the quietest of those
+// sounding. Voices still waiting for their start are kept.
+std::optional<std::size_t> Mixer::slotToSteal(Frame now) const {
+    std::optional<std::size_t> oldestReleasing, quietest;
+    float quietestGain = 0;
+    for (std::size_t slot : active_) {
+        const VoiceState& v = slots_[slot];
+        if (v.start() > now) continue;
+        if (v.releasingAt(now)) {
+            if (!oldestReleasing || v.start() < slots_[*oldestReleasing].start()) oldestReleasing = slot;
+        } else if (float gain = v.gainAt(now); !quietest || gain < quietestGain) {
+            quietest = slot;
+            quietestGain = gain;
+        }
+    }
+    return oldestReleasing ? oldestReleasing : quietest;
+}
+
 void Mixer::render(float* stereo, int frames) {
     applyCommands();
-    Frame start = rendered_.load(std::memory_order_relaxed);
     for (int done = 0; done < frames;) {
         int n = std::min(kBlock, frames - done);
-        renderBlock(bus_.data(), start + done, n);
-        for (int i = 0; i < n; ++i) stereo[2 * (done + i)] = stereo[2 * (done + i) + 1] = bus_[i];
+        renderBlock(n);
+        for (int i = 0; i < n; ++i) {
+            stereo[2 * (done + i)] = left_[i];
+            stereo[2 * (done + i) + 1] = right_[i];
+        }
         done += n;
     }
-    rendered_.store(start + frames, std::memory_order_release);
 }
 
 void Mixer::renderMono(float* mono, int frames) {
     applyCommands();
-    Frame start = rendered_.load(std::memory_order_relaxed);
     for (int done = 0; done < frames;) {
         int n = std::min(kBlock, frames - done);
-        renderBlock(mono + done, start + done, n);
+        renderBlock(n);
+        for (int i = 0; i < n; ++i) mono[done + i] = 0.5f * (left_[i] + right_[i]);
         done += n;
     }
-    rendered_.store(start + frames, std::memory_order_release);
 }
 
-void Mixer::renderBlock(float* mono, Frame blockStart, int count) {
-    std::fill(mono, mono + count, 0.0f);
-    for (std::size_t i : active_) slots_[i].render(mono, blockStart, count);
-    applyExpression(mono, blockStart, count);
-    if (compress_) compressor_.process(mono, count);
-    for (int i = 0; i < count; ++i) mono[i] = softLimit(mono[i]);
+void Mixer::renderBlock(int count) {
+    const Frame blockStart = voiceClock();
+    std::fill(rightHand_.begin(), rightHand_.begin() + count, 0.0f);
+    std::fill(leftHand_.begin(), leftHand_.begin() + count, 0.0f);
+    for (std::size_t i : active_)
+        slots_[i].render(slots_[i].leftHand() ? leftHand_.data() : rightHand_.data(), blockStart, count);
+    constexpr float near = 1 + kHandSpread, far = 1 - kHandSpread;
+    for (int i = 0; i < count; ++i) {
+        left_[i] = near * leftHand_[i] + far * rightHand_[i];
+        right_[i] = far * leftHand_[i] + near * rightHand_[i];
+    }
+    applyExpression(blockStart, count);
+    if (compress_) compressor_.process(left_.data(), right_.data(), count);
+    if (roomOn_) room_.process(left_.data(), right_.data(), count);
+    limiter_.process(left_.data(), right_.data(), count);
     retireEnded(blockStart + count);
+    rendered_.store(rendered_.load(std::memory_order_relaxed) + count, std::memory_order_release);
 }
 
-void Mixer::applyExpression(float* mono, Frame blockStart, int count) {
+void Mixer::applyExpression(Frame blockStart, int count) {
     Expression& e = expression_;
+    float* left = left_.data();
+    float* right = right_.data();
     for (int i = 0; i < count;) {
         Frame f = blockStart + i;
         while (pendingCount_ > 0 && pending_[pendingHead_].at <= f) {
@@ -146,7 +199,8 @@ void Mixer::applyExpression(float* mono, Frame blockStart, int count) {
         float gain = e.gain;
         for (; i < until; ++i) {
             gain = e.target + (gain - e.target) * e.coefficient;
-            mono[i] *= gain;
+            left[i] *= gain;
+            right[i] *= gain;
         }
         e.gain = gain;
     }

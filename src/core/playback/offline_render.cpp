@@ -45,12 +45,17 @@ private:
 
 }  // namespace
 
-void renderTimeline(const PlaybackTimeline& timeline, std::shared_ptr<const Sampler> sampler, const FrameSink& sink,
-                    int sampleRate) {
+void checkRenderLength(const PlaybackTimeline& timeline) {
     if (!(timeline.duration <= kMaxRenderSeconds))
         throw Error("too-long", "the piece plays for more than " + std::to_string(int(kMaxRenderSeconds / 3600)) +
                                     " hours; longer sound files are not written");
+}
+
+void renderTimeline(const PlaybackTimeline& timeline, std::shared_ptr<const Sampler> sampler, const FrameSink& sink,
+                    int sampleRate, bool room) {
+    checkRenderLength(timeline);
     OfflineOutput output(sampleRate);
+    output.mixer().setRoom(room);
     RenderTimer timer;
     PlaybackEngine engine(output, timer);
     engine.setSampler(std::move(sampler));
@@ -72,6 +77,11 @@ void renderTimeline(const PlaybackTimeline& timeline, std::shared_ptr<const Samp
         rendered += period;
         timer.fire();
         if (ended) engine.tick();  // reports the voices still releasing
+    }
+    // The room rings on after the last voice.
+    for (Frame tail = room ? output.mixer().frameAt(kRoomTail) : 0; tail > 0; tail -= period) {
+        output.mixer().render(buffer.data(), period);
+        sink(buffer.data(), static_cast<int>(std::min<Frame>(tail, period)));
     }
 }
 

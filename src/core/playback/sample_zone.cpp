@@ -7,13 +7,17 @@
 namespace plivora {
 
 std::vector<SampleZone> accordionZones() {
-    // Loop points measured on the decoded recordings (tools/accordion_samples.py).
-    auto zone = [](int root, int low, int high, double loopStart, double loopEnd) {
-        return SampleZone{low, high, root, loopStart, loopEnd, 0, "accordion-" + std::to_string(root), nullptr};
+    // One free reed each, loop points and tunes measured on the decoded
+    // recordings (tools/reed_samples.py); each loop is a whole number of
+    // periods, and the tune brings its pitch to the root.
+    auto zone = [](int root, int low, int high, double loopStart, double loopEnd, double tune) {
+        return SampleZone{low, high, root, loopStart, loopEnd, tune, "accordion-" + std::to_string(root), nullptr};
     };
     return {
-        zone(60, 0, 60, 1.66118, 8.26472),  zone(66, 61, 66, 1.98132, 6.39746), zone(72, 67, 72, 1.60408, 4.51664),
-        zone(78, 73, 78, 1.07633, 3.26367), zone(84, 79, 84, 0.35796, 2.69569), zone(90, 85, 108, 0.15488, 1.1244),
+        zone(54, 0, 54, 0.087731, 0.098538, -0.53),  zone(60, 55, 60, 0.048083, 0.051917, 5.01),
+        zone(66, 61, 66, 0.027605, 0.033000, -3.45), zone(72, 67, 72, 0.017350, 0.025000, 1.24),
+        zone(78, 73, 78, 0.016531, 0.020590, 2.07),  zone(84, 79, 84, 0.008844, 0.013625, 1.24),
+        zone(90, 85, 90, 0.015351, 0.018050, -2.78), zone(96, 91, 108, 0.012289, 0.018026, 1.04),
     };
 }
 

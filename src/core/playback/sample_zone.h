@@ -29,7 +29,7 @@ struct SampleZone {
     std::shared_ptr<const DecodedSample> audio;
 };
 
-// The six accordion zones, recordings not yet loaded.
+// The accordion's reed zones, recordings not yet loaded.
 std::vector<SampleZone> accordionZones();
 
 // The first zone whose range holds the pitch, else the one whose root is

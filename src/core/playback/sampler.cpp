@@ -48,6 +48,7 @@ void Voice::stop(double time) const { set_->stop(id_, time); }
 
 Voice VoiceSet::add(VoiceSetup spec, Hand hand, VoiceEnded ended) {
     spec.id = nextId_++;
+    spec.leftHand = hand == Hand::L;
     Voice voice(this, spec.id, hand);
     voices_.emplace(spec.id, Entry{voice, std::move(ended)});
     if (!mixer_.startVoice(spec)) finish(spec.id);  // the queue is full: it never sounds

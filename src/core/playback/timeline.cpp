@@ -89,4 +89,11 @@ double curveValueAt(const std::vector<CurvePoint>& curve, double position, doubl
     return point.value + (after->value - point.value) * f;
 }
 
+std::size_t notesWithoutButton(const Project& project) {
+    std::size_t count = 0;
+    for (const Note& note : project.notes)
+        if (!note.isSkipped() && (!note.hand || !note.assignment)) ++count;
+    return count;
+}
+
 }  // namespace plivora

@@ -53,6 +53,10 @@ struct PlaybackTimeline {
 
 PlaybackTimeline buildTimeline(const PlayerDocument& document);
 
+// The notes that no press sounds: those without a hand or a button (skipped
+// notes are left out on purpose and do not count).
+std::size_t notesWithoutButton(const Project& project);
+
 // The left-hand mode of the last change at or before the time, else `defaultMode`.
 std::string timelineModeAt(const PlaybackTimeline& timeline, double time, const std::string& defaultMode);
 

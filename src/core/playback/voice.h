@@ -11,8 +11,12 @@ public:
     explicit VoiceState(const VoiceSetup& spec);
 
     VoiceId id() const { return spec_.id; }
+    bool leftHand() const { return spec_.leftHand; }
     // The frame at which its sound has stopped.
     Frame end() const { return end_; }
+    Frame start() const { return spec_.envelope.start; }
+    // Whether it is fading out at `frame`: cut short, or past its hold.
+    bool releasingAt(Frame frame) const { return (stopped_ && frame >= stopAt_) || frame >= spec_.envelope.holdEnd; }
 
     // Adds frames [blockStart, blockStart + count) of this voice to `out`.
     void render(float* out, Frame blockStart, int count);

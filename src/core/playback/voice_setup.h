@@ -37,6 +37,8 @@ struct VoiceSetup {
     enum class Kind : std::uint8_t { Sampled, Synth };
     Kind kind = Kind::Synth;
     VoiceId id = 0;
+    // The hand it sounds for: the two hands stand slightly apart in stereo.
+    bool leftHand = false;
     Envelope envelope;
     // Sampled: the recording and the playback step in recording frames per
     // output frame, as 32.32 fixed point.

@@ -155,11 +155,11 @@ TEST(Translator, LookupFallbacksAndPlaceholders) {
 
 TEST(Translator, EnglishReferenceIsComplete) {
     Translator t = englishTranslator();
-    EXPECT_EQ(t.keys("en").size(), 267u);
+    EXPECT_EQ(t.keys("en").size(), 268u);
     for (const char* key :
          {"empty", "musicFontCredits", "license", "opened", "importing", "lilypondUnsandboxed", "barBeat", "summary",
           "issuesFirstShown", "error.lilypond.not-installed", "issue.reduced", "fingering.written.auto",
-          "library.error.failed", "sources.choice.skip", "accompany.styles.bass"})
+          "library.error.failed", "sources.choice.skip", "accompany.styles.bass", "room"})
         EXPECT_TRUE(t.has(key)) << key;
     EXPECT_EQ(t.text("summary", {{"notes", "10"}, {"errors", "0"}}), "Notes: 10 · errors: 0");
 }

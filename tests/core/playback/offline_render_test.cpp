@@ -15,15 +15,13 @@ namespace {
 
 constexpr int kRate = 48000;
 
-std::vector<float> renderLeft(const PlaybackTimeline& timeline, std::shared_ptr<const Sampler> sampler) {
-    std::vector<float> left;
+// The middle of the stereo picture: the mean of the two channels.
+std::vector<float> renderMid(const PlaybackTimeline& timeline, std::shared_ptr<const Sampler> sampler) {
+    std::vector<float> mid;
     renderTimeline(timeline, std::move(sampler), [&](const float* stereo, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            EXPECT_EQ(stereo[2 * i], stereo[2 * i + 1]);
-            left.push_back(stereo[2 * i]);
-        }
+        for (int i = 0; i < frames; ++i) mid.push_back(0.5f * (stereo[2 * i] + stereo[2 * i + 1]));
     });
-    return left;
+    return mid;
 }
 
 PlaybackTimeline onePress(std::vector<Articulation> articulations) {
@@ -76,8 +74,30 @@ TEST(OfflineRender, RefusesAPieceTooLongForAFileBeforeRenderingAnything) {
 TEST(OfflineRender, StaccatoSoundsHalfAsLong) {
     auto sampler = testing::realSampler();
     // Each is its press and then the release of 0.12 s.
-    EXPECT_NEAR(soundsFor(renderLeft(onePress({}), sampler)), 1.0 + 0.12, 0.001);
-    EXPECT_NEAR(soundsFor(renderLeft(onePress({Articulation::Staccato}), sampler)), 0.5 + 0.12, 0.001);
+    EXPECT_NEAR(soundsFor(renderMid(onePress({}), sampler)), 1.0 + 0.12, 0.001);
+    EXPECT_NEAR(soundsFor(renderMid(onePress({Articulation::Staccato}), sampler)), 0.5 + 0.12, 0.001);
+}
+
+// The room is off unless asked for; with it, a note rings on quietly after
+// its release and dies away, and the two sides differ.
+TEST(OfflineRender, ASmallRoomRingsOnQuietly) {
+    auto sampler = testing::realSampler();
+    std::vector<float> dry = renderMid(onePress({}), sampler);
+    std::vector<float> left, right;
+    renderTimeline(
+        onePress({}), sampler,
+        [&](const float* stereo, int frames) {
+            for (int i = 0; i < frames; ++i) left.push_back(stereo[2 * i]), right.push_back(stereo[2 * i + 1]);
+        },
+        kRate, true);
+    EXPECT_NEAR(soundsFor(dry), 1.12, 0.001);
+    EXPECT_GT(soundsFor(left), 1.3);
+    EXPECT_LT(soundsFor(left), 1.12 + kRoomTail);
+    double note = testing::rms(left, kRate / 5, 4 * kRate / 5);
+    double tail = testing::rms(left, std::size_t(1.15 * kRate), std::size_t(1.25 * kRate));
+    EXPECT_LT(20 * std::log10(tail / note), -20);
+    EXPECT_GT(20 * std::log10(tail / note), -70);
+    EXPECT_NE(left, right);
 }
 
 TEST(OfflineRender, AnAccentIsOnePointFourTimesLouder) {
@@ -117,7 +137,7 @@ TEST(OfflineRender, OddPitchesAndEightReedsPlayWithoutClipping) {
     timeline.presses = {wild, loud};
     timeline.duration = 2;
     for (bool sampled : {true, false}) {
-        std::vector<float> x = renderLeft(timeline, sampled ? testing::realSampler() : nullptr);
+        std::vector<float> x = renderMid(timeline, sampled ? testing::realSampler() : nullptr);
         EXPECT_GT(testing::rms(x, kRate / 5, kRate * 9 / 10), 0.01) << sampled;
         EXPECT_GT(testing::rms(x, kRate * 6 / 5, kRate * 19 / 10), 0.05) << sampled;
         EXPECT_LT(testing::peak(x), 1.0f) << sampled;

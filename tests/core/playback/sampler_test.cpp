@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numbers>
 
 #include "base/error.h"
 #include "playback/offline_render.h"
@@ -25,14 +26,6 @@ std::vector<float> renderVoice(const VoiceSetup& spec, double seconds, double st
     return out;
 }
 
-// The recording's strongest partial near its root, over its loop.
-double recordingFrequency(const SampleZone& zone) {
-    const DecodedSample& d = *zone.audio;
-    Frame from = d.loopStart, to = std::min(d.loopEnd, d.loopStart + 3 * d.sampleRate);
-    std::vector<float> loop(d.padded.begin() + 1 + from, d.padded.begin() + 1 + to);
-    return testing::strongestFrequency(loop, d.sampleRate, 440 * std::exp2((zone.root - 69) / 12.0));
-}
-
 TEST(Sampler, ZonesAndRates) {
     auto zones = accordionZones();
     struct Case {
@@ -40,14 +33,15 @@ TEST(Sampler, ZonesAndRates) {
         int root;
         double rate;
     };
-    for (Case c : {Case{60, 60, 1}, Case{61, 66, std::exp2(-5 / 12.0)}, Case{109, 90, std::exp2(19 / 12.0)},
-                   Case{-12, 60, std::exp2(-72 / 12.0)}, Case{108, 90, std::exp2(18 / 12.0)},
-                   Case{85, 90, std::exp2(-5 / 12.0)}}) {
+    for (Case c : {Case{60, 60, 1}, Case{61, 66, std::exp2(-5 / 12.0)}, Case{109, 96, std::exp2(13 / 12.0)},
+                   Case{-12, 54, std::exp2(-66 / 12.0)}, Case{108, 96, std::exp2(12 / 12.0)},
+                   Case{85, 90, std::exp2(-5 / 12.0)}, Case{54, 54, 1}, Case{55, 60, std::exp2(-5 / 12.0)}}) {
         const SampleZone& z = zoneFor(zones, c.pitch);
         EXPECT_EQ(z.root, c.root) << c.pitch;
-        EXPECT_NEAR(playbackRate(z, c.pitch, 0), c.rate, 1e-12) << c.pitch;
+        // the zone's tune brings its recording to the root's pitch
+        EXPECT_NEAR(playbackRate(z, c.pitch, 0), c.rate * std::exp2(z.tune / 1200), 1e-12) << c.pitch;
     }
-    EXPECT_NEAR(playbackRate(zones[0], 60, 100), std::exp2(1 / 12.0), 1e-12);  // detune in cents
+    EXPECT_NEAR(playbackRate(zones[1], 60, 100), std::exp2((100 + zones[1].tune) / 1200), 1e-12);  // detune in cents
 }
 
 TEST(Sampler, EveryZoneSoundsAtItsPitch) {
@@ -57,16 +51,16 @@ TEST(Sampler, EveryZoneSoundsAtItsPitch) {
         int reedOffset;  // through a press with one reed of this offset
     };
     const Case cases[] = {
-        {"60, first zone at rate 1", 60, 0},  {"61, second zone transposed down", 61, 0},
-        {"66, second zone at rate 1", 66, 0}, {"84, fifth zone", 84, 0},
-        {"109, last zone far up", 109, 0},    {"73 with a 16' reed", 73, -12},
-        {"73 with an 8' reed", 73, 0},        {"73 with a 4' reed", 73, 12},
+        {"60, second zone at its root", 60, 0}, {"61, third zone transposed down", 61, 0},
+        {"66, third zone at its root", 66, 0},  {"84, sixth zone", 84, 0},
+        {"109, last zone far up", 109, 0},      {"36, first zone far down", 36, 0},
+        {"73 with a 16' reed", 73, -12},        {"73 with an 8' reed", 73, 0},
+        {"73 with a 4' reed", 73, 12},
     };
     auto sampler = realSampler();
     for (const Case& c : cases) {
         int sounding = c.pitch + c.reedOffset;
-        const SampleZone& zone = sampler->zoneFor(sounding);
-        double expected = recordingFrequency(zone) * playbackRate(zone, sounding, 0);
+        double expected = 440 * std::exp2((sounding - 69) / 12.0);
         PlaybackTimeline timeline;
         Press press;
         press.pitches = {c.pitch};
@@ -80,6 +74,121 @@ TEST(Sampler, EveryZoneSoundsAtItsPitch) {
         std::vector<float> held(left.begin() + kRate / 2, left.begin() + 7 * kRate / 2);
         double measured = testing::strongestFrequency(held, kRate, 440 * std::exp2((sounding - 69) / 12.0));
         EXPECT_NEAR(testing::cents(measured, expected), 0, 3) << c.name;
+    }
+}
+
+// The level of one channel in dB over windows of whole periods of the pitch,
+// at least 20 ms long, taken every `step` frames.
+struct Levels {
+    std::vector<double> db;
+    std::size_t step = 0;
+};
+// With `fundamentalOnly` the level is that of the fundamental alone (Goertzel).
+Levels levelsDb(const std::vector<float>& x, std::size_t from, std::size_t to, int pitch,
+                bool fundamentalOnly = false) {
+    double frequency = 440 * std::exp2((pitch - 69) / 12.0), period = kRate / frequency;
+    const auto w = static_cast<std::size_t>(std::lround(std::ceil(0.02 * kRate / period) * period));
+    const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / kRate);
+    Levels levels{{}, w / 4};
+    for (std::size_t at = from; at + w <= to; at += levels.step) {
+        double sum = 0, s1 = 0, s2 = 0;
+        for (std::size_t i = at; i < at + w; ++i) {
+            sum += double(x[i]) * x[i];
+            double s0 = x[i] + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        double power = fundamentalOnly ? s1 * s1 + s2 * s2 - coefficient * s1 * s2 : sum;
+        levels.db.push_back(10 * std::log10(power / double(w) + 1e-20));
+    }
+    return levels;
+}
+
+std::vector<float> renderPress(std::vector<int> pitches, std::vector<Reed> reeds, double seconds) {
+    PlaybackTimeline timeline;
+    Press press;
+    press.pitches = std::move(pitches);
+    press.reeds = std::move(reeds);
+    press.end = timeline.duration = seconds;
+    timeline.presses = {press};
+    std::vector<float> left;
+    renderTimeline(timeline, realSampler(), [&](const float* stereo, int frames) {
+        for (int i = 0; i < frames; ++i) left.push_back(stereo[2 * i]);
+    });
+    return left;
+}
+
+// A register of one reed holds its level; two reeds at pitch, one detuned,
+// beat exactly as often as their detuning makes them.
+TEST(Sampler, OneReedHoldsItsLevelAndTwoReedsBeatAtTheirDetuning) {
+    struct Case {
+        const char* name;
+        int pitch;
+        std::vector<Reed> reeds;
+        double beatsPerSecond;  // 0: no beating
+    };
+    const Case cases[] = {
+        {"clarinet A4", 69, {{0, {}}}, 0},
+        {"clarinet C2", 36, {{0, {}}}, 0},
+        {"bassoon F#6", 90, {{-12, {}}}, 0},
+        {"violin A4, 14 cents", 69, {{0, {}}, {0, 14.0}}, 440 * (std::exp2(14 / 1200.0) - 1)},
+        {"violin C6, 14 cents", 84, {{0, {}}, {0, 14.0}}, 1046.5 * (std::exp2(14 / 1200.0) - 1)},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> x = renderPress({c.pitch}, c.reeds, 4);
+        Levels levels = levelsDb(x, kRate, 4 * kRate, c.pitch + c.reeds[0].offset, c.beatsPerSecond > 0);
+        const std::vector<double>& level = levels.db;
+        auto [low, high] = std::minmax_element(level.begin(), level.end());
+        if (c.beatsPerSecond == 0) {
+            EXPECT_LE(*high - *low, 1.0) << c.name;
+            continue;
+        }
+        // The beat's period: the shortest lag at which the fundamental's
+        // level repeats itself (each upper partial beats as many times faster).
+        double mean = 0;
+        for (double l : level) mean += l / double(level.size());
+        auto repeats = [&](std::size_t lag) {
+            double sum = 0, norm = 0;
+            for (std::size_t k = 0; k + lag < level.size(); ++k) {
+                sum += (level[k] - mean) * (level[k + lag] - mean);
+                norm += (level[k] - mean) * (level[k] - mean);
+            }
+            return sum / norm;
+        };
+        std::size_t lag = 4;  // quarter windows
+        while (lag < level.size() / 2 && repeats(lag) < 0.8) ++lag;
+        while (lag + 1 < level.size() / 2 && repeats(lag + 1) > repeats(lag)) ++lag;
+        double beatsPerSecond = kRate / double(lag * levels.step);
+        EXPECT_NEAR(beatsPerSecond / c.beatsPerSecond, 1, 0.05) << c.name;
+    }
+}
+
+// Every bass and chord speaks at once: 90 % of its held level within 40 ms.
+TEST(Sampler, BassesAndChordsSpeakWithin40Ms) {
+    struct Case {
+        const char* name;
+        std::vector<int> pitches;
+        int offset;
+    };
+    const Case cases[] = {
+        {"C2 bass", {36}, 0},
+        {"C2 bass, 16' reed", {36}, -12},
+        {"E1 bass", {28}, 0},
+        {"C major chord", {48, 52, 55}, 0},
+        {"G7 chord, 4' reed", {43, 47, 53}, 12},
+        {"F#3 bass", {54}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> x = renderPress(c.pitches, {{c.offset, {}}}, 1.5);
+        Levels levels = levelsDb(x, 0, std::size_t(1.4 * kRate), c.pitches[0] + c.offset);
+        const std::vector<double>& level = levels.db;
+        double held = 0;
+        for (std::size_t k = level.size() / 2; k < level.size(); ++k) held += level[k];
+        held /= double(level.size() - level.size() / 2);
+        // the first window to reach 90 % is centred at or before 40 ms
+        std::size_t first = 0;
+        while (first < level.size() && level[first] < held + 20 * std::log10(0.9)) ++first;
+        EXPECT_LE(double(first * levels.step + 2 * levels.step) / kRate, 0.040) << c.name;
     }
 }
 
