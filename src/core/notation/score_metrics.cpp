@@ -38,14 +38,16 @@ auto firstAtOrAfter(const List& list, Tick tick) {
 Reach reachOf(const Notation& n, TickRange range) {
     Reach reach;
     for (std::size_t h = 0; h < 2; ++h) {
-        const auto& segments = n.segments[h];
-        for (auto it = firstAtOrAfter(segments, range.from); it != segments.end() && it->tick < range.to; ++it) {
-            if (it->rest || it->heads.empty()) continue;
-            int top = it->heads.back().step + 1, bottom = it->heads.front().step - 1;
-            // Every value below a whole note has a stem on its own side.
-            if (it->value < 4 && it->stemUp) top += kStemSteps;
-            if (it->value < 4 && !it->stemUp) bottom -= kStemSteps;
-            reach.widen(h, top, bottom);
+        for (const std::vector<NoteSegment>* voice : n.voicesOf(kHands[h])) {
+            const auto& segments = *voice;
+            for (auto it = firstAtOrAfter(segments, range.from); it != segments.end() && it->tick < range.to; ++it) {
+                if (it->rest || it->heads.empty()) continue;
+                int top = it->heads.back().step + 1, bottom = it->heads.front().step - 1;
+                // Every value below a whole note has a stem on its own side.
+                if (it->value < 4 && it->stemUp) top += kStemSteps;
+                if (it->value < 4 && !it->stemUp) bottom -= kStemSteps;
+                reach.widen(h, top, bottom);
+            }
         }
         const auto& graces = n.graces[h];
         for (auto it = firstAtOrAfter(graces, range.from); it != graces.end() && it->tick < range.to; ++it)
