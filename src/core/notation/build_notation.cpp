@@ -63,8 +63,8 @@ private:
 };
 
 // Events in tick order become the notation's events, grace groups (events
-// shorter than ppq / 12) and each hand's notes to write; returns the
-// key-detection input.
+// shorter than ppq / 12 struck with a longer note) and each hand's notes to
+// write; returns the key-detection input.
 std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation& n,
                                     std::array<std::vector<Struck>, 2>& struck) {
     const Tick grid = gridOf(n.ppq);
@@ -76,6 +76,16 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
     PitchClassTime weighted;
     n.events.reserve(inputs.size());
     for (auto& list : struck) list.reserve(inputs.size() / 2 + 1);
+    // Where each hand's notes of a written length start: a grace note needs
+    // one to stand before.
+    std::array<std::vector<Tick>, 2> mainTicks;
+    for (const auto& [tick, k] : order)
+        if (!inputs[k].pitches.empty() && std::max<Tick>(1, inputs[k].dur) * 12 >= n.ppq)
+            mainTicks[handIndex(inputs[k].hand)].push_back(roundToMultiple(tick, grid));
+    auto graceBefore = [&](std::size_t h, Tick at) {
+        auto it = std::lower_bound(mainTicks[h].begin(), mainTicks[h].end(), at);
+        return it != mainTicks[h].end() && *it <= at + grid;
+    };
     for (const auto& [tick, k] : order) {
         NotationInput& in = inputs[k];
         const Tick dur = std::max<Tick>(1, in.dur);
@@ -86,7 +96,10 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
         if (in.pitches.empty()) continue;
         const std::size_t h = handIndex(in.hand);
         const Tick at = roundToMultiple(in.tick, grid);
-        if (dur * 12 < n.ppq) {
+        // Shorter than a grid step: a grace before the note it leads into
+        // (on this grid step or the next), else a note of one grid step, so
+        // that a reader has a note to hang it on.
+        if (dur * 12 < n.ppq && graceBefore(h, at)) {
             auto& graces = n.graces[h];
             if (graces.empty() || graces.back().tick != at) graces.push_back({in.hand, at, {}});
             for (int p : in.pitches) {
@@ -101,6 +114,20 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
         struck[h].push_back({in.tick, in.tick + dur, at, end, index, &in.pitches});
     }
     return weighted.items();
+}
+
+// A note struck again on the grid position of a longer one of its pitch
+// goes before it as a grace note, in tick order with the others.
+void addGrace(std::vector<GraceGroup>& graces, Hand hand, const Struck& note) {
+    auto it =
+        std::lower_bound(graces.begin(), graces.end(), note.at, [](const GraceGroup& g, Tick t) { return g.tick < t; });
+    if (it == graces.end() || it->tick != note.at) it = graces.insert(it, GraceGroup{hand, note.at, {}});
+    for (int p : *note.pitches) {
+        NoteHead head;
+        head.pitch = p;
+        head.event = note.event;
+        it->heads.push_back(head);
+    }
 }
 
 // Notes struck within this many ticks of each other sound as one chord: a
@@ -182,10 +209,13 @@ Notation buildNotation(std::vector<NotationInput> events, const NotationTiming& 
     const Tick window = strumWindow(n.tempo, n.ppq);
     for (std::size_t h = 0; h < 2; ++h) {
         clusterOnsets(struck[h], window, gridOf(n.ppq));
-        std::vector<std::vector<Chord>> chords = assignVoices(struck[h], n.events, n.ppq);
+        releaseBeforeRepeats(struck[h]);
+        std::vector<std::size_t> restruck;
+        std::vector<std::vector<Chord>> chords = assignVoices(struck[h], n.events, n.ppq, restruck);
+        for (std::size_t k : restruck) addGrace(n.graces[h], kHands[h], struck[h][k]);
         std::vector<std::vector<NoteSegment>*> voices{&n.segments[h]};
         for (std::size_t v = 0; v < chords.size(); ++v) {
-            regulariseChordEnds(chords[v], n.ppq);
+            regulariseChordEnds(chords[v], n.ppq, v == 0);
             if (v == 0) {
                 n.segments[h] = fillStaff(kHands[h], chords[v], n.bars, n.events, n.ppq);
                 continue;

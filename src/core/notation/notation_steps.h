@@ -30,17 +30,24 @@ struct Struck {
 // The most voices a staff is written in.
 inline constexpr std::size_t kMaxVoices = 4;
 
-// Notes of the hand (in played order) that start within `window` ticks of
-// the first of their group, each pitch once, are written together at that
-// first note's grid position.
+// Notes of the hand (in played order) that follow each other within
+// `window` ticks, each pitch once and all within a sixteenth, are written
+// together at the first one's grid position: a chord struck unevenly or
+// strummed.
 void clusterOnsets(std::vector<Struck>& notes, Tick window, Tick grid);
+
+// A key cannot sound twice: a note is released where its pitch is struck
+// again in the hand, so no voice holds it under the new note.
+void releaseBeforeRepeats(std::vector<Struck>& notes);
 
 // The chords of each voice of the hand. Notes struck together that end by
 // the hand's next onset form one chord of the first free voice; a note held
 // on past it goes, with those that end with it, to a voice of its own, so it
-// keeps its length. A single line stays in the first voice.
+// keeps its length. A single line stays in the first voice. A pitch struck
+// twice on one grid position is written once, at its longer length; the
+// other note's index goes to `restruck`, to be written as a grace note.
 std::vector<std::vector<Chord>> assignVoices(const std::vector<Struck>& notes, const std::vector<NotationEvent>& events,
-                                             int ppq);
+                                             int ppq, std::vector<std::size_t>& restruck);
 
 // The bar of ticks that come mostly in order: walks forward from the last
 // answer, and searches only when sent back.
@@ -62,8 +69,10 @@ private:
 void sortByStep(std::vector<NoteHead>& heads);
 
 // Legato where the next chord follows closely; otherwise the length rounded
-// to a sixteenth (an eighth-or-longer chord) or a thirty-second.
-void regulariseChordEnds(std::vector<Chord>& chords, int ppq);
+// to a sixteenth (an eighth-or-longer chord) or a thirty-second. Without
+// `legato` (a voice of held notes, which ends where it was released) the
+// length is only rounded.
+void regulariseChordEnds(std::vector<Chord>& chords, int ppq, bool legato = true);
 
 // Fills the hand's staff from the first bar with the chords and the rests
 // between them, bar by bar. Chords starting at or after the end of the last

@@ -5,9 +5,14 @@
 
 namespace plivora::notation_steps {
 
-void regulariseChordEnds(std::vector<Chord>& chords, int ppq) {
+void regulariseChordEnds(std::vector<Chord>& chords, int ppq, bool legato) {
     for (std::size_t i = 0; i < chords.size(); ++i) {
         Chord& c = chords[i];
+        if (!legato) {
+            // Already on the grid: only never into the voice's next chord.
+            if (i + 1 < chords.size()) c.end = std::min(c.end, chords[i + 1].start);
+            continue;
+        }
         if (i + 1 < chords.size()) {
             const Tick next = chords[i + 1].start;
             const Tick gap = next - c.end;

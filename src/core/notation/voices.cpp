@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "notation/notation_steps.h"
@@ -83,7 +84,8 @@ void clusterOnsets(std::vector<Struck>& notes, Tick window, Tick grid) {
     for (std::size_t i = 1; i < notes.size(); ++i) {
         // A group is a chord's notes: a few dozen at most, so a crowd of
         // notes at one tick cannot make this quadratic.
-        const bool near = notes[i].tick - notes[first].tick < window && i - first < 32;
+        const bool near = notes[i].tick - notes[i - 1].tick < window && notes[i].tick - notes[first].tick < 2 * grid &&
+                          i - first < 32;
         const bool repeated = std::any_of(notes.begin() + static_cast<std::ptrdiff_t>(first),
                                           notes.begin() + static_cast<std::ptrdiff_t>(i),
                                           [&](const Struck& s) { return *s.pitches == *notes[i].pitches; });
@@ -97,8 +99,30 @@ void clusterOnsets(std::vector<Struck>& notes, Tick window, Tick grid) {
     }
 }
 
+void releaseBeforeRepeats(std::vector<Struck>& notes) {
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::array<std::size_t, 128> last;
+    last.fill(kNone);
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+        Struck& note = notes[k];
+        if (note.pitches->size() != 1 || note.pitches->front() < 0 || note.pitches->front() > 127) continue;
+        std::size_t& before = last[static_cast<std::size_t>(note.pitches->front())];
+        if (before != kNone && notes[before].at == note.at) {
+            // Struck twice on one grid position: the longer one is written.
+            if (note.end > notes[before].end) before = k;
+            continue;
+        }
+        if (before != kNone) {
+            Struck& held = notes[before];
+            held.end = std::min(held.end, note.at);
+            held.rawEnd = std::min(held.rawEnd, std::max(held.tick + 1, note.tick));
+        }
+        before = k;
+    }
+}
+
 std::vector<std::vector<Chord>> assignVoices(const std::vector<Struck>& notes, const std::vector<NotationEvent>& events,
-                                             int ppq) {
+                                             int ppq, std::vector<std::size_t>& restruckNotes) {
     const Tick grid = gridOf(ppq);
     Voices voices;
     std::vector<std::size_t> held;
@@ -112,7 +136,10 @@ std::vector<std::vector<Chord>> assignVoices(const std::vector<Struck>& notes, c
         held.clear();
         for (std::size_t k = i; k < j; ++k) {
             const Struck& s = notes[k];
-            if (restruck(notes, i, j, k)) continue;
+            if (restruck(notes, i, j, k)) {
+                restruckNotes.push_back(k);
+                continue;
+            }
             // Held on: cutting it at the next onset would write it more than
             // a sixty-fourth and a half shorter than it sounds.
             const bool holds = !last && s.end > next && (s.rawEnd - s.tick) - (next - start) > 3 * grid / 4;
