@@ -73,6 +73,31 @@ TEST(Voices, ASingleLineStaysOneVoice) {
     }
 }
 
+TEST(Voices, TheFuguesTwoVoicesInTheLeftHand) {
+    // Bar 7 of MuseScore's Fugue 1, left hand, first half: eighths held over
+    // a line of sixteenths.
+    const std::vector<Played> played = {{0, 240, 50},    {0, 480, 74},    {240, 240, 49},  {480, 240, 50},
+                                        {480, 480, 70},  {720, 240, 52},  {960, 240, 53},  {960, 480, 69},
+                                        {1200, 240, 52}, {1440, 240, 53}, {1440, 480, 67}, {1680, 240, 55}};
+    std::vector<NotationInput> in;
+    for (const Played& p : played)
+        in.push_back(event(static_cast<int>(in.size()) + 1, Hand::L, p.tick, p.dur, {p.pitch}));
+    Notation n = notate(std::move(in));
+    ASSERT_EQ(n.moreVoices[1].size(), 1u);
+    std::vector<std::pair<int, double>> upper, lower;
+    for (const NoteSegment& s : n.moreVoices[1][0])
+        if (!s.rest) upper.push_back({s.heads.front().pitch, s.value});
+    for (const NoteSegment& s : n.segmentsOf(Hand::L))
+        if (!s.rest) lower.push_back({s.heads.front().pitch, s.value});
+    EXPECT_EQ(upper, (std::vector<std::pair<int, double>>{{74, 0.5}, {70, 0.5}, {69, 0.5}, {67, 0.5}}));
+    EXPECT_EQ(lower,
+              (std::vector<std::pair<int, double>>{
+                  {50, 0.25}, {49, 0.25}, {50, 0.25}, {52, 0.25}, {53, 0.25}, {52, 0.25}, {53, 0.25}, {55, 0.25}}));
+    // The eighths sound above: stems up; the sixteenths' down.
+    EXPECT_TRUE(n.moreVoices[1][0].front().stemUp);
+    EXPECT_FALSE(n.segmentsOf(Hand::L).front().stemUp);
+}
+
 TEST(Voices, ChordsShareAVoiceOnlyWhenTheyStartAndEndTogether) {
     // A left-hand bass held for a half note under two quarter chords.
     std::vector<NotationInput> in = {event(1, Hand::L, 0, 2 * kQ, {36}), event(2, Hand::L, 0, kQ, {55, 59, 62}),
