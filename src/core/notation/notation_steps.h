@@ -45,7 +45,8 @@ void releaseBeforeRepeats(std::vector<Struck>& notes);
 // on past it goes, with those that end with it, to a voice of its own, so it
 // keeps its length. A single line stays in the first voice. A pitch struck
 // twice on one grid position is written once, at its longer length; the
-// other note's index goes to `restruck`, to be written as a grace note.
+// other note, when it is a strike shorter than a grid step before the
+// written one, goes to `restruck`, to be written as its grace note.
 std::vector<std::vector<Chord>> assignVoices(const std::vector<Struck>& notes, const std::vector<NotationEvent>& events,
                                              int ppq, std::vector<std::size_t>& restruck);
 

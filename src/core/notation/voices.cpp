@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 #include "notation/notation_steps.h"
 #include "notation/note_values.h"
@@ -68,13 +69,14 @@ private:
 // A pitch struck twice on one grid position is written once, as the longer
 // of the two (the first of equals); a crowd of notes at one tick is taken as
 // it comes.
-bool restruck(const std::vector<Struck>& notes, std::size_t from, std::size_t to, std::size_t k) {
-    if (to - from > 64) return false;
+// Returns the note written for it, or none.
+std::optional<std::size_t> restruck(const std::vector<Struck>& notes, std::size_t from, std::size_t to, std::size_t k) {
+    if (to - from > 64) return std::nullopt;
     for (std::size_t m = from; m < to; ++m)
         if (m != k && *notes[m].pitches == *notes[k].pitches &&
             (notes[m].end > notes[k].end || (notes[m].end == notes[k].end && m < k)))
-            return true;
-    return false;
+            return m;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -136,8 +138,10 @@ std::vector<std::vector<Chord>> assignVoices(const std::vector<Struck>& notes, c
         held.clear();
         for (std::size_t k = i; k < j; ++k) {
             const Struck& s = notes[k];
-            if (restruck(notes, i, j, k)) {
-                restruckNotes.push_back(k);
+            if (std::optional<std::size_t> kept = restruck(notes, i, j, k)) {
+                // A short strike before the written one is its grace; a
+                // doubled note is the written one.
+                if (s.tick < notes[*kept].tick && s.rawEnd - s.tick < grid) restruckNotes.push_back(k);
                 continue;
             }
             // Held on: cutting it at the next onset would write it more than
