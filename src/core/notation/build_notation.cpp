@@ -111,7 +111,8 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
             continue;
         }
         const Tick end = std::max(roundToMultiple(in.tick + dur, grid), at + grid);
-        struck[h].push_back({in.tick, in.tick + dur, at, end, index, &in.pitches});
+        struck[h].push_back(
+            {in.tick, in.tick + dur, at, end, index, &in.pitches, in.pitches.size() == 1 ? in.pitches.front() : -1});
     }
     return weighted.items();
 }

@@ -25,6 +25,11 @@ struct Struck {
     Tick end = 0;     // on the grid, at least one step after `at`
     std::size_t event = 0;
     const std::vector<int>* pitches = nullptr;
+    int pitch = 0;  // the only pitch, or -1 for several: compared without reaching the list
+
+    bool samePitches(const Struck& other) const {
+        return pitch >= 0 || other.pitch >= 0 ? pitch == other.pitch : *pitches == *other.pitches;
+    }
 };
 
 // The most voices a staff is written in.

@@ -56,15 +56,17 @@ void sortByStep(std::vector<NoteHead>& heads) {
 void spellSegments(std::vector<NoteSegment>& segments, const Notation& n) { spellVoices({&segments}, n); }
 
 void spellVoices(std::vector<std::vector<NoteSegment>*> voices, const Notation& n) {
-    // The segments of every voice in time order: an accidental holds for the
-    // rest of the bar in every voice of the staff.
-    std::vector<std::pair<Tick, std::pair<std::size_t, std::size_t>>> order;
-    if (voices.size() > 1) {
+    // The segments of every voice in time order (the first voice first at a
+    // tick): an accidental holds for the rest of the bar in every voice.
+    std::vector<std::size_t> next(voices.size(), 0);
+    auto nextVoice = [&]() -> std::optional<std::size_t> {
+        std::optional<std::size_t> best;
         for (std::size_t v = 0; v < voices.size(); ++v)
-            for (std::size_t i = 0; i < voices[v]->size(); ++i) order.push_back({(*voices[v])[i].tick, {v, i}});
-        std::sort(order.begin(), order.end());
-    }
-    const std::size_t count = voices.size() > 1 ? order.size() : voices.front()->size();
+            if (next[v] < voices[v]->size() &&
+                (!best || (*voices[v])[next[v]].tick < (*voices[*best])[next[*best]].tick))
+                best = v;
+        return best;
+    };
     BarMemory memory;
     BarCursor bars(n.bars);
     std::size_t bar = n.bars.size();  // none yet
@@ -73,9 +75,9 @@ void spellVoices(std::vector<std::vector<NoteSegment>*> voices, const Notation& 
     // Per voice, the pitches tied into its next segment; and out of this one.
     std::vector<std::vector<int>> tiedFrom(voices.size());
     std::vector<int> tiedOn;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t v = voices.size() > 1 ? order[k].second.first : 0;
-        NoteSegment& s = (*voices[v])[voices.size() > 1 ? order[k].second.second : k];
+    while (std::optional<std::size_t> voice = nextVoice()) {
+        const std::size_t v = *voice;
+        NoteSegment& s = (*voices[v])[next[v]++];
         std::size_t b = bars.at(s.tick);
         if (b != bar) {
             bar = b;

@@ -73,7 +73,7 @@ private:
 std::optional<std::size_t> restruck(const std::vector<Struck>& notes, std::size_t from, std::size_t to, std::size_t k) {
     if (to - from > 64) return std::nullopt;
     for (std::size_t m = from; m < to; ++m)
-        if (m != k && *notes[m].pitches == *notes[k].pitches &&
+        if (m != k && notes[m].samePitches(notes[k]) &&
             (notes[m].end > notes[k].end || (notes[m].end == notes[k].end && m < k)))
             return m;
     return std::nullopt;
@@ -90,7 +90,7 @@ void clusterOnsets(std::vector<Struck>& notes, Tick window, Tick grid) {
                           i - first < 32;
         const bool repeated = std::any_of(notes.begin() + static_cast<std::ptrdiff_t>(first),
                                           notes.begin() + static_cast<std::ptrdiff_t>(i),
-                                          [&](const Struck& s) { return *s.pitches == *notes[i].pitches; });
+                                          [&](const Struck& s) { return s.samePitches(notes[i]); });
         if (!near || repeated) {
             first = i;
             continue;
@@ -107,8 +107,8 @@ void releaseBeforeRepeats(std::vector<Struck>& notes) {
     last.fill(kNone);
     for (std::size_t k = 0; k < notes.size(); ++k) {
         Struck& note = notes[k];
-        if (note.pitches->size() != 1 || note.pitches->front() < 0 || note.pitches->front() > 127) continue;
-        std::size_t& before = last[static_cast<std::size_t>(note.pitches->front())];
+        if (note.pitch < 0 || note.pitch > 127) continue;
+        std::size_t& before = last[static_cast<std::size_t>(note.pitch)];
         if (before != kNone && notes[before].at == note.at) {
             // Struck twice on one grid position: the longer one is written.
             if (note.end > notes[before].end) before = k;
