@@ -84,7 +84,7 @@ inline bool checkProjectFile(ByteView input) {
 }
 
 // What every notation promises, as the first broken promise ("" when none):
-// contiguous bars from tick 0; per hand, segments of at least a tick that
+// contiguous bars from tick 0; per voice of a hand, segments of at least a tick that
 // follow each other inside their bars with heads sorted by step and pointing
 // at events; keys within seven signs; finite extents.
 inline std::string notationProblem(const Notation& n) {
@@ -97,9 +97,13 @@ inline std::string notationProblem(const Notation& n) {
     if (n.keys.empty() || n.fifths != n.keys.front().fifths) return "no key";
     for (const KeySignature& k : n.keys)
         if (k.fifths < -7 || k.fifths > 7) return "bad key";
-    for (const auto& segments : n.segments) {
+    std::vector<const std::vector<NoteSegment>*> voices;
+    for (Hand hand : kHands)
+        for (const std::vector<NoteSegment>* voice : n.voicesOf(hand)) voices.push_back(voice);
+    if (n.moreVoices[0].size() > 3 || n.moreVoices[1].size() > 3) return "more than four voices on a staff";
+    for (const std::vector<NoteSegment>* voice : voices) {
         Tick end = 0;
-        for (const NoteSegment& s : segments) {
+        for (const NoteSegment& s : *voice) {
             const Bar& bar = n.bars[barIndexAt(n.bars, s.tick)];
             if (s.len < 1 || s.tick < end || s.tick + s.len > bar.end || s.len > n.maxLen) return "bad segment";
             if (s.rest != s.heads.empty()) return "rest with heads or note without";

@@ -55,17 +55,18 @@ inline int staffOf(Hand hand) { return hand == Hand::R ? 1 : 2; }
 // continue a tie, at its segment's tick.
 inline std::set<NoteKey> writtenNotes(const Notation& n) {
     std::set<NoteKey> out;
-    for (Hand hand : kHands) {
-        std::set<int> tiedFrom;
-        for (const NoteSegment& s : n.segmentsOf(hand)) {
-            std::set<int> tiedOn;
-            for (const NoteHead& h : s.heads) {
-                if (!tiedFrom.count(h.pitch)) out.insert({staffOf(hand), s.tick, h.pitch});
-                if (h.tieToNext) tiedOn.insert(h.pitch);
+    for (Hand hand : kHands)
+        for (const std::vector<NoteSegment>* voice : n.voicesOf(hand)) {
+            std::set<int> tiedFrom;
+            for (const NoteSegment& s : *voice) {
+                std::set<int> tiedOn;
+                for (const NoteHead& h : s.heads) {
+                    if (!tiedFrom.count(h.pitch)) out.insert({staffOf(hand), s.tick, h.pitch});
+                    if (h.tieToNext) tiedOn.insert(h.pitch);
+                }
+                if (!s.rest) tiedFrom = tiedOn;
             }
-            if (!s.rest) tiedFrom = tiedOn;
         }
-    }
     return out;
 }
 
@@ -90,8 +91,9 @@ inline std::set<NoteKey> readBackNotes(const std::string& xml, int* duplicates =
     return out;
 }
 
-// Notes of the project that the written notes do not show at their
-// quantised tick in their hand: with their own pitch, or, for a left-hand
+// Notes of the project that the written notes do not show on a grid tick
+// within a thirty-second of where they were played (a chord's notes struck
+// a little apart are written together) in their hand: with their own pitch, or, for a left-hand
 // chord button, with their own pitch class (as written, or the chord's root
 // when each chord is one note). Skipped, bracketed and grace notes are left out.
 inline std::vector<std::string> missingProjectNotes(const Project& project, const std::set<NoteKey>& written) {
@@ -101,8 +103,11 @@ inline std::vector<std::string> missingProjectNotes(const Project& project, cons
         if (note.isSkipped() || note.ghost || note.dur * 12 < project.ppq) continue;
         Hand hand = note.hand.value_or(note.pitch >= 60 ? Hand::R : Hand::L);
         int staff = staffOf(hand);
-        Tick tick = roundToMultiple(note.tick, grid);
-        if (written.count({staff, tick, note.pitch})) continue;
+        std::vector<Tick> ticks;
+        for (Tick t = roundToMultiple(note.tick, grid) - grid; t <= note.tick + grid; t += grid)
+            if (t >= note.tick - grid) ticks.push_back(t);
+        if (std::any_of(ticks.begin(), ticks.end(), [&](Tick t) { return written.count({staff, t, note.pitch}) > 0; }))
+            continue;
         const ButtonSound* sound = nullptr;
         if (hand == Hand::L && note.assignment && project.instrument)
             sound = soundOf(project.instrument->leftHand, leftModeAt(project, note.tick), note.assignment->button);
@@ -111,10 +116,12 @@ inline std::vector<std::string> missingProjectNotes(const Project& project, cons
         if (chordButton && project.chordNotes == ChordNotes::Single) wanted = {*sound->root};
         if (chordButton && project.chordNotes == ChordNotes::Full)
             for (int p : sound->pitches) wanted.insert(pitchClass(p));
-        auto first = written.lower_bound({staff, tick, 0});
         bool found = false;
-        for (auto it = first; it != written.end() && std::get<1>(*it) == tick && std::get<0>(*it) == staff; ++it)
-            found = found || (chordButton && wanted.count(pitchClass(std::get<2>(*it))));
+        for (Tick tick : ticks) {
+            auto first = written.lower_bound({staff, tick, 0});
+            for (auto it = first; it != written.end() && std::get<1>(*it) == tick && std::get<0>(*it) == staff; ++it)
+                found = found || (chordButton && wanted.count(pitchClass(std::get<2>(*it))));
+        }
         if (!found)
             missing.push_back("note " + std::to_string(note.id) + " (pitch " + std::to_string(note.pitch) + " at " +
                               std::to_string(note.tick) + ")");

@@ -46,10 +46,36 @@ struct Placed {
     double alpha = 1;
 };
 
+// Whether the heads of a lower voice must stand aside from the upper voice's
+// at the same tick: a second between them, or a unison the two cannot share
+// (other heads or dots). A unison of like heads is one head for both.
+bool clashes(const NoteSegment& lower, const NoteSegment& upper) {
+    for (const NoteHead& a : lower.heads)
+        for (const NoteHead& b : upper.heads) {
+            if (std::abs(a.step - b.step) == 1) return true;
+            if (a.step == b.step && (headGlyph(lower.value) != headGlyph(upper.value) || lower.dots != upper.dots))
+                return true;
+        }
+    return false;
+}
+
+// The lower voice's heads move a head's width right of a clashing upper voice.
+double voiceShift(const Engraver& e, const NoteSegment& seg) {
+    if (seg.side != VoiceSide::Lower || seg.heads.empty()) return 0;
+    for (const std::vector<NoteSegment>* voice : e.n.voicesOf(seg.hand)) {
+        auto it = std::lower_bound(voice->begin(), voice->end(), seg.tick,
+                                   [](const NoteSegment& s, Tick t) { return s.tick < t; });
+        if (it != voice->end() && it->tick == seg.tick && it->side == VoiceSide::Upper && !it->rest &&
+            clashes(seg, *it))
+            return headWidthOf(*it) * e.sp;
+    }
+    return 0;
+}
+
 Placed place(const Engraver& e, const NoteSegment& seg, bool stemUp) {
     Placed p;
     p.seg = &seg;
-    p.centre = e.x(static_cast<double>(seg.tick));
+    p.centre = e.x(static_cast<double>(seg.tick)) + voiceShift(e, seg);
     p.hw = headWidthOf(seg) * e.sp;
     p.left = p.centre - p.hw / 2;
     p.shift.assign(seg.heads.size(), 0);
@@ -91,6 +117,9 @@ void drawRest(const Engraver& e, const NoteSegment& seg) {
     double x0 = e.x(static_cast<double>(seg.tick));
     double rx = seg.wholeBar ? (x0 + e.x(static_cast<double>(seg.tick + seg.len))) / 2 - 0.65 * e.sp : x0 - 0.5 * e.sp;
     int step = middleStep(seg.hand) + (std::abs(seg.value - 4) < 1e-9 ? 2 : 0);
+    // A voice sharing its bar keeps its rests on its own side of the staff.
+    if (seg.side == VoiceSide::Upper) step += 4;
+    if (seg.side == VoiceSide::Lower) step -= 4;
     double ry = e.y(seg.hand, step);
     auto p = e.playhead();
     e.s.setAlpha(e.playedAlpha(p && seg.tick + seg.len <= *p));
@@ -344,8 +373,7 @@ void drawGrace(const Engraver& e, const GraceGroup& group) {
 
 // The second half of each tie that the previous system broke off: from just
 // after the header to the first note it ties into.
-void drawIncomingTies(const Engraver& e, Hand hand) {
-    const auto& segs = e.n.segmentsOf(hand);
+void drawIncomingTies(const Engraver& e, Hand hand, const std::vector<NoteSegment>& segs) {
     const Tick from = e.o.from;
     auto first =
         std::lower_bound(segs.begin(), segs.end(), from, [](const NoteSegment& s, Tick t) { return s.tick < t; });
@@ -366,11 +394,8 @@ void drawIncomingTies(const Engraver& e, Hand hand) {
     }
 }
 
-void drawHand(const Engraver& e, Hand hand) {
-    if (e.system) drawIncomingTies(e, hand);
-    for (const GraceGroup& g : e.n.gracesOf(hand))
-        if (e.markVisible(g.tick)) drawGrace(e, g);
-    const auto& segs = e.n.segmentsOf(hand);
+void drawVoice(const Engraver& e, Hand hand, const std::vector<NoteSegment>& segs) {
+    if (e.system) drawIncomingTies(e, hand, segs);
     double start = e.system ? static_cast<double>(e.o.from) : e.firstTick - static_cast<double>(e.n.maxLen);
     auto it = std::lower_bound(segs.begin(), segs.end(), start,
                                [](const NoteSegment& s, double t) { return static_cast<double>(s.tick) < t; });
@@ -391,6 +416,12 @@ void drawHand(const Engraver& e, Hand hand) {
         it = next;
     }
     e.s.setAlpha(1);
+}
+
+void drawHand(const Engraver& e, Hand hand) {
+    for (const GraceGroup& g : e.n.gracesOf(hand))
+        if (e.markVisible(g.tick)) drawGrace(e, g);
+    for (const std::vector<NoteSegment>* voice : e.n.voicesOf(hand)) drawVoice(e, hand, *voice);
 }
 
 }  // namespace

@@ -17,13 +17,15 @@ constexpr double kTicksOutside = 0.05;  // pixels per tick before the first colu
 int accidentalsAt(const Notation& n, Tick tick) {
     int most = 0;
     for (Hand hand : kHands) {
-        const auto& segs = n.segmentsOf(hand);
-        auto it =
-            std::lower_bound(segs.begin(), segs.end(), tick, [](const NoteSegment& s, Tick t) { return s.tick < t; });
-        for (; it != segs.end() && it->tick == tick; ++it) {
-            int count = static_cast<int>(std::count_if(it->heads.begin(), it->heads.end(),
-                                                       [](const NoteHead& h) { return h.accidental.has_value(); }));
-            most = std::max(most, std::min(3, count));
+        for (const std::vector<NoteSegment>* voice : n.voicesOf(hand)) {
+            const auto& segs = *voice;
+            auto it = std::lower_bound(segs.begin(), segs.end(), tick,
+                                       [](const NoteSegment& s, Tick t) { return s.tick < t; });
+            for (; it != segs.end() && it->tick == tick; ++it) {
+                int count = static_cast<int>(std::count_if(it->heads.begin(), it->heads.end(),
+                                                           [](const NoteHead& h) { return h.accidental.has_value(); }));
+                most = std::max(most, std::min(3, count));
+            }
         }
     }
     return most;
@@ -95,8 +97,9 @@ std::vector<SpacingColumn> columnsFor(const Notation& n, const SpacingStyle& sty
     std::vector<Tick> ticks;
     for (const Bar& bar : n.bars) ticks.push_back(bar.tick);
     for (Hand hand : kHands)
-        for (const NoteSegment& seg : n.segmentsOf(hand))
-            if (seg.tick < end) ticks.push_back(seg.tick);
+        for (const std::vector<NoteSegment>* voice : n.voicesOf(hand))
+            for (const NoteSegment& seg : *voice)
+                if (seg.tick < end) ticks.push_back(seg.tick);
     std::sort(ticks.begin(), ticks.end());
     ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
     std::vector<Tick> hints;

@@ -13,6 +13,7 @@ namespace plivora {
 namespace {
 
 using notation_steps::Chord;
+using notation_steps::Struck;
 
 // In tick order, 4/4 when there is none, and in force from tick 0.
 std::vector<TimeSignature> normalisedSignatures(const std::vector<TimeSignature>& given) {
@@ -41,16 +42,6 @@ std::vector<KeySignature> keysOf(const std::vector<KeySignature>& given, const s
     return keys;
 }
 
-void addPitches(std::vector<NoteHead>& heads, const std::vector<int>& pitches, std::size_t event) {
-    for (int p : pitches)
-        if (std::none_of(heads.begin(), heads.end(), [p](const NoteHead& h) { return h.pitch == p; })) {
-            NoteHead head;
-            head.pitch = p;
-            head.event = event;
-            heads.push_back(head);
-        }
-}
-
 // The time each pitch class sounds, as key detection weighs it, summed up
 // front: one item per class instead of one per event.
 class PitchClassTime {
@@ -72,10 +63,10 @@ private:
 };
 
 // Events in tick order become the notation's events, grace groups (events
-// shorter than ppq / 12) and chords (events starting on the same
-// thirty-second); returns the key-detection input.
+// shorter than ppq / 12 struck with a longer note) and each hand's notes to
+// write; returns the key-detection input.
 std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation& n,
-                                    std::array<std::vector<Chord>, 2>& chords) {
+                                    std::array<std::vector<Struck>, 2>& struck) {
     const Tick grid = gridOf(n.ppq);
     // Sorting (tick, index) pairs keeps equal ticks in input order and reads
     // no more than the pairs themselves.
@@ -84,7 +75,17 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     PitchClassTime weighted;
     n.events.reserve(inputs.size());
-    for (auto& list : chords) list.reserve(inputs.size() / 2 + 1);
+    for (auto& list : struck) list.reserve(inputs.size() / 2 + 1);
+    // Where each hand's notes of a written length start: a grace note needs
+    // one to stand before.
+    std::array<std::vector<Tick>, 2> mainTicks;
+    for (const auto& [tick, k] : order)
+        if (!inputs[k].pitches.empty() && std::max<Tick>(1, inputs[k].dur) * 12 >= n.ppq)
+            mainTicks[handIndex(inputs[k].hand)].push_back(roundToMultiple(tick, grid));
+    auto graceBefore = [&](std::size_t h, Tick at) {
+        auto it = std::lower_bound(mainTicks[h].begin(), mainTicks[h].end(), at);
+        return it != mainTicks[h].end() && *it <= at + grid;
+    };
     for (const auto& [tick, k] : order) {
         NotationInput& in = inputs[k];
         const Tick dur = std::max<Tick>(1, in.dur);
@@ -95,7 +96,10 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
         if (in.pitches.empty()) continue;
         const std::size_t h = handIndex(in.hand);
         const Tick at = roundToMultiple(in.tick, grid);
-        if (dur * 12 < n.ppq) {
+        // Shorter than a grid step: a grace before the note it leads into
+        // (on this grid step or the next), else a note of one grid step, so
+        // that a reader has a note to hang it on.
+        if (dur * 12 < n.ppq && graceBefore(h, at)) {
             auto& graces = n.graces[h];
             if (graces.empty() || graces.back().tick != at) graces.push_back({in.hand, at, {}});
             for (int p : in.pitches) {
@@ -107,14 +111,33 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
             continue;
         }
         const Tick end = std::max(roundToMultiple(in.tick + dur, grid), at + grid);
-        auto& list = chords[h];
-        if (list.empty() || list.back().start != at) list.push_back({at, end, {}, {}});
-        Chord& c = list.back();
-        c.end = std::max(c.end, end);
-        addPitches(c.heads, in.pitches, index);
-        if (!n.events[index].articulations.empty()) c.articulated.push_back(index);
+        struck[h].push_back(
+            {in.tick, in.tick + dur, at, end, index, &in.pitches, in.pitches.size() == 1 ? in.pitches.front() : -1});
     }
     return weighted.items();
+}
+
+// A note struck again on the grid position of a longer one of its pitch
+// goes before it as a grace note, in tick order with the others.
+void addGrace(std::vector<GraceGroup>& graces, Hand hand, const Struck& note) {
+    auto it =
+        std::lower_bound(graces.begin(), graces.end(), note.at, [](const GraceGroup& g, Tick t) { return g.tick < t; });
+    if (it == graces.end() || it->tick != note.at) it = graces.insert(it, GraceGroup{hand, note.at, {}});
+    for (int p : *note.pitches) {
+        NoteHead head;
+        head.pitch = p;
+        head.event = note.event;
+        it->heads.push_back(head);
+    }
+}
+
+// Notes struck within this many ticks of each other sound as one chord: a
+// sixty-fourth, or some 35 ms of a hand's spread at the opening tempo, but
+// always under a thirty-second, which is written apart.
+Tick strumWindow(const std::vector<TempoPoint>& tempo, int ppq) {
+    const double bpm = tempo.empty() ? 120.0 : std::clamp(tempo.front().bpm, 10.0, 1000.0);
+    const Tick spread = static_cast<Tick>(0.035 * bpm / 60.0 * ppq);
+    return std::clamp<Tick>(spread, std::max<Tick>(1, ppq / 16), std::max<Tick>(1, gridOf(ppq) - 1));
 }
 
 Tick latestEnd(const std::vector<NotationEvent>& events) {
@@ -177,21 +200,38 @@ Notation buildNotation(std::vector<NotationInput> events, const NotationTiming& 
     Notation n;
     n.ppq = std::max(1, timing.ppq);
     n.tempo = sortedByTick(timing.tempo);
-    std::array<std::vector<Chord>, 2> chords;
-    std::vector<WeightedPitches> weighted = gather(events, n, chords);
+    std::array<std::vector<Struck>, 2> struck;
+    std::vector<WeightedPitches> weighted = gather(events, n, struck);
     n.keys = keysOf(timing.keySignatures, weighted);
     n.fifths = n.keys.front().fifths;
     n.bars = buildBars(timing.timeSignatures, n.ppq, latestEnd(n.events));
     n.upbeat = isUpbeat(n.bars, n.ppq);
 
+    const Tick window = strumWindow(n.tempo, n.ppq);
     for (std::size_t h = 0; h < 2; ++h) {
-        regulariseChordEnds(chords[h], n.ppq);
-        n.segments[h] = fillStaff(kHands[h], chords[h], n.bars, n.events, n.ppq);
-        spellSegments(n.segments[h], n);
-        beamSegments(n.segments[h], n.bars, n.ppq);
-        setStems(n.segments[h], kHands[h]);
+        clusterOnsets(struck[h], window, gridOf(n.ppq));
+        releaseBeforeRepeats(struck[h]);
+        std::vector<std::size_t> restruck;
+        std::vector<std::vector<Chord>> chords = assignVoices(struck[h], n.events, n.ppq, restruck);
+        for (std::size_t k : restruck) addGrace(n.graces[h], kHands[h], struck[h][k]);
+        std::vector<std::vector<NoteSegment>*> voices{&n.segments[h]};
+        for (std::size_t v = 0; v < chords.size(); ++v) {
+            regulariseChordEnds(chords[v], n.ppq, v == 0);
+            if (v == 0) {
+                n.segments[h] = fillStaff(kHands[h], chords[v], n.bars, n.events, n.ppq);
+                continue;
+            }
+            n.moreVoices[h].push_back(fillVoice(kHands[h], static_cast<int>(v), chords[v], n.bars, n.events, n.ppq));
+        }
+        for (auto& voice : n.moreVoices[h]) voices.push_back(&voice);
+        spellVoices(voices, n);
+        for (std::vector<NoteSegment>* voice : voices) {
+            beamSegments(*voice, n.bars, n.ppq);
+            setStems(*voice, kHands[h]);
+            for (const NoteSegment& s : *voice) n.maxLen = std::max(n.maxLen, s.len);
+        }
+        setVoiceSides(voices, n.bars);
         spellGraces(n.graces[h], n);
-        for (const NoteSegment& s : n.segments[h]) n.maxLen = std::max(n.maxLen, s.len);
     }
     n.slurs = placeSlurs(n, extras.slurs);
     n.hints = spellHints(n, extras.hints);

@@ -55,9 +55,19 @@ void MeasureWriter::writeMeasure(std::size_t index) {
     w_.open("measure").attribute("number", static_cast<std::int64_t>(barNumberOf(n_, index)));
     if (n_.upbeat && index == 0) w_.attribute("implicit", "yes");
     writeAttributes(index);
-    const Tick right = writeHand(Hand::R, bar, last);
-    if (right > 0) w_.open("backup").element("duration", right).close();
-    writeHand(Hand::L, bar, last);
+    // Each voice after the first starts again at the bar's start.
+    Tick written = 0;
+    for (Hand hand : kHands) {
+        if (written > 0) w_.open("backup").element("duration", written).close();
+        written = writeHand(hand, bar, last);
+        for (std::size_t v = 1; v < n_.moreVoices[handIndex(hand)].size() + 1; ++v) {
+            const auto& voice = n_.moreVoices[handIndex(hand)][v - 1];
+            const std::size_t next = state(hand).voices[v].segment;
+            if (next >= voice.size() || (!last && voice[next].tick >= bar.end)) continue;
+            if (written > 0) w_.open("backup").element("duration", written).close();
+            written = writeVoice(hand, v, bar, last);
+        }
+    }
     w_.close();
 }
 
@@ -83,7 +93,7 @@ void MeasureWriter::writeAttributes(std::size_t index) {
 }
 
 Tick MeasureWriter::writeHand(Hand hand, const Bar& bar, bool lastBar) {
-    HandState& s = state(hand);
+    VoiceState& s = state(hand).voices[0];
     const auto& segments = n_.segmentsOf(hand);
     const Tick end = lastBar ? kNoLimit : bar.end;
     Tick written = 0;
@@ -95,7 +105,7 @@ Tick MeasureWriter::writeHand(Hand hand, const Bar& bar, bool lastBar) {
         if (seg.rest)
             writeRest(hand, seg);
         else
-            writeNotes(hand, s.segment);
+            writeNotes(hand, segments, s.segment);
         written += seg.len;
         any = true;
     }
@@ -111,6 +121,28 @@ Tick MeasureWriter::writeHand(Hand hand, const Bar& bar, bool lastBar) {
     // Directions in a stretch the segments leave out, or past the last bar.
     if (hand == Hand::R) writeDirections(end, bar.tick + written);
     if (lastBar) writeGraces(hand, kNoLimit);
+    return written;
+}
+
+Tick MeasureWriter::writeVoice(Hand hand, std::size_t voice, const Bar& bar, bool lastBar) {
+    VoiceState& s = state(hand).voices[voice];
+    const auto& segments = n_.moreVoices[handIndex(hand)][voice - 1];
+    const Tick end = lastBar ? kNoLimit : bar.end;
+    // A voice that comes in after the bar's start moves forward to it.
+    Tick written = 0;
+    if (s.segment < segments.size() && segments[s.segment].tick > bar.tick && segments[s.segment].tick < end) {
+        written = segments[s.segment].tick - bar.tick;
+        w_.open("forward").element("duration", written).element("voice", voiceOf(hand) + static_cast<int>(voice));
+        w_.element("staff", staffOf(hand)).close();
+    }
+    for (; s.segment < segments.size() && segments[s.segment].tick < end; ++s.segment) {
+        const NoteSegment& seg = segments[s.segment];
+        if (seg.rest)
+            writeRest(hand, seg);
+        else
+            writeNotes(hand, segments, s.segment);
+        written += seg.len;
+    }
     return written;
 }
 
@@ -146,7 +178,8 @@ namespace {
 std::size_t expectedSize(const Notation& n) {
     std::size_t notes = n.hints.size();
     for (std::size_t h = 0; h < 2; ++h) {
-        for (const NoteSegment& s : n.segments[h]) notes += std::max<std::size_t>(1, s.heads.size());
+        for (const std::vector<NoteSegment>* voice : n.voicesOf(kHands[h]))
+            for (const NoteSegment& s : *voice) notes += std::max<std::size_t>(1, s.heads.size());
         for (const GraceGroup& g : n.graces[h]) notes += g.heads.size();
     }
     const std::size_t directions = 2 * n.dynamics.size() + n.bellows.size() + n.registers.size() + n.labels.size();

@@ -51,16 +51,16 @@ void writePitch(XmlWriter& w, int step, int alter) {
 void MeasureWriter::writeRest(Hand hand, const NoteSegment& s) {
     w_.open("note").open("rest");
     if (s.wholeBar) w_.attribute("measure", "yes");
-    w_.close().element("duration", s.len).element("voice", voiceOf(hand));
+    w_.close().element("duration", s.len).element("voice", voiceOf(hand) + s.voice);
     if (!s.wholeBar) w_.element("type", typeOf(s.value));
     for (int d = 0; d < s.dots; ++d) w_.empty("dot");
     w_.element("staff", staffOf(hand)).close();
-    writeHints(hand, s);
+    if (s.voice == 0) writeHints(hand, s);
 }
 
-void MeasureWriter::writeNotes(Hand hand, std::size_t index) {
-    HandState& state = this->state(hand);
-    const NoteSegment& s = n_.segmentsOf(hand)[index];
+void MeasureWriter::writeNotes(Hand hand, const std::vector<NoteSegment>& voice, std::size_t index) {
+    VoiceState& state = this->state(hand).voices[static_cast<std::size_t>(voice[index].voice)];
+    const NoteSegment& s = voice[index];
     std::vector<int> tiedOn;
     for (std::size_t k = 0; k < s.heads.size(); ++k) {
         const NoteHead& head = s.heads[k];
@@ -72,23 +72,22 @@ void MeasureWriter::writeNotes(Hand hand, std::size_t index) {
         w_.element("duration", s.len);
         if (stop) w_.open("tie").attribute("type", "stop").close();
         if (start) w_.open("tie").attribute("type", "start").close();
-        w_.element("voice", voiceOf(hand)).element("type", typeOf(s.value));
+        w_.element("voice", voiceOf(hand) + s.voice).element("type", typeOf(s.value));
         for (int d = 0; d < s.dots; ++d) w_.empty("dot");
         if (head.accidental) w_.element("accidental", accidentalName(*head.accidental));
         if (s.value < 4) w_.element("stem", s.stemUp ? "up" : "down");
         w_.element("staff", staffOf(hand));
-        if (k == 0) writeBeams(hand, index);
+        if (k == 0) writeBeams(voice, index);
         std::optional<int> finger = fingers_ && !stop ? n_.events[head.event].finger : std::nullopt;
         writeNotations(hand, s, k == 0, stop, start, finger);
         w_.close();
         if (start) tiedOn.push_back(head.pitch);
     }
     state.tiedFrom = std::move(tiedOn);
-    writeHints(hand, s);
+    if (s.voice == 0) writeHints(hand, s);
 }
 
-void MeasureWriter::writeBeams(Hand hand, std::size_t index) {
-    const auto& segments = n_.segmentsOf(hand);
+void MeasureWriter::writeBeams(const std::vector<NoteSegment>& segments, std::size_t index) {
     const NoteSegment& s = segments[index];
     if (!s.beam) return;
     const int n = beamCount(s.value);
@@ -108,8 +107,10 @@ void MeasureWriter::writeBeams(Hand hand, std::size_t index) {
 void MeasureWriter::writeNotations(Hand hand, const NoteSegment& s, bool firstHead, bool tieStop, bool tieStart,
                                    std::optional<int> finger) {
     const HandState& state = hands_[handIndex(hand)];
-    const std::int64_t slurStops = firstHead ? countOf(state.slurTo, s.tick) : 0;
-    const std::int64_t slurStarts = firstHead ? countOf(state.slurFrom, s.tick) : 0;
+    // Slurs are written with the first voice, whose segments they start and end at.
+    const bool slurs = firstHead && s.voice == 0;
+    const std::int64_t slurStops = slurs ? countOf(state.slurTo, s.tick) : 0;
+    const std::int64_t slurStarts = slurs ? countOf(state.slurFrom, s.tick) : 0;
     const bool articulations = firstHead && !s.articulations.empty();
     if (finger && (*finger < 1 || *finger > 5)) finger.reset();
     if (!tieStop && !tieStart && slurStops == 0 && slurStarts == 0 && !articulations && !finger) return;

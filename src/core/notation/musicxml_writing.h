@@ -46,25 +46,32 @@ public:
     void writeMeasure(std::size_t bar);
 
 private:
-    struct HandState {
+    // Where a voice of a hand got to.
+    struct VoiceState {
         std::size_t segment = 0;
+        std::vector<int> tiedFrom;  // pitches tied into the next note segment
+    };
+    struct HandState {
+        std::array<VoiceState, 4> voices;
         std::size_t grace = 0;
         std::size_t hint = 0;
         std::vector<Hint> hints;             // by tick
         std::vector<Tick> slurFrom, slurTo;  // sorted
-        std::vector<int> tiedFrom;           // pitches tied into the next note segment
     };
 
     void writeAttributes(std::size_t bar);
+    // The hand's first voice: every bar has its segments, or a whole-bar rest.
     Tick writeHand(Hand hand, const Bar& bar, bool lastBar);
+    // A further voice's segments in the bar, if any; what they take.
+    Tick writeVoice(Hand hand, std::size_t voice, const Bar& bar, bool lastBar);
     // Every direction not yet written whose tick is before `limit`, with its
     // offset from `anchor`.
     void writeDirections(Tick limit, Tick anchor);
     // Every grace group not yet written whose tick is before `limit`.
     void writeGraces(Hand hand, Tick limit);
     void writeRest(Hand hand, const NoteSegment& segment);
-    void writeNotes(Hand hand, std::size_t index);
-    void writeBeams(Hand hand, std::size_t index);
+    void writeNotes(Hand hand, const std::vector<NoteSegment>& voice, std::size_t index);
+    void writeBeams(const std::vector<NoteSegment>& voice, std::size_t index);
     void writeNotations(Hand hand, const NoteSegment& segment, bool firstHead, bool tieStop, bool tieStart,
                         std::optional<int> finger);
     // The hints that fall within the segment; those on a rest are passed over.

@@ -54,9 +54,14 @@ struct NoteHead {
     friend bool operator==(const NoteHead&, const NoteHead&) = default;
 };
 
-// A note or rest of one hand's staff. The segments of a hand follow each
-// other in time, never cross a barline, and fill the staff from the first bar
-// to the end of the last: a silent bar holds a whole-bar rest.
+// Where a voice stands in a bar it shares with another voice of its staff:
+// the upper one has its stems (and rests) up, the lower one down.
+enum class VoiceSide { Alone, Upper, Lower };
+
+// A note or rest of one voice of a hand's staff. The segments of a voice
+// follow each other in time and never cross a barline. The first voice fills
+// the staff from the first bar to the end of the last (a silent bar holds a
+// whole-bar rest); a further voice fills only the bars it plays in.
 struct NoteSegment {
     Hand hand = Hand::R;
     Tick tick = 0;
@@ -69,6 +74,8 @@ struct NoteSegment {
     std::optional<int> beam;                  // beam group number, from 1 per hand in staff order
     bool stemUp = true;                       // also the side of ties, slurs and articulations
     std::vector<Articulation> articulations;  // on the first segment of a note only
+    int voice = 0;                            // 0 the hand's first voice, up to 3
+    VoiceSide side = VoiceSide::Alone;
 };
 
 // Grace notes before the main note at `tick` (its quantised tick); always
@@ -122,8 +129,11 @@ struct Notation {
     std::vector<KeySignature> keys;                    // sorted, never empty, each within -7..+7
     std::vector<Bar> bars;                             // contiguous from tick 0, never empty
     std::vector<NotationEvent> events;                 // input events stably sorted by tick
-    std::array<std::vector<NoteSegment>, 2> segments;  // per hand, in time order
-    std::array<std::vector<GraceGroup>, 2> graces;     // per hand, by tick
+    std::array<std::vector<NoteSegment>, 2> segments;  // per hand, its first voice, in time order
+    // Per hand, the voices after the first (at most three), each in time
+    // order: notes held while the hand moves on.
+    std::array<std::vector<std::vector<NoteSegment>>, 2> moreVoices;
+    std::array<std::vector<GraceGroup>, 2> graces;  // per hand, by tick
     std::vector<NotationSlur> slurs;
     std::vector<DynamicMark> dynamics;  // every hairpin; one plain mark per tick
     std::vector<BellowsMark> bellows;   // passed through unchanged
@@ -140,6 +150,12 @@ struct Notation {
 
     const std::vector<NoteSegment>& segmentsOf(Hand hand) const { return segments[handIndex(hand)]; }
     const std::vector<GraceGroup>& gracesOf(Hand hand) const { return graces[handIndex(hand)]; }
+    // Every voice of the hand, the first one first; a voice's index is its number.
+    std::vector<const std::vector<NoteSegment>*> voicesOf(Hand hand) const {
+        std::vector<const std::vector<NoteSegment>*> out{&segments[handIndex(hand)]};
+        for (const auto& voice : moreVoices[handIndex(hand)]) out.push_back(&voice);
+        return out;
+    }
 };
 
 }  // namespace plivora

@@ -16,6 +16,45 @@ struct Chord {
     std::vector<std::size_t> articulated;  // the events that joined with articulations
 };
 
+// One note of a hand on its way into a chord: where it was played and
+// where it is written.
+struct Struck {
+    Tick tick = 0;    // as played
+    Tick rawEnd = 0;  // as played
+    Tick at = 0;      // on the grid, shared by the notes struck together
+    Tick end = 0;     // on the grid, at least one step after `at`
+    std::size_t event = 0;
+    const std::vector<int>* pitches = nullptr;
+    int pitch = 0;  // the only pitch, or -1 for several: compared without reaching the list
+
+    bool samePitches(const Struck& other) const {
+        return pitch >= 0 || other.pitch >= 0 ? pitch == other.pitch : *pitches == *other.pitches;
+    }
+};
+
+// The most voices a staff is written in.
+inline constexpr std::size_t kMaxVoices = 4;
+
+// Notes of the hand (in played order) that follow each other within
+// `window` ticks, each pitch once and all within a sixteenth, are written
+// together at the first one's grid position: a chord struck unevenly or
+// strummed.
+void clusterOnsets(std::vector<Struck>& notes, Tick window, Tick grid);
+
+// A key cannot sound twice: a note is released where its pitch is struck
+// again in the hand, so no voice holds it under the new note.
+void releaseBeforeRepeats(std::vector<Struck>& notes);
+
+// The chords of each voice of the hand. Notes struck together that end by
+// the hand's next onset form one chord of the first free voice; a note held
+// on past it goes, with those that end with it, to a voice of its own, so it
+// keeps its length. A single line stays in the first voice. A pitch struck
+// twice on one grid position is written once, at its longer length; the
+// other note, when it is a strike shorter than a grid step before the
+// written one, goes to `restruck`, to be written as its grace note.
+std::vector<std::vector<Chord>> assignVoices(const std::vector<Struck>& notes, const std::vector<NotationEvent>& events,
+                                             int ppq, std::vector<std::size_t>& restruck);
+
 // The bar of ticks that come mostly in order: walks forward from the last
 // answer, and searches only when sent back.
 class BarCursor {
@@ -36,8 +75,10 @@ private:
 void sortByStep(std::vector<NoteHead>& heads);
 
 // Legato where the next chord follows closely; otherwise the length rounded
-// to a sixteenth (an eighth-or-longer chord) or a thirty-second.
-void regulariseChordEnds(std::vector<Chord>& chords, int ppq);
+// to a sixteenth (an eighth-or-longer chord) or a thirty-second. Without
+// `legato` (a voice of held notes, which ends where it was released) the
+// length is only rounded.
+void regulariseChordEnds(std::vector<Chord>& chords, int ppq, bool legato = true);
 
 // Fills the hand's staff from the first bar with the chords and the rests
 // between them, bar by bar. Chords starting at or after the end of the last
@@ -46,13 +87,22 @@ void regulariseChordEnds(std::vector<Chord>& chords, int ppq);
 std::vector<NoteSegment> fillStaff(Hand hand, std::vector<Chord>& chords, const std::vector<Bar>& bars,
                                    const std::vector<NotationEvent>& events, int ppq);
 
+// A further voice: its chords and the rests between them, in the bars it
+// plays in only.
+std::vector<NoteSegment> fillVoice(Hand hand, int voice, std::vector<Chord>& chords, const std::vector<Bar>& bars,
+                                   const std::vector<NotationEvent>& events, int ppq);
+
 // Spelled heads and printed accidentals, with the alterations of the bar in
-// memory; heads sorted by step.
+// memory (shared by the voices of the staff); heads sorted by step.
 void spellSegments(std::vector<NoteSegment>& segments, const Notation& notation);
+void spellVoices(std::vector<std::vector<NoteSegment>*> voices, const Notation& notation);
 void spellGraces(std::vector<GraceGroup>& graces, const Notation& notation);
 // Beam groups by beat, then stem directions.
 void beamSegments(std::vector<NoteSegment>& segments, const std::vector<Bar>& bars, int ppq);
 void setStems(std::vector<NoteSegment>& segments, Hand hand);
+// In a bar two or more voices share, the voice sounding higher on average
+// takes its stems up and the next one down (a third up, a fourth down).
+void setVoiceSides(std::vector<std::vector<NoteSegment>*> voices, const std::vector<Bar>& bars);
 
 std::vector<NotationSlur> placeSlurs(const Notation& notation, const std::vector<Slur>& slurs);
 std::vector<Hint> spellHints(const Notation& notation, const std::vector<HintInput>& hints);

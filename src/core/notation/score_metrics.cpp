@@ -41,27 +41,29 @@ auto firstAtOrAfter(const List& list, Tick tick) {
 Reach reachOf(const Notation& n, TickRange range, StackedMarks marks) {
     Reach reach;
     for (std::size_t h = 0; h < 2; ++h) {
-        const auto& segments = n.segments[h];
-        for (auto it = firstAtOrAfter(segments, range.from); it != segments.end() && it->tick < range.to; ++it) {
-            if (it->rest || it->heads.empty()) continue;
-            int top = it->heads.back().step + 1, bottom = it->heads.front().step - 1;
-            // Every value below a whole note has a stem on its own side.
-            if (it->value < 4 && it->stemUp) top += kStemSteps;
-            if (it->value < 4 && !it->stemUp) bottom -= kStemSteps;
-            int stacked = 0;
-            if (marks.fingers || marks.rows)
-                for (const NoteHead& head : it->heads) {
-                    const NotationEvent& event = n.events[head.event];
-                    stacked += (marks.fingers && event.finger ? 1 : 0) + (marks.rows && event.row ? 1 : 0);
+        for (const std::vector<NoteSegment>* voice : n.voicesOf(kHands[h])) {
+            const auto& segments = *voice;
+            for (auto it = firstAtOrAfter(segments, range.from); it != segments.end() && it->tick < range.to; ++it) {
+                if (it->rest || it->heads.empty()) continue;
+                int top = it->heads.back().step + 1, bottom = it->heads.front().step - 1;
+                // Every value below a whole note has a stem on its own side.
+                if (it->value < 4 && it->stemUp) top += kStemSteps;
+                if (it->value < 4 && !it->stemUp) bottom -= kStemSteps;
+                int stacked = 0;
+                if (marks.fingers || marks.rows)
+                    for (const NoteHead& head : it->heads) {
+                        const NotationEvent& event = n.events[head.event];
+                        stacked += (marks.fingers && event.finger ? 1 : 0) + (marks.rows && event.row ? 1 : 0);
+                    }
+                if (stacked > 0) {
+                    const int steps = static_cast<int>(std::ceil(stacked * kStackedSteps));
+                    if (h == 0)
+                        top = std::max({top, it->heads.back().step + kStackedAir, kTrebleTopLine + 1}) + steps;
+                    else
+                        bottom = std::min({bottom, it->heads.front().step - kStackedAir, kBassBottomLine - 1}) - steps;
                 }
-            if (stacked > 0) {
-                const int steps = static_cast<int>(std::ceil(stacked * kStackedSteps));
-                if (h == 0)
-                    top = std::max({top, it->heads.back().step + kStackedAir, kTrebleTopLine + 1}) + steps;
-                else
-                    bottom = std::min({bottom, it->heads.front().step - kStackedAir, kBassBottomLine - 1}) - steps;
+                reach.widen(h, top, bottom);
             }
-            reach.widen(h, top, bottom);
         }
         const auto& graces = n.graces[h];
         for (auto it = firstAtOrAfter(graces, range.from); it != graces.end() && it->tick < range.to; ++it)

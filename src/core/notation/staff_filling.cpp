@@ -5,9 +5,14 @@
 
 namespace plivora::notation_steps {
 
-void regulariseChordEnds(std::vector<Chord>& chords, int ppq) {
+void regulariseChordEnds(std::vector<Chord>& chords, int ppq, bool legato) {
     for (std::size_t i = 0; i < chords.size(); ++i) {
         Chord& c = chords[i];
+        if (!legato) {
+            // Already on the grid: only never into the voice's next chord.
+            if (i + 1 < chords.size()) c.end = std::min(c.end, chords[i + 1].start);
+            continue;
+        }
         if (i + 1 < chords.size()) {
             const Tick next = chords[i + 1].start;
             const Tick gap = next - c.end;
@@ -30,8 +35,8 @@ namespace {
 class StaffFiller {
 public:
     StaffFiller(Hand hand, const std::vector<Bar>& bars, const std::vector<NotationEvent>& events, int ppq,
-                std::size_t expected)
-        : hand_(hand), bars_(bars), events_(events), ppq_(ppq), cursor_(bars) {
+                std::size_t expected, int voice = 0)
+        : hand_(hand), voice_(voice), bars_(bars), events_(events), ppq_(ppq), cursor_(bars) {
         out_.reserve(expected);
     }
 
@@ -71,6 +76,7 @@ private:
         s.value = value;
         s.dots = dots;
         s.rest = rest;
+        s.voice = voice_;
         return s;
     }
 
@@ -89,6 +95,7 @@ private:
     }
 
     Hand hand_;
+    int voice_ = 0;
     const std::vector<Bar>& bars_;
     const std::vector<NotationEvent>& events_;
     int ppq_;
@@ -116,6 +123,39 @@ std::vector<NoteSegment> fillStaff(Hand hand, std::vector<Chord>& chords, const 
     // Rests to the end of the score, so a hand that is silent, or silent at
     // the end, still has a rest in every bar of its staff.
     filler.fill(pos, last, nullptr);
+    return filler.take();
+}
+
+std::vector<NoteSegment> fillVoice(Hand hand, int voice, std::vector<Chord>& chords, const std::vector<Bar>& bars,
+                                   const std::vector<NotationEvent>& events, int ppq) {
+    StaffFiller filler(hand, bars, events, ppq, 2 * chords.size() + 2, voice);
+    const Tick last = bars.back().end;
+    auto barStart = [&](Tick tick) { return bars[barIndexAt(bars, tick)].tick; };
+    auto barEnd = [&](Tick tick) { return bars[barIndexAt(bars, tick)].end; };
+    // Rests from `from` to the end of its bar, unless a bar starts there.
+    auto restOfBar = [&](Tick from, Tick limit) {
+        if (from >= limit || barStart(from) == from) return from;
+        const Tick to = std::min(limit, barEnd(from));
+        filler.fill(from, to, nullptr);
+        return to;
+    };
+    Tick pos = chords.empty() ? last : barStart(chords.front().start);
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        Chord& c = chords[i];
+        if (c.start >= last) break;
+        if (c.start > pos) {
+            // The rest of the bar the voice paused in, and the start of the
+            // bar it comes back in; the bars between are left to the others.
+            pos = restOfBar(pos, c.start);
+            const Tick from = std::max(pos, barStart(c.start));
+            if (from < c.start) filler.fill(from, c.start, nullptr);
+        }
+        Tick to = std::min(c.end, last);
+        if (i + 1 < chords.size()) to = std::min(to, chords[i + 1].start);
+        filler.fill(c.start, to, &c);
+        pos = std::max(pos, to);
+    }
+    if (pos < last) restOfBar(pos, last);
     return filler.take();
 }
 

@@ -53,14 +53,31 @@ void sortByStep(std::vector<NoteHead>& heads) {
         for (std::size_t j = i; j > 0 && byStep(heads[j], heads[j - 1]); --j) std::swap(heads[j], heads[j - 1]);
 }
 
-void spellSegments(std::vector<NoteSegment>& segments, const Notation& n) {
+void spellSegments(std::vector<NoteSegment>& segments, const Notation& n) { spellVoices({&segments}, n); }
+
+void spellVoices(std::vector<std::vector<NoteSegment>*> voices, const Notation& n) {
+    // The segments of every voice in time order (the first voice first at a
+    // tick): an accidental holds for the rest of the bar in every voice.
+    std::vector<std::size_t> next(voices.size(), 0);
+    auto nextVoice = [&]() -> std::optional<std::size_t> {
+        std::optional<std::size_t> best;
+        for (std::size_t v = 0; v < voices.size(); ++v)
+            if (next[v] < voices[v]->size() &&
+                (!best || (*voices[v])[next[v]].tick < (*voices[*best])[next[*best]].tick))
+                best = v;
+        return best;
+    };
     BarMemory memory;
     BarCursor bars(n.bars);
     std::size_t bar = n.bars.size();  // none yet
     int fifths = n.fifths;
     std::array<int, 7> keyAlter{};
-    std::vector<int> tiedFrom, tiedOn;  // pitches tied into this segment, and out of it
-    for (NoteSegment& s : segments) {
+    // Per voice, the pitches tied into its next segment; and out of this one.
+    std::vector<std::vector<int>> tiedFrom(voices.size());
+    std::vector<int> tiedOn;
+    while (std::optional<std::size_t> voice = nextVoice()) {
+        const std::size_t v = *voice;
+        NoteSegment& s = (*voices[v])[next[v]++];
         std::size_t b = bars.at(s.tick);
         if (b != bar) {
             bar = b;
@@ -74,13 +91,13 @@ void spellSegments(std::vector<NoteSegment>& segments, const Notation& n) {
             h.step = sp.step;
             h.alter = sp.alteration;
             int inEffect = memory.at(sp.step).value_or(keyAlter[static_cast<std::size_t>(sp.letter)]);
-            bool continued = std::find(tiedFrom.begin(), tiedFrom.end(), h.pitch) != tiedFrom.end();
+            bool continued = std::find(tiedFrom[v].begin(), tiedFrom[v].end(), h.pitch) != tiedFrom[v].end();
             h.accidental = sp.alteration == inEffect || continued ? std::nullopt : std::optional<int>(sp.alteration);
             memory.set(sp.step, sp.alteration);
             if (h.tieToNext) tiedOn.push_back(h.pitch);
         }
         sortByStep(s.heads);
-        std::swap(tiedFrom, tiedOn);
+        std::swap(tiedFrom[v], tiedOn);
     }
 }
 
@@ -151,18 +168,67 @@ void setStems(std::vector<NoteSegment>& segments, Hand hand) {
     }
 }
 
+void setVoiceSides(std::vector<std::vector<NoteSegment>*> voices, const std::vector<Bar>& bars) {
+    if (voices.size() < 2) return;
+    struct Sound {
+        double steps = 0;
+        int heads = 0;
+    };
+    // Per bar and voice, the sum of the head steps played there.
+    std::vector<std::array<Sound, kMaxVoices>> sound(bars.size());
+    std::vector<std::array<bool, kMaxVoices>> present(bars.size());
+    int middle = kTrebleMiddleLine;
+    for (std::size_t v = 0; v < voices.size() && v < kMaxVoices; ++v) {
+        BarCursor cursor(bars);
+        for (const NoteSegment& s : *voices[v]) {
+            const std::size_t b = cursor.at(s.tick);
+            present[b][v] = true;
+            middle = middleLine(s.hand);
+            for (const NoteHead& h : s.heads) {
+                sound[b][v].steps += h.step;
+                ++sound[b][v].heads;
+            }
+        }
+    }
+    std::vector<std::array<VoiceSide, kMaxVoices>> sides(bars.size());
+    for (std::size_t b = 0; b < bars.size(); ++b) {
+        std::array<std::size_t, kMaxVoices> playing{};
+        std::size_t count = 0;
+        for (std::size_t v = 0; v < voices.size() && v < kMaxVoices; ++v) {
+            sides[b][v] = VoiceSide::Alone;
+            if (present[b][v]) playing[count++] = v;
+        }
+        if (count < 2) continue;
+        // A voice that only rests in the bar stands where the staff's middle is.
+        auto mean = [&](std::size_t v) {
+            return sound[b][v].heads > 0 ? sound[b][v].steps / sound[b][v].heads : static_cast<double>(middle);
+        };
+        std::stable_sort(playing.begin(), playing.begin() + static_cast<std::ptrdiff_t>(count),
+                         [&](std::size_t x, std::size_t y) { return mean(x) > mean(y); });
+        for (std::size_t r = 0; r < count; ++r) sides[b][playing[r]] = r % 2 == 0 ? VoiceSide::Upper : VoiceSide::Lower;
+    }
+    for (std::size_t v = 0; v < voices.size() && v < kMaxVoices; ++v) {
+        BarCursor cursor(bars);
+        for (NoteSegment& s : *voices[v]) {
+            s.side = sides[cursor.at(s.tick)][v];
+            if (s.side != VoiceSide::Alone) s.stemUp = s.side == VoiceSide::Upper;
+        }
+    }
+}
+
 std::vector<NotationSlur> placeSlurs(const Notation& n, const std::vector<Slur>& slurs) {
     if (slurs.empty()) return {};
     struct Place {
         std::size_t hand;
-        std::size_t segment;
+        const NoteSegment* segment;
     };
     // The first segment holding each event, the right hand searched first.
     std::vector<std::optional<Place>> firstSegment(n.events.size());
     for (std::size_t h = 0; h < 2; ++h)
-        for (std::size_t i = 0; i < n.segments[h].size(); ++i)
-            for (const NoteHead& head : n.segments[h][i].heads)
-                if (!firstSegment[head.event]) firstSegment[head.event] = Place{h, i};
+        for (const std::vector<NoteSegment>* voice : n.voicesOf(kHands[h]))
+            for (const NoteSegment& s : *voice)
+                for (const NoteHead& head : s.heads)
+                    if (!firstSegment[head.event]) firstSegment[head.event] = Place{h, &s};
     std::unordered_map<int, std::size_t> eventOfNote;
     eventOfNote.reserve(n.events.size());
     for (std::size_t e = 0; e < n.events.size(); ++e) eventOfNote.try_emplace(n.events[e].id, e);
@@ -175,8 +241,8 @@ std::vector<NotationSlur> placeSlurs(const Notation& n, const std::vector<Slur>&
     for (const Slur& slur : slurs) {
         std::optional<Place> from = placeOf(slur.from), to = placeOf(slur.to);
         if (!from || !to || from->hand != to->hand) continue;
-        const NoteSegment& a = n.segments[from->hand][from->segment];
-        const NoteSegment& b = n.segments[to->hand][to->segment];
+        const NoteSegment& a = *from->segment;
+        const NoteSegment& b = *to->segment;
         if (b.tick <= a.tick) continue;
         bool above = !a.stemUp;
         out.push_back({a.hand, a.tick, b.tick, above ? a.heads.back().step : a.heads.front().step,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor/derived_data.h"
 #include "notation/score_metrics.h"
 
@@ -46,7 +48,10 @@ TEST(DerivedData, TheNotationIsBuiltOnceWithItsExtents) {
     ProjectPtr a = project(3);
     const Notation& notation = cache.of(a).notation;
     EXPECT_EQ(notation.events.size(), 3u);
-    EXPECT_EQ(notation.graces[0].size(), 3u);  // notes of one tick are grace notes
+    // Notes of one tick with no longer note to lead into are thirty-seconds.
+    EXPECT_EQ(std::count_if(notation.segments[0].begin(), notation.segments[0].end(),
+                            [](const NoteSegment& s) { return !s.rest && s.value == 0.125; }),
+              3);
     EXPECT_EQ(notation.extents, verticalExtents(notation));
     cache.of(project(1));
     EXPECT_EQ(&cache.of(a).notation, &notation);  // shared, not rebuilt

@@ -71,6 +71,28 @@ TEST(RenderScore, DisplacesTheUpperOrLowerHeadOfASecond) {
     }
 }
 
+TEST(RenderScore, ALowerVoiceStandsAsideFromASecondAboveIt) {
+    // C5 held for a half under D5 quarters: two voices; the lower voice's head
+    // moves right of the upper one's at the same tick, or stays when they
+    // are further apart.
+    struct Case {
+        int held;
+        double shift;  // in head widths
+    };
+    for (const Case& c : {Case{72, 1}, Case{67, 0}}) {
+        Engraved e = engraveStrip(notate(rightHand({{0, kQ, 74}, {0, 2 * kQ, c.held}, {kQ, kQ, 74}})));
+        auto heads = e.surface.glyphs(g::kBlackHead);
+        auto at = [&](int step) {
+            for (Point head : heads)
+                if (e.stepAt(Hand::R, head.y) == step && head.x < e.x(kQ / 2)) return head.x;
+            return -1.0;
+        };
+        auto halves = e.surface.glyphs(g::kHalfHead);
+        ASSERT_EQ(halves.size(), 1u) << c.held;
+        EXPECT_NEAR(halves.front().x - at(36), c.shift * g::kHeadWidth * e.sp, 1e-9) << c.held;
+    }
+}
+
 TEST(RenderScore, StacksAccidentalsInColumnsFromTheTop) {
     struct Case {
         std::vector<NotationInput> chord;

@@ -130,8 +130,8 @@ TEST(Notation, RegularisedChordEnds) {
           {480, 480, 0.5},
           {960, 960, 1, 0, true},
           {1920, 1920, 2, 0, true}}},
-        {"an overlapping note is cut at the next chord",
-         {{0, 1920, 60}, {960, 960, 62}},
+        {"a note overlapping the next chord a little is cut there",
+         {{0, 1000, 60}, {960, 960, 62}},
          {{0, 960, 1}, {960, 960, 1}, {1920, 1920, 2, 0, true}}},
     };
     for (const Case& c : cases) EXPECT_EQ(segs(notate(rightHand(c.notes))), c.right) << c.what;

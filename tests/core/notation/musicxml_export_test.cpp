@@ -219,8 +219,10 @@ TEST(MusicXmlExport, GraceNotesHintsAndRests) {
     extras.hints = {{Hand::R, 1200, 76, std::nullopt}, {Hand::R, 2000, 77, std::nullopt}};
     Xml xml(toMusicXml(notate(events, {{0, 4, 4}}, {{0, 0}}, extras), {}));
     // The grace note goes before its main note, slashed, as an eighth, without a duration.
-    EXPECT_EQ(xml.all("//note[grace]/pitch/step"), (Strings{"D", "G"}));
-    EXPECT_EQ(xml.all("//note[grace]/grace/@slash"), (Strings{"yes", "yes"}));
+    // One with no note to lead into is written as a thirty-second.
+    EXPECT_EQ(xml.all("//note[grace]/pitch/step"), (Strings{"D"}));
+    EXPECT_EQ(xml.all("//note[grace]/grace/@slash"), (Strings{"yes"}));
+    EXPECT_EQ(xml.all("//note[pitch/step='G']/type"), (Strings{"32nd"}));
     EXPECT_EQ(xml.count("//note[grace]/duration"), 0u);
     EXPECT_EQ(xml.all("//note[grace][1]/following-sibling::note[1]/pitch/step"), Strings{"C"});
     // The hint within the quarter is bracketed and silent; the one on the rest is left out.
@@ -228,7 +230,8 @@ TEST(MusicXmlExport, GraceNotesHintsAndRests) {
     EXPECT_EQ(xml.all("//note[notehead/@parentheses='yes']/@dynamics"), Strings{"0"});
     EXPECT_EQ(xml.count("//note[notehead/@parentheses='yes']/chord"), 1u);
     // Rests have their type, but a rest over the whole bar.
-    EXPECT_EQ(xml.all("//measure[@number=1]/note[rest and staff=1]/type"), (Strings{"quarter", "half"}));
+    EXPECT_EQ(xml.all("//measure[@number=1]/note[rest and staff=1]/type"),
+              (Strings{"quarter", "quarter", "32nd", "16th", "eighth"}));
     EXPECT_EQ(xml.count("//note[rest/@measure='yes' and staff=2]/type"), 0u);
 }
 

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""How much of an arrangement survives its written score.
+
+For each input file: the arrangement (plivora convert IN x.accproj), its
+MusicXML (plivora convert IN x.musicxml), read back by our importer
+(plivora convert x.musicxml back.accproj) and, when mscore3 is installed, by
+MuseScore 3 (mscore3 -o back.mid x.musicxml). Prints per file:
+- coverage: the share of the arrangement's (onset, pitch class) events found
+  in the read-back score with an onset within a thirty-second;
+- length: the share of the arrangement's notes written no more than a
+  thirty-second shorter than they sound (ties included), through our importer.
+
+Usage: tools/written_score_coverage.py PLIVORA FILE...
+A measuring tool, not a test: MuseScore's answer is not ours to depend on.
+"""
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+from bisect import bisect_left
+
+PPQ = 960
+TOLERANCE = PPQ // 8
+
+
+def project_notes(path):
+    with zipfile.ZipFile(path) as z:
+        doc = json.loads(z.read("project.json"))
+    notes = []
+    for n in doc.get("notes", []):
+        if n.get("skipped") or n.get("ghost"):
+            continue
+        notes.append((int(n["tick"]), int(n["dur"]), int(n["pitch"])))
+    return notes
+
+
+def read_varlen(data, pos):
+    value = 0
+    while True:
+        b = data[pos]
+        pos += 1
+        value = (value << 7) | (b & 0x7F)
+        if not b & 0x80:
+            return value, pos
+
+
+def midi_notes(path):
+    data = open(path, "rb").read()
+    if data[:4] != b"MThd":
+        raise ValueError("not a MIDI file")
+    _, ntracks, division = struct.unpack(">HHH", data[8:14])
+    pos = 14
+    notes = []
+    for _ in range(ntracks):
+        length = struct.unpack(">I", data[pos + 4 : pos + 8])[0]
+        track = data[pos + 8 : pos + 8 + length]
+        pos += 8 + length
+        tick, i, status, open_notes = 0, 0, 0, {}
+        while i < len(track):
+            delta, i = read_varlen(track, i)
+            tick += delta
+            b = track[i]
+            if b & 0x80:
+                status = b
+                i += 1
+            if status == 0xFF:
+                i += 1
+                size, i = read_varlen(track, i)
+                i += size
+                continue
+            if status in (0xF0, 0xF7):
+                size, i = read_varlen(track, i)
+                i += size
+                continue
+            kind = status & 0xF0
+            width = 1 if kind in (0xC0, 0xD0) else 2
+            args = track[i : i + width]
+            i += width
+            key = (status & 0x0F, args[0]) if width == 2 else None
+            if kind == 0x90 and args[1] > 0:
+                open_notes.setdefault(key, []).append(tick)
+            elif kind in (0x80, 0x90) and open_notes.get(key):
+                start = open_notes[key].pop(0)
+                scale = PPQ / division
+                notes.append((round(start * scale), round((tick - start) * scale), args[0]))
+    return notes
+
+
+def index_by_class(notes):
+    by_class = {}
+    for tick, dur, pitch in notes:
+        by_class.setdefault(pitch % 12, []).append((tick, dur))
+    for lst in by_class.values():
+        lst.sort()
+    return by_class
+
+
+def near(by_class, tick, pitch):
+    lst = by_class.get(pitch % 12, [])
+    i = bisect_left(lst, (tick - TOLERANCE, -1))
+    while i < len(lst) and lst[i][0] <= tick + TOLERANCE:
+        yield lst[i]
+        i += 1
+
+
+def coverage(arranged, back):
+    events = {(t, p % 12) for t, _, p in arranged}
+    by_class = index_by_class(back)
+    found = sum(1 for t, p in events if any(True for _ in near(by_class, t, p)))
+    return found / max(1, len(events)), len(events)
+
+
+def lengths(arranged, back):
+    by_class = index_by_class(back)
+    good = 0
+    for tick, dur, pitch in arranged:
+        best = max((d for _, d in near(by_class, tick, pitch)), default=0)
+        if best >= dur - TOLERANCE:
+            good += 1
+    return good / max(1, len(arranged))
+
+
+def run(cmd, **kw):
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+
+
+def measure(plivora, path, work):
+    base = os.path.join(work, "x")
+    run([plivora, "convert", path, base + ".accproj"])
+    run([plivora, "convert", path, base + ".musicxml"])
+    run([plivora, "convert", base + ".musicxml", base + "-back.accproj"])
+    arranged = project_notes(base + ".accproj")
+    ours = project_notes(base + "-back.accproj")
+    row = {"file": os.path.basename(path), "notes": len(arranged)}
+    row["ours"], row["events"] = coverage(arranged, ours)
+    row["length"] = lengths(arranged, ours)
+    if shutil.which("mscore3"):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        run(["mscore3", "-o", base + "-back.mid", base + ".musicxml"], env=env, timeout=300)
+        row["mscore"] = coverage(arranged, midi_notes(base + "-back.mid"))[0]
+    return row
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    plivora = sys.argv[1]
+    print("| file | notes | events | ours | MuseScore 3 | length |")
+    print("|---|---:|---:|---:|---:|---:|")
+    for path in sys.argv[2:]:
+        with tempfile.TemporaryDirectory() as work:
+            try:
+                r = measure(plivora, path, work)
+            except Exception as e:  # a file that fails is reported, not fatal
+                print(f"| {os.path.basename(path)} | failed: {e} |")
+                continue
+        ms = f"{100 * r['mscore']:.1f} %" if "mscore" in r else "-"
+        print(
+            f"| {r['file']} | {r['notes']} | {r['events']} | {100 * r['ours']:.1f} % | {ms} | "
+            f"{100 * r['length']:.1f} % |",
+            flush=True,
+        )
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
