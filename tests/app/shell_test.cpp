@@ -139,6 +139,36 @@ TEST(Shell, SaveSaveAsAndTheDefaultNames) {
         EXPECT_EQ(defaultSaveName("Song", kind), name);
 }
 
+TEST(Shell, StandardKeysOpenAndSaveAndTheTitleNamesThePieceAndItsUnsavedChanges) {
+    Shell s;
+    s.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s.window));
+    EXPECT_EQ(s.window.windowTitle(), "Plivora");
+    s.platform.files["/m/Song.mid"] = oneTrack();
+    s.platform.openAnswer = "/m/Song.mid";
+    key(s, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(s.editor.project()) << "Ctrl+O opens";
+    EXPECT_EQ(s.window.windowTitle(), "Song[*] — Plivora");
+    s.editor.select({s.editor.project()->notes[0].id}, SelectMode::Replace);
+    key(s, Qt::Key_3);
+    EXPECT_TRUE(s.window.isWindowModified());
+
+    s.platform.saveAnswer = "/out/Song.accproj";
+    key(s, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(s.platform.writes, std::vector<std::string>{"/out/Song.accproj"});
+    EXPECT_FALSE(s.window.isWindowModified()) << "saved: the mark goes";
+    key(s, Qt::Key_3, Qt::NoModifier);  // the same finger: nothing changes
+    EXPECT_FALSE(s.window.isWindowModified());
+    key(s, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(s.platform.saveDialogs.size(), 2u) << "Save as always asks";
+
+    // While a dialog waits, the keys leave the piece alone.
+    s.click("fingeringButton");
+    ASSERT_TRUE(s.editor.state().fingeringOpen);
+    key(s, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(s.platform.openDialogs.size(), 1u);
+}
+
 TEST(Shell, KeysUndoRedoAndSetFingers) {
     Shell s;
     openSong(s);

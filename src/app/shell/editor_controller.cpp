@@ -66,6 +66,7 @@ void EditorController::update(const std::function<void(EditorState&)>& change) {
 
 EditorController::Seen EditorController::seenOf(const EditorState& s) {
     return {s.project(),
+            s.savedProject,
             s.fileName,
             s.filePath,
             s.openCount,
@@ -81,8 +82,8 @@ EditorController::Seen EditorController::seenOf(const EditorState& s) {
 void EditorController::changed() {
     Seen now = seenOf(state_);
     const Seen before = std::exchange(seen_, now);
-    if (now.project != before.project || now.fileName != before.fileName || now.filePath != before.filePath ||
-        now.openCount != before.openCount || now.importing != before.importing)
+    if (now.project != before.project || now.saved != before.saved || now.fileName != before.fileName ||
+        now.filePath != before.filePath || now.openCount != before.openCount || now.importing != before.importing)
         emit projectChanged();
     if (now.selection != before.selection || now.registerBar != before.registerBar) emit selectionChanged();
     if (now.message != before.message) emit messageChanged();

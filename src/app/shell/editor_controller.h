@@ -75,6 +75,7 @@ private:
     // What the signals were last given, to tell what changed since.
     struct Seen {
         ProjectPtr project;
+        ProjectPtr saved;  // the project as last opened or saved
         std::string fileName;
         std::optional<std::string> filePath;
         int openCount = 0;

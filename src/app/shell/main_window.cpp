@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -40,6 +41,7 @@
 #include "app/platform/sample_resources.h"
 #include "app/shell/playback_controller.h"
 #include "app/shell/selection_panel.h"
+#include "app/shell/standard_keys.h"
 #include "app/shell/style.h"
 #include "app/shell/toolbar.h"
 #include "app/shell/transport_bar.h"
@@ -159,6 +161,17 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    // The standard keys of a desktop application, for the whole window.
+    addCommand(QKeySequence::Open, [this] {
+        if (!editor_.state().busy()) open();
+    });
+    addCommand(QKeySequence::Save, [this] {
+        if (!editor_.state().busy()) save(false);
+    });
+    addCommand(QKeySequence::SaveAs, [this] {
+        if (!editor_.state().busy()) save(true);
+    });
+    addCommand(QKeySequence::Quit, [this] { close(); });
     toolbar_ = new Toolbar(editor_, root);
     connect(toolbar_, &Toolbar::openRequested, this, &MainWindow::open);
     connect(toolbar_, &Toolbar::saveRequested, this, &MainWindow::save);
@@ -210,6 +223,15 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     showMessageLine();
 }
 
+QAction* MainWindow::addCommand(QKeySequence::StandardKey key, std::function<void()> command) {
+    auto* action = new QAction(this);
+    action->setShortcuts(standardKeys(key));
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [command = std::move(command)] { command(); });
+    addAction(action);
+    return action;
+}
+
 MainWindow::~MainWindow() { QApplication::instance()->removeEventFilter(this); }
 
 std::function<void()> MainWindow::changed() {
@@ -226,8 +248,7 @@ void MainWindow::open() {
 void MainWindow::openDroppedFile(const QString& path) {
     if (!platform_) return;
     const EditorState& state = editor_.state();
-    if (state.pendingSources || state.infoOpen || state.fingeringOpen || state.libraryOpen || state.accompanyOpen ||
-        state.printOpen || state.importing) {
+    if (state.busy()) {
         // A dialog decides first; the file is refused, and the user is told.
         editor_.update([](EditorState& s) { s.report(MessageKind::Error, "dropRefused"); });
         return;
@@ -383,6 +404,8 @@ QWidget* MainWindow::buildWorkspace() {
     };
     zoomOut_ = zoom("zoomOut", "−", 1 / 1.5);
     zoomIn_ = zoom("zoomIn", "+", 1.5);
+    addCommand(QKeySequence::ZoomOut, [this] { zoomOut_->click(); });
+    addCommand(QKeySequence::ZoomIn, [this] { zoomIn_->click(); });
     rollTools->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     leftLayout->addWidget(rollTools);
     auto* views = new QWidget(left);  // the staff, piano roll and volume lane
@@ -467,6 +490,9 @@ void MainWindow::showProject() {
     importBar_->setVisible(state.importing.has_value());
     pages_->setCurrentIndex(state.project() ? kWorkspacePage : kEmptyPage);
     fileName_->setText(fromStd(state.fileName));
+    // The title names the piece, with Qt's mark while it has unsaved changes.
+    setWindowTitle(state.project() ? fromStd(state.fileName) + "[*] — Plivora" : QString("Plivora"));
+    setWindowModified(state.hasUnsavedChanges());
 }
 
 void MainWindow::showSamplesLicense() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QKeySequence>
 #include <QMainWindow>
 
 #include <functional>
@@ -82,6 +83,8 @@ private:
     void showMessageLine();
     void showProject();
     void showDialogs();
+    // A window-wide action on the platform's standard key.
+    QAction* addCommand(QKeySequence::StandardKey key, std::function<void()> command);
     void open();
     void save(bool askForPath);
     void exportForPlayer(ExportKind kind);

@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 #include "app/shell/dropdown_menu.h"
+#include "app/shell/standard_keys.h"
 #include "app/shell/style.h"
 #include "app/shell/toolbar_layout.h"
 #include "editor/accompany_command.h"
@@ -230,9 +232,16 @@ void Toolbar::setScoreExportAvailable(SaveKind format, bool available) {
 
 void Toolbar::retranslate() {
     open_->setText(text("open"));
-    open_->setToolTip(text("openHint"));
+    // Hints name the standard keys as the platform writes them (Ctrl+O).
+    auto withKey = [](const QString& hint, QKeySequence::StandardKey key) {
+        QString keys = standardKeyText(key);
+        return keys.isEmpty() ? hint : hint.isEmpty() ? keys : hint + " (" + keys + ")";
+    };
+    open_->setToolTip(withKey(text("openHint"), QKeySequence::Open));
     save_->setText(text("saveProject"));
+    save_->setToolTip(withKey({}, QKeySequence::Save));
     saveAs_->setText(text("saveProjectAs"));
+    saveAs_->setToolTip(withKey({}, QKeySequence::SaveAs));
     exportMenu_->setText(text("export"));
     exportFile_->setText(text("library.menuFile"));
     exportLibrary_->setText(text("library.menuUpload"));

@@ -91,6 +91,11 @@ public:
     std::vector<std::string> instrumentOrder;          // catalogue order of `instruments`
 
     const ProjectPtr& project() const { return history.present(); }
+    // A dialog or a LilyPond run waits for the user: opening another file
+    // or saving must wait too.
+    bool busy() const {
+        return pendingSources || infoOpen || fingeringOpen || libraryOpen || accompanyOpen || printOpen || importing;
+    }
     bool hasUnsavedChanges() const { return project() && project() != savedProject; }
     const Translator& translator() const { return *translator_; }
 
