@@ -169,6 +169,30 @@ TEST(Shell, StandardKeysOpenAndSaveAndTheTitleNamesThePieceAndItsUnsavedChanges)
     EXPECT_EQ(s.platform.openDialogs.size(), 1u);
 }
 
+TEST(Shell, EnterConfirmsADialogAndEscapeCancelsIt) {
+    Shell s;
+    s.platform.files["/m/Two.mid"] = twoTracks();
+    s.platform.openAnswer = "/m/Two.mid";
+    s.click("openButton");
+    s.settle();
+    ASSERT_TRUE(s.editor.state().pendingSources);
+    key(s, Qt::Key_Return);
+    EXPECT_FALSE(s.editor.state().pendingSources);
+    ASSERT_TRUE(s.editor.project()) << "Enter imports";
+
+    // Escape closes the dialog, and only the dialog: the selection stays.
+    const ProjectPtr before = s.editor.project();
+    s.editor.select({before->notes[0].id}, SelectMode::Replace);
+    s.click("fingeringButton");
+    ASSERT_TRUE(s.editor.state().fingeringOpen);
+    key(s, Qt::Key_Escape);
+    EXPECT_FALSE(s.editor.state().fingeringOpen);
+    EXPECT_EQ(s.editor.project(), before);
+    EXPECT_EQ(s.editor.state().selection.size(), 1u);
+    key(s, Qt::Key_Escape);
+    EXPECT_TRUE(s.editor.state().selection.empty()) << "without a dialog Escape clears the selection";
+}
+
 TEST(Shell, KeysUndoRedoAndSetFingers) {
     Shell s;
     openSong(s);

@@ -70,10 +70,10 @@ AccompanyDialog::AccompanyDialog(EditorController& editor, QWidget* window)
         preview();
     });
 
-    cancel_ = addButton("accompanyCancel");
+    cancel_ = addButton("accompanyCancel", Role::Cancel);
     connect(cancel_, &QPushButton::clicked, this,
             [this] { editor_.update([](EditorState& s) { s.accompanyOpen = false; }); });
-    apply_ = addButton("accompanyApply", true);
+    apply_ = addButton("accompanyApply", Role::Primary);
     connect(apply_, &QPushButton::clicked, this,
             [this] { editor_.update([this](EditorState& s) { accompanyCommand(s, choice_); }); });
 }

@@ -55,10 +55,10 @@ FingeringDialog::FingeringDialog(EditorController& editor, QWidget* window)
         values_ = ResolvedFingering{};
         showValues();
     });
-    cancel_ = addButton("fingeringCancel");
+    cancel_ = addButton("fingeringCancel", Role::Cancel);
     connect(cancel_, &QPushButton::clicked, this,
             [this] { editor_.update([](EditorState& s) { s.fingeringOpen = false; }); });
-    apply_ = addButton("fingeringApply", true);
+    apply_ = addButton("fingeringApply", Role::Primary);
     connect(apply_, &QPushButton::clicked, this, [this] {
         editor_.update([this](EditorState& s) {
             if (s.project()) s.applyEdit(setFingeringPreferences(s.project(), allPreferences(values_)));

@@ -107,10 +107,10 @@ LibraryDialog::LibraryDialog(EditorController& editor, HttpClient& client, Libra
     content()->addLayout(rightsRow);
     connect(rights_, &QCheckBox::toggled, this, &LibraryDialog::showButtons);
 
-    cancel_ = addButton("libraryCancel");
+    cancel_ = addButton("libraryCancel", Role::Cancel);
     connect(cancel_, &QPushButton::clicked, this,
             [this] { editor_.update([](EditorState& s) { s.libraryOpen = false; }); });
-    send_ = addButton("librarySend", true);
+    send_ = addButton("librarySend", Role::Primary);
     connect(send_, &QPushButton::clicked, this, &LibraryDialog::send);
 }
 

@@ -1,12 +1,16 @@
 #include "app/dialogs/overlay_dialog.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace plivora::app {
@@ -62,13 +66,28 @@ OverlayDialog::OverlayDialog(QWidget* window, int maxWidth, const char* objectNa
     hide();
 }
 
-QPushButton* OverlayDialog::addButton(const char* objectName, bool primary) {
+QPushButton* OverlayDialog::addButton(const char* objectName, Role role) {
     auto* b = new QPushButton(box_);
     b->setObjectName(objectName);
-    b->setProperty("primary", primary);
+    b->setProperty("primary", role == Role::Primary);
     b->setAutoDefault(false);
     buttons_->addWidget(b);
+    if (role == Role::Primary) primary_ = b;
+    if (role == Role::Cancel) cancel_ = b;
     return b;
+}
+
+bool OverlayDialog::handleKey(const QKeyEvent& event) {
+    if (!isVisible() || event.modifiers() & ~Qt::KeypadModifier) return false;
+    QPushButton* button = nullptr;
+    if (event.key() == Qt::Key_Escape) button = cancel_;
+    // Enter in a text of several lines is a new line.
+    QWidget* focus = QApplication::focusWidget();
+    bool multiLine = qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus);
+    if ((event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && !multiLine) button = primary_;
+    if (!button || !button->isVisible() || !button->isEnabled()) return false;
+    button->click();
+    return true;
 }
 
 void OverlayDialog::present() {

@@ -3,6 +3,7 @@
 #include <QFrame>
 
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -12,8 +13,9 @@ namespace plivora::app {
 // The common frame of the editor's dialogs: a backdrop over the whole window
 // that takes every pointer press, and a box centred on it with a heading,
 // the content (scrolling when taller than the window allows) and a row of
-// buttons at the bottom right. Neither a press on the backdrop nor Escape
-// closes it: only its buttons do. Keys still reach the window's shortcuts.
+// buttons at the bottom right. A press on the backdrop does not close it.
+// Enter presses its primary button and Escape its cancel button, as in any
+// desktop dialog; other keys still reach the window's shortcuts.
 class OverlayDialog : public QWidget {
     Q_OBJECT
 public:
@@ -22,7 +24,10 @@ public:
     QLabel* heading() const { return heading_; }
     QVBoxLayout* content() const { return content_; }
     QHBoxLayout* buttons() const { return buttons_; }
-    QPushButton* addButton(const char* objectName, bool primary = false);
+    enum class Role { Plain, Primary, Cancel };
+    QPushButton* addButton(const char* objectName, Role role = Role::Plain);
+    // Enter and Escape for the dialog's buttons: whether the key was used.
+    bool handleKey(const QKeyEvent& event);
     // Covers the window and comes to the front.
     void present();
 
@@ -38,6 +43,8 @@ private:
     QWidget* scroll_;
     QWidget* body_;
     QLabel* heading_;
+    QPushButton* primary_ = nullptr;
+    QPushButton* cancel_ = nullptr;
     QVBoxLayout* content_;
     QHBoxLayout* buttons_;
 };

@@ -68,10 +68,10 @@ PrintSettingsDialog::PrintSettingsDialog(EditorController& editor, QWidget* wind
     connect(fingers_, &QCheckBox::clicked, this, [this](bool on) { settings_.fingers = on; });
     connect(buttonRows_, &QCheckBox::clicked, this, [this](bool on) { settings_.buttonRows = on; });
 
-    cancel_ = addButton("printCancel");
+    cancel_ = addButton("printCancel", Role::Cancel);
     connect(cancel_, &QPushButton::clicked, this,
             [this] { editor_.update([](EditorState& s) { s.printOpen = false; }); });
-    apply_ = addButton("printApply", true);
+    apply_ = addButton("printApply", Role::Primary);
     connect(apply_, &QPushButton::clicked, this,
             [this] { editor_.update([this](EditorState& s) { applyPrintSettings(s, settings_); }); });
 }

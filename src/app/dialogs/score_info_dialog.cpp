@@ -50,9 +50,9 @@ ScoreInfoDialog::ScoreInfoDialog(EditorController& editor, QWidget* window)
     hint_->setProperty("muted", true);
     hint_->setWordWrap(true);
     content()->addWidget(hint_);
-    cancel_ = addButton("infoCancel");
+    cancel_ = addButton("infoCancel", Role::Cancel);
     connect(cancel_, &QPushButton::clicked, this, &ScoreInfoDialog::cancelled);
-    apply_ = addButton("infoApply", true);
+    apply_ = addButton("infoApply", Role::Primary);
     connect(apply_, &QPushButton::clicked, this, &ScoreInfoDialog::apply);
 }
 

@@ -89,9 +89,9 @@ SourcesDialog::SourcesDialog(EditorController& editor, QWidget* window)
     summary_->setObjectName("sourcesSummary");
     content()->addWidget(summary_);
 
-    cancel_ = addButton("sourcesCancel");
+    cancel_ = addButton("sourcesCancel", Role::Cancel);
     connect(cancel_, &QPushButton::clicked, this, [this] { editor_.update(cancelSources); });
-    confirm_ = addButton("sourcesConfirm", true);
+    confirm_ = addButton("sourcesConfirm", Role::Primary);
     connect(confirm_, &QPushButton::clicked, this,
             [this] { editor_.update([this](EditorState& s) { confirmSources(s, choice_); }); });
 }

@@ -32,6 +32,7 @@
 #include "app/dialogs/fingering_dialog.h"
 #include "app/dialogs/library_dialog.h"
 #include "app/dialogs/license_dialog.h"
+#include "app/dialogs/overlay_dialog.h"
 #include "app/dialogs/print_settings_dialog.h"
 #include "app/dialogs/score_info_dialog.h"
 #include "app/dialogs/sources_dialog.h"
@@ -284,8 +285,12 @@ void MainWindow::exportScore(SaveKind format) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this && !QApplication::activePopupWidget())
-            return handleKey(static_cast<QKeyEvent*>(event));
+        if (widget && widget->window() == this && !QApplication::activePopupWidget()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            for (OverlayDialog* dialog : findChildren<OverlayDialog*>())
+                if (dialog->handleKey(*key)) return true;
+            return handleKey(key);
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
