@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTextBrowser>
 
 #include "app/dialogs/license_dialog.h"
 #include "app/i18n/translations.h"
@@ -137,6 +138,16 @@ TEST(LicenseDialog, ShowsTheFontLicence) {
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(text->toPlainText().contains("Bravura"));
+
+    // The samples' licence is Markdown, shown as a rendered page.
+    LicenseDialog samples("Licence", samplesLicenseText(), "Close", nullptr, LicenseDialog::Format::Markdown);
+    auto* page = samples.findChild<QTextBrowser*>("licenseText");
+    ASSERT_NE(page, nullptr);
+    QString shown = page->toPlainText();
+    EXPECT_TRUE(shown.startsWith("Accordion samples")) << shown.left(40).toStdString();
+    EXPECT_TRUE(shown.contains("MIT License"));
+    EXPECT_FALSE(shown.contains("# ")) << "no heading marks";
+    EXPECT_FALSE(shown.contains("```")) << "no fences";
 }
 
 }  // namespace

@@ -501,7 +501,7 @@ void MainWindow::showProject() {
 }
 
 void MainWindow::showSamplesLicense() {
-    LicenseDialog dialog(text("license"), samplesLicenseText(), text("close"), this);
+    LicenseDialog dialog(text("license"), samplesLicenseText(), text("close"), this, LicenseDialog::Format::Markdown);
     dialog.exec();
 }
 
