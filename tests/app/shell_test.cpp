@@ -193,6 +193,24 @@ TEST(Shell, EnterConfirmsADialogAndEscapeCancelsIt) {
     EXPECT_TRUE(s.editor.state().selection.empty()) << "without a dialog Escape clears the selection";
 }
 
+TEST(Shell, EveryLanguageFitsTheExportMenuAndTheChordPlaceholder) {
+    Shell s;
+    openSong(s);
+    auto* menu = s.find<DropdownMenu>("exportMenu");
+    auto* field = s.find<QLineEdit>("labelField");
+    for (const char* language : {"de", "fr", "it", "pt-BR", "uk", "es", "pl", "en"}) {
+        s.editor.setLanguage(language);
+        QApplication::processEvents();
+        menu->open();
+        QApplication::processEvents();
+        for (const QPushButton* entry : menu->panel()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+            EXPECT_GE(entry->width(), entry->sizeHint().width()) << language << " " << entry->text().toStdString();
+        menu->close();
+        const int placeholder = field->fontMetrics().horizontalAdvance(field->placeholderText());
+        EXPECT_GE(field->width(), placeholder + 16) << language;
+    }
+}
+
 TEST(Shell, KeysUndoRedoAndSetFingers) {
     Shell s;
     openSong(s);

@@ -1,5 +1,7 @@
 #include "app/shell/dropdown_menu.h"
 
+#include <algorithm>
+
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -60,7 +62,8 @@ DropdownMenu::DropdownMenu(Entries entries, QWidget* parent) : QPushButton(paren
                                                      : static_cast<QBoxLayout*>(new QHBoxLayout(panel_));
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
-    if (entries == Entries::Stacked) panel_->setFixedWidth(kMenuWidth);
+    stacked_ = entries == Entries::Stacked;
+    if (stacked_) panel_->setFixedWidth(kMenuWidth);
     // A press on the button while the popup is open reaches the popup first,
     // which closes; the button must not open it again.
     connect(this, &QPushButton::clicked, this, [this](bool checked) { checked ? open() : close(); });
@@ -82,6 +85,14 @@ QPushButton* DropdownMenu::addCommand(const QString& objectName, std::function<v
 bool DropdownMenu::isOpen() const { return popup_->isVisible(); }
 
 void DropdownMenu::open() {
+    if (stacked_) {
+        // As wide as its longest command, in whatever language.
+        int widest = 0;
+        for (const QPushButton* entry : panel_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+            widest = std::max(widest, entry->sizeHint().width());
+        const QMargins margins = panel_->layout()->contentsMargins();
+        panel_->setFixedWidth(std::max(kMenuWidth, widest + margins.left() + margins.right()));
+    }
     popup_->adjustSize();
     QPoint below = mapToGlobal(QPoint(0, height() + kGap)) - QPoint(kShadow, kShadow / 3);
     popup_->move(below);

@@ -31,6 +31,7 @@ private:
     class Popup;
     Popup* popup_;
     QFrame* panel_;
+    bool stacked_ = false;
 };
 
 }  // namespace plivora::app

@@ -1,5 +1,7 @@
 #include "app/shell/selection_panel.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -279,6 +281,9 @@ void SelectionPanel::retranslate() {
     buttons_["bellowsPull"]->setText("⌉ " + t("mark.pull"));
     for (const char* clear : {"bellowsClear", "chordClear", "dynamicsClear"}) buttons_[clear]->setText(t("mark.clear"));
     labelField_->setPlaceholderText(t("mark.labelOther"));
+    // The placeholder is read whole in every language.
+    const int placeholder = labelField_->fontMetrics().horizontalAdvance(labelField_->placeholderText());
+    labelField_->setFixedWidth(std::max(72, placeholder + 2 * 8 + 6));
     buttons_["hairpinCresc"]->setToolTip(t("mark.cresc"));
     buttons_["hairpinDim"]->setToolTip(t("mark.dim"));
     buttons_["release"]->setText(t("unlock"));
