@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -59,6 +60,20 @@ struct Roll {
         QTest::mouseRelease(port(), Qt::LeftButton, mods, to);
     }
 };
+
+TEST(PianoRoll, ANotchOfTheHorizontalWheelMovesABeat) {
+    Roll r;
+    r.editor.update([](EditorState& s) { s.setPxPerBeat(EditorState::kMaxPxPerBeat); });
+    QApplication::processEvents();
+    QScrollBar* bar = r.roll->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 2 * static_cast<int>(EditorState::kMaxPxPerBeat));
+    const int before = bar->value();
+    QPoint inside = r.port()->rect().center();
+    QWheelEvent notch(inside, r.port()->mapToGlobal(inside), QPoint(), QPoint(-120, 0), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(r.port(), &notch);
+    EXPECT_NEAR(bar->value() - before, EditorState::kMaxPxPerBeat, 3);
+}
 
 TEST(PianoRoll, BoxSelectionWithAndWithoutShift) {
     Roll r;

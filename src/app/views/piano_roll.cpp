@@ -1,9 +1,11 @@
 #include "app/views/piano_roll.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/shell/playback_controller.h"
@@ -102,6 +104,10 @@ void PianoRoll::updateScrollBars() {
     }
     int contentWidth = gutter() + static_cast<int>(std::ceil(geometry_->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
+    // A notch of the wheel (three steps) moves the music by a beat.
+    const int lines = std::max(1, QApplication::wheelScrollLines());
+    horizontalScrollBar()->setSingleStep(
+        std::max(1, static_cast<int>(std::lround(editor_.state().prefs.pxPerBeat / lines))));
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
     int rows = static_cast<int>(geometry_->height() - roll::kHeaderHeight);
     int visible = laneTop() - rowsTop();
