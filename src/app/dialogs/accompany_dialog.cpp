@@ -21,11 +21,8 @@ constexpr int kStyleCount = static_cast<int>(std::size(kStyles));
 
 AccompanyDialog::AccompanyDialog(EditorController& editor, QWidget* window)
     : OverlayDialog(window, kMaxWidth, "accompanyDialog"), editor_(editor) {
-    auto* tableBox = new QWidget(this);
-    auto* table = new QGridLayout(tableBox);
-    table->setContentsMargins(0, 0, 0, 0);
-    table->setHorizontalSpacing(16);
-    table->setVerticalSpacing(6);
+    auto* table = addTable();
+    QWidget* tableBox = table->parentWidget();
     style_ = new SegmentedControl(kStyleCount, tableBox);
     style_->setObjectName("accompanyStyle");
     range_ = new SegmentedControl(2, tableBox);
@@ -43,8 +40,6 @@ AccompanyDialog::AccompanyDialog(EditorController& editor, QWidget* window)
     alternate_ = new QCheckBox(tableBox);
     alternate_->setObjectName("accompanyAlternate");
     table->addWidget(alternate_, row, 1);
-    table->setColumnStretch(1, 1);
-    content()->addWidget(tableBox);
     notes_ = new QLabel(this);
     notes_->setObjectName("accompanyNotes");
     notes_->setWordWrap(true);

@@ -19,11 +19,8 @@ constexpr int kMaxWidth = 860;
 
 FingeringDialog::FingeringDialog(EditorController& editor, QWidget* window)
     : OverlayDialog(window, kMaxWidth, "fingeringDialog"), editor_(editor) {
-    auto* tableBox = new QWidget(this);
-    table_ = new QGridLayout(tableBox);
-    table_->setContentsMargins(0, 0, 0, 0);
-    table_->setHorizontalSpacing(16);
-    table_->setVerticalSpacing(6);
+    table_ = addTable();
+    QWidget* tableBox = table_->parentWidget();
     Project none;
     int row = 0;
     for (const PreferenceRow& pref : fingeringRows(none, ResolvedFingering{})) {
@@ -41,8 +38,6 @@ FingeringDialog::FingeringDialog(EditorController& editor, QWidget* window)
         controls_.append(control);
         ++row;
     }
-    table_->setColumnStretch(1, 1);
-    content()->addWidget(tableBox);
     hint_ = new QLabel(this);
     hint_->setProperty("muted", true);
     content()->addWidget(hint_);

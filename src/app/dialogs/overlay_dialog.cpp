@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -75,6 +76,17 @@ QPushButton* OverlayDialog::addButton(const char* objectName, Role role) {
     if (role == Role::Primary) primary_ = b;
     if (role == Role::Cancel) cancel_ = b;
     return b;
+}
+
+QGridLayout* OverlayDialog::addTable() {
+    auto* box = new QWidget(this);
+    auto* table = new QGridLayout(box);
+    table->setContentsMargins(0, 0, 0, 0);
+    table->setHorizontalSpacing(16);
+    table->setVerticalSpacing(6);
+    table->setColumnStretch(1, 1);
+    content_->addWidget(box);
+    return table;
 }
 
 bool OverlayDialog::handleKey(const QKeyEvent& event) {

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+class QGridLayout;
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
@@ -26,6 +27,10 @@ public:
     QHBoxLayout* buttons() const { return buttons_; }
     enum class Role { Plain, Primary, Cancel };
     QPushButton* addButton(const char* objectName, Role role = Role::Plain);
+    // A table of labelled settings added to the content: labels in the first
+    // column, controls in the second, which takes the spare width. Widgets
+    // of the table have `table->parentWidget()` as their parent.
+    QGridLayout* addTable();
     // Enter and Escape for the dialog's buttons: whether the key was used.
     bool handleKey(const QKeyEvent& event);
     // Covers the window and comes to the front.

@@ -20,11 +20,8 @@ constexpr int kMaxWidth = 640;
 
 PrintSettingsDialog::PrintSettingsDialog(EditorController& editor, QWidget* window)
     : OverlayDialog(window, kMaxWidth, "printSettingsDialog"), editor_(editor) {
-    auto* tableBox = new QWidget(this);
-    auto* table = new QGridLayout(tableBox);
-    table->setContentsMargins(0, 0, 0, 0);
-    table->setHorizontalSpacing(16);
-    table->setVerticalSpacing(6);
+    auto* table = addTable();
+    QWidget* tableBox = table->parentWidget();
     layout_ = new SegmentedControl(2, tableBox);
     layout_->setObjectName("printLayout");
     staffSize_ = new QDoubleSpinBox(tableBox);
@@ -49,8 +46,6 @@ PrintSettingsDialog::PrintSettingsDialog(EditorController& editor, QWidget* wind
     buttonRows_ = new QCheckBox(tableBox);
     buttonRows_->setObjectName("printButtonRows");
     table->addWidget(buttonRows_, row++, 1);
-    table->setColumnStretch(1, 1);
-    content()->addWidget(tableBox);
     hint_ = new QLabel(this);
     hint_->setProperty("muted", true);
     hint_->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/dialog_models.h"
 #include "project/bars.h"
 
 namespace plivora {
@@ -46,11 +47,9 @@ AccompanyPreview previewAccompaniment(const EditorState& state, const AccompanyC
     const Translator& t = state.translator();
     preview.notesText = preview.result.noSymbols ? t.text("accompany.noSymbols")
                                                  : t.text("accompany.writes", {{"count", count(preview.result.notes)}});
-    int errors = 0, warnings = 0;
-    for (const Issue& issue : preview.result.project->issues.get())
-        (issue.level == IssueLevel::Error ? errors : warnings)++;
-    preview.summaryText = t.text("accompany.summary", {{"errors", count(errors)}, {"warnings", count(warnings)}});
-    preview.hasErrors = errors > 0;
+    PreviewSummary summary = issueSummary(state, *preview.result.project, "accompany.summary");
+    preview.summaryText = std::move(summary.text);
+    preview.hasErrors = summary.hasErrors;
     return preview;
 }
 

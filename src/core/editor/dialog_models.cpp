@@ -99,12 +99,15 @@ std::vector<SourceRow> sourceRows(const EditorState& state, const Project& previ
     return rows;
 }
 
-PreviewSummary previewSummary(const EditorState& state, const Project& preview) {
+PreviewSummary issueSummary(const EditorState& state, const Project& arranged, std::string_view key) {
     int errors = 0, warnings = 0;
-    for (const Issue& issue : preview.issues) (issue.level == IssueLevel::Error ? errors : warnings)++;
-    return {state.translator().text("sources.summary",
-                                    {{"errors", std::to_string(errors)}, {"warnings", std::to_string(warnings)}}),
+    for (const Issue& issue : arranged.issues) (issue.level == IssueLevel::Error ? errors : warnings)++;
+    return {state.translator().text(key, {{"errors", std::to_string(errors)}, {"warnings", std::to_string(warnings)}}),
             errors > 0};
+}
+
+PreviewSummary previewSummary(const EditorState& state, const Project& preview) {
+    return issueSummary(state, preview, "sources.summary");
 }
 
 bool offersAccompaniment(const Project& preview) { return isLeadSheet(preview); }

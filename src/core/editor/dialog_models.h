@@ -34,6 +34,9 @@ struct PreviewSummary {
     bool hasErrors = false;
 };
 PreviewSummary previewSummary(const EditorState& state, const Project& preview);
+// The same count of an arranged project's issues in the text of `key`
+// (with {{errors}} and {{warnings}}).
+PreviewSummary issueSummary(const EditorState& state, const Project& arranged, std::string_view key);
 // Whether the dialog offers "Accompany from the chord symbols": the preview
 // is a lead sheet, its left hand empty but for an accompaniment.
 bool offersAccompaniment(const Project& preview);
