@@ -106,15 +106,17 @@ Project readProject(ByteView bytes) {
         manifest = archive.read(entry = kManifest);
         checkManifest(asText(manifest));
         instrument = archive.read(entry = kInstrument);
-        data = archive.read(entry = kProject);
+        // The largest entry, read with the room its parser needs past the end.
+        data = archive.read(entry = kProject, JsonDocument::kPadding);
     } catch (const Error& e) {
         if (e.code() != "bad-zip") throw;
         notProject("file is not a zip container (" + (entry ? std::string(entry) + ": " : "") + e.detail() + ")");
     }
 
     try {
-        JsonDocument document(asText(data));
-        Project project = projectFromJson(document.root());
+        std::string_view text = asText(data);
+        Project project = projectFromJsonText(text.substr(0, text.size() - JsonDocument::kPadding));
+        Bytes().swap(data);
         if (std::optional<std::string> failure = restoreSavedProject(project))
             invalidData(std::string(kProject) + ": " + *failure);
         ResolvedInstrument resolved = resolveInstrument(asText(instrument));
