@@ -85,6 +85,10 @@ void remapButtons(Project& project, const ResolvedInstrument& resolved) {
 
 Bytes writeProject(const Project& project, std::time_t savedAt) {
     if (!project.instrument) throw Error("write-failed", "project has no instrument");
+    // A file the reader would refuse is never written: the save fails, and
+    // the file already there stays as it was.
+    if (project.notes.size() > kMaxStoredNotes)
+        throw Error("too-large", "the project has more than " + std::to_string(kMaxStoredNotes) + " notes");
     std::string manifest = jsonText(ProjectManifest{project.formatVersion, project.meta});
     std::string instrument = writeInstrument(*project.instrument);
     std::string data = projectJsonText(project);

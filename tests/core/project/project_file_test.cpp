@@ -444,7 +444,8 @@ TEST(ProjectFile, RefusesAZipBombQuickly) {
 }
 
 // A project grown in the editor past what an import brings in still opens;
-// one of more notes than any piece has is refused before it is all read.
+// one of more notes than any piece has is refused before it is all read,
+// and never saved.
 TEST(ProjectFile, RefusesMoreNotesThanAnyPieceHas) {
     Project p = richProject();
     std::vector<Note> notes;
@@ -456,7 +457,15 @@ TEST(ProjectFile, RefusesMoreNotesThanAnyPieceHas) {
         notes.push_back(n);
     }
     p.notes = NoteList(std::move(notes));
-    EXPECT_EQ(failure(writeProject(p)), "too-large: the project has more than 400000 notes");
+    const std::string refused = "too-large: the project has more than 400000 notes";
+    EXPECT_EQ(failure(archiveWith({{"project.json", projectJsonText(p)}})), refused);
+    // Nor is such a file ever written.
+    try {
+        writeProject(p);
+        ADD_FAILURE() << "written";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code() + ": " + e.detail(), refused);
+    }
 }
 
 TEST(ProjectFile, TheLargestProjectAnImportMakesReadsBack) {
