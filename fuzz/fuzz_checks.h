@@ -12,6 +12,8 @@
 #include <string>
 
 #include "base/error.h"
+#include "edit/accompany.h"
+#include "engrave/page_layout.h"
 #include "import/midi/midi_reader.h"
 #include "import/musescore/musescore_reader.h"
 #include "import/musicxml/musicxml_reader.h"
@@ -26,6 +28,8 @@
 #include "notation/notation_for_project.h"
 #include "notation/score_header.h"
 #include "project/project_file.h"
+#include "project/project_json.h"
+#include "written_notes.h"
 
 namespace plivora::fuzz {
 
@@ -207,5 +211,130 @@ inline bool checkNotated(ImportedScore (*read)(std::string), ByteView input) {
 
 inline bool checkMusicXml(ByteView input) { return checkNotated(readMusicXml, input); }
 inline bool checkMuseScore(ByteView input) { return checkNotated(readMuseScore, input); }
+
+// A project the reader accepts goes out as MusicXML and comes back with as
+// many notes as it wrote, none twice; or the reader gives a typed error. (Not
+// each in its place: MusicXML has no octave below 0, so a note under C0 comes
+// back an octave higher.)
+inline bool checkMusicXmlRoundTrip(ByteView input) {
+    Bytes wrapped;
+    Project project;
+    try {
+        project = readProject(projectFileOf(input, wrapped));
+    } catch (const Error&) {
+        return true;
+    }
+    Notation notation = notationForProject(project);
+    std::string xml = toMusicXml(notation, scoreHeaderFor(project, "en", "score"));
+    try {
+        int duplicates = 0;
+        std::set<NoteKey> read = readBackNotes(xml, &duplicates);
+        return duplicates == 0 && read.size() == writtenNotes(notation).size();
+    } catch (const Error&) {
+        return true;
+    }
+}
+
+// The "print" object of a project file. Settings the reader accepts save and
+// read back the same and lay the piece out on a finite number of pages,
+// every system on one of them at finite places.
+inline bool checkPrintSettings(ByteView input) {
+    static const std::string head = [] {
+        Project p;
+        p.instrument = builtInInstrument(kButtonAccordionB);
+        std::vector<Note> notes;
+        for (int i = 0; i < 48; ++i) {
+            Note n;
+            n.id = i + 1;
+            n.tick = i * 480;
+            n.dur = 480;
+            n.pitch = i % 2 ? 48 + i % 12 : 67 + i % 14;
+            n.hand = i % 2 ? Hand::L : Hand::R;
+            notes.push_back(n);
+        }
+        p.notes = NoteList(std::move(notes));
+        std::string text = projectJsonText(p);
+        text.pop_back();  // the closing brace
+        return text;
+    }();
+    std::string json = head + ",\"print\":" + std::string(asText(input)) + "}";
+    Bytes wrapped;
+    Project project;
+    try {
+        project = readProject(projectFileOf(asBytes(json), wrapped));
+        if (!(readProject(writeProject(project, 0)) == project)) return false;
+    } catch (const Error&) {
+        return true;
+    }
+    PrintSettings settings = project.print.value_or(PrintSettings{});
+    if (!(settings.staffSizeMm > 0) || !std::isfinite(settings.staffSizeMm)) return false;
+    Notation notation = notationForProject(project);
+    PagePlan plan = planPages(notation, scoreHeaderFor(project, "en", "score"), settings);
+    if (plan.pages < 1 || !std::isfinite(plan.space) || !(plan.space > 0)) return false;
+    for (const PlacedSystem& placed : plan.systems) {
+        if (placed.page < 0 || placed.page >= plan.pages) return false;
+        if (!std::isfinite(placed.top) || !std::isfinite(placed.height) || !std::isfinite(placed.stretch)) return false;
+        for (std::size_t i = 0; i < placed.xs.size(); ++i)
+            if (!std::isfinite(placed.xs[i]) || (i > 0 && placed.xs[i] < placed.xs[i - 1])) return false;
+    }
+    return true;
+}
+
+// Chord symbols and the choices of the accompany dialog. The first byte picks
+// the style, the second the metre, the symbols' spacing, alternating basses
+// and legato; each further line is a chord label over a melody as long.
+// Whatever the labels say, the accompaniment stays a left hand of real
+// notes inside the piece, a few to a beat.
+inline bool checkAccompaniment(ByteView input) {
+    if (input.size() < 2) return true;
+    static constexpr TimeSignature kMetres[] = {{0, 4, 4}, {0, 3, 4}, {0, 2, 4},  {0, 6, 8},
+                                                {0, 9, 8}, {0, 5, 4}, {0, 12, 8}, {0, 7, 8}};
+    Project p;
+    p.instrument = builtInInstrument(input[1] & 0x80 ? kPianoAccordion : kButtonAccordionB);
+    p.timeSignatures = std::vector<TimeSignature>{kMetres[input[1] & 7]};
+    const Tick step = p.ppq / 2 * (1 + ((input[1] >> 3) & 3));
+    std::vector<Label> labels;
+    std::string_view rest = asText(input.subspan(2));
+    while (!rest.empty() && labels.size() < 512) {
+        std::size_t end = std::min(rest.find('\n'), rest.size());
+        if (end > 0)
+            labels.push_back({static_cast<Tick>(labels.size()) * step, Hand::R, std::string(rest.substr(0, end))});
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    std::vector<Note> melody;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        Note n;
+        n.id = static_cast<int>(i) + 1;
+        n.tick = static_cast<Tick>(i) * step;
+        n.dur = step;
+        n.pitch = 72;
+        melody.push_back(n);
+    }
+    p.notes = NoteList(std::move(melody));
+    p.labels = std::move(labels);
+    AccompanyOptions options;
+    options.style = static_cast<AccompanyStyle>(input[0] % 6);
+    options.alternate = (input[1] >> 5) & 1;
+    options.legato = (input[1] >> 6) & 1;
+    Accompaniment a;
+    try {
+        a = accompany(std::make_shared<const Project>(std::move(p)), options);
+    } catch (const Error&) {
+        return true;
+    }
+    if (!a.project) return false;
+    const Tick pieceEnd = static_cast<Tick>(a.project->labels.get().size()) * step;
+    std::size_t written = 0;
+    for (const Note& n : a.project->notes) {
+        if (!isAccompaniment(n)) continue;
+        ++written;
+        if (n.hand != Hand::L || n.tick < 0 || n.dur < 1 || n.end() > pieceEnd || n.pitch < 0 || n.pitch > 127)
+            return false;
+    }
+    // A bass and a chord of three at most on every eighth and every symbol.
+    const std::size_t most =
+        4 * (static_cast<std::size_t>(pieceEnd / (a.project->ppq / 2)) + a.project->labels.get().size() + 1);
+    return written == static_cast<std::size_t>(a.notes) && written <= most;
+}
 
 }  // namespace plivora::fuzz

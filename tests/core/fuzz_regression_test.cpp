@@ -13,8 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int replay(const char* target, bool (*check)(ByteView)) {
-    fs::path folder = fs::path(PLIVORA_TEST_DATA) / "fuzz" / target;
+int replay(const char* target, bool (*check)(ByteView), const fs::path& root = fs::path(PLIVORA_TEST_DATA) / "fuzz") {
+    fs::path folder = root / target;
     int count = 0;
     if (!fs::is_directory(folder)) return count;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -27,8 +27,25 @@ int replay(const char* target, bool (*check)(ByteView)) {
 TEST(FuzzRegressions, ReplayEveryCrash) {
     int count = replay("midi_fuzz", fuzz::checkMidi) + replay("zip_fuzz", fuzz::checkZip) +
                 replay("project_file_fuzz", fuzz::checkProjectFile) + replay("musicxml_fuzz", fuzz::checkMusicXml) +
-                replay("notation_fuzz", fuzz::checkNotation) + replay("musescore_fuzz", fuzz::checkMuseScore);
+                replay("notation_fuzz", fuzz::checkNotation) + replay("musescore_fuzz", fuzz::checkMuseScore) +
+                replay("musicxml_export_fuzz", fuzz::checkMusicXmlRoundTrip) +
+                replay("print_settings_fuzz", fuzz::checkPrintSettings) +
+                replay("accompaniment_fuzz", fuzz::checkAccompaniment);
     EXPECT_GE(count, 2);
+}
+
+// The seeds are sound inputs of each target: its checks hold on every one.
+TEST(FuzzRegressions, EverySeedPassesItsCheck) {
+    const fs::path seeds = fs::path(PLIVORA_SOURCE_DIR) / "fuzz" / "seeds";
+    int count = replay("midi_fuzz", fuzz::checkMidi, seeds) + replay("zip_fuzz", fuzz::checkZip, seeds) +
+                replay("project_file_fuzz", fuzz::checkProjectFile, seeds) +
+                replay("musicxml_fuzz", fuzz::checkMusicXml, seeds) +
+                replay("notation_fuzz", fuzz::checkNotation, seeds) +
+                replay("musescore_fuzz", fuzz::checkMuseScore, seeds) +
+                replay("musicxml_export_fuzz", fuzz::checkMusicXmlRoundTrip, seeds) +
+                replay("print_settings_fuzz", fuzz::checkPrintSettings, seeds) +
+                replay("accompaniment_fuzz", fuzz::checkAccompaniment, seeds);
+    EXPECT_GE(count, 27);
 }
 
 }  // namespace

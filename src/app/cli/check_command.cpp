@@ -53,17 +53,17 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (playable) document.project = playableWithReport(document.project, err);
     const Project& project = *document.project;
     Translator translator = app::loadTranslations();
-    ProjectDerived derived = deriveFromProject(project);
-    for (const ShownIssue& issue : derived.issues) {
+    ProjectChecks checks = checkProject(project);
+    for (const ShownIssue& issue : checks.issues) {
         BarBeat at = barBeatOf(issue.tick, project.ppq, project.timeSignatures);
         out << translator.text("barBeat", {{"bar", std::to_string(at.bar)}, {"beat", std::to_string(at.beat)}}) << '\t'
             << toString(issue.level) << '\t' << issue.code << '\t'
             << translator.textOr("issue." + issue.code, issue.code) << '\n';
     }
     out << translator.text("summary", {{"notes", std::to_string(project.notes.size())},
-                                       {"errors", std::to_string(derived.counts.errors)}})
+                                       {"errors", std::to_string(checks.counts.errors)}})
         << '\n';
-    return derived.counts.errors > 0 ? kExitHasErrors : kExitOk;
+    return checks.counts.errors > 0 ? kExitHasErrors : kExitOk;
 }
 
 }  // namespace plivora::cli

@@ -15,6 +15,14 @@ ProjectDerived deriveFromProject(const Project& project) {
     return d;
 }
 
+ProjectChecks checkProject(const Project& project) {
+    BuiltPlayerDocument player = buildPlayerDocument(project);
+    ProjectChecks checks;
+    checks.issues = shownIssues(project, player.document, player.issues);
+    checks.counts = countIssues(checks.issues, player.issues);
+    return checks;
+}
+
 const ProjectDerived& DerivedData::of(const ProjectPtr& project) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         // The weak pointer tells a live project from a new one at an old address.

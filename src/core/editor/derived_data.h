@@ -26,6 +26,15 @@ struct ProjectDerived {
 
 ProjectDerived deriveFromProject(const Project& project);
 
+// Only what the checks find (the issue list and its counts), for a caller that
+// shows nothing else: the press score goes as soon as it is checked, and no
+// timeline or written score is built.
+struct ProjectChecks {
+    std::vector<ShownIssue> issues;
+    IssueCounts counts;
+};
+ProjectChecks checkProject(const Project& project);
+
 // Keeps the derived data of the few projects visited last, so that undo and
 // redo, and every view asking about the same project, never rebuild it.
 class DerivedData {

@@ -15,8 +15,8 @@ namespace {
 
 // The parsed form's length in words: the root word's payload is the index of
 // its closing twin.
-std::size_t tapeWords(const simdjson::dom::parser& parser) {
-    return static_cast<std::size_t>(parser.doc.tape[0] & simdjson::internal::JSON_VALUE_MASK) + 1;
+std::size_t tapeWords(const simdjson::dom::document& document) {
+    return static_cast<std::size_t>(document.tape[0] & simdjson::internal::JSON_VALUE_MASK) + 1;
 }
 
 // The container this element is; callers check its type first.
@@ -60,23 +60,34 @@ std::optional<std::string_view> repeatedKey(simdjson::dom::element e) {
     return twice == keys.end() ? std::nullopt : std::optional<std::string_view>(*twice);
 }
 
+// A padded copy of a text; nothing for texts too long to parse anyway.
+simdjson::padded_string paddedCopy(std::string_view text) {
+    if (text.size() > JsonDocument::kMaxJsonBytes + 3) return simdjson::padded_string();
+    return simdjson::padded_string(text);
+}
+
 }  // namespace
 
-JsonDocument::JsonDocument(std::string_view text) : parser_(std::make_unique<simdjson::dom::parser>(kMaxJsonBytes)) {
+JsonDocument::JsonDocument(std::string_view text) : JsonDocument(paddedCopy(text), Padded{}) {}
+
+JsonDocument::JsonDocument(std::string_view text, Padded) : document_(std::make_unique<simdjson::dom::document>()) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     if (text.size() > kMaxJsonBytes) invalid();
+    simdjson::dom::parser parser(kMaxJsonBytes);
     // The parser's depth counts the outermost value as 1.
-    if (parser_->allocate(std::max<std::size_t>(text.size(), 64), kMaxJsonDepth + 1) != simdjson::SUCCESS) invalid();
+    if (parser.allocate(std::max<std::size_t>(text.size(), 64), kMaxJsonDepth + 1) != simdjson::SUCCESS) invalid();
     simdjson::dom::element root;
-    // The text is copied into a padded buffer: simdjson reads a little past the end.
-    if (parser_->parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) invalid();
-    if (tapeWords(*parser_) > kMaxJsonWords) invalid();
+    if (parser.parse_into_document(*document_, text.data(), text.size(), false).get(root) != simdjson::SUCCESS)
+        invalid();
+    if (tapeWords(*document_) > kMaxJsonWords) invalid();
     if (std::optional<std::string_view> key = repeatedKey(root))
         throw JsonShapeError("the key \"" + std::string(*key) + "\" is given twice");
     root_ = root;
 }
 
 JsonValue JsonDocument::root() const { return JsonValue(root_); }
+
+std::size_t JsonDocument::words() const { return tapeWords(*document_); }
 
 void JsonValue::fail(std::string_view what, std::string_view expected) {
     throw JsonShapeError(std::string(what) + ": expected " + std::string(expected));

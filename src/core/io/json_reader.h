@@ -30,15 +30,26 @@ public:
     // editor makes (kMaxProjectNotes notes of up to about 100 words each),
     // and a bound of 128 MB on what a hostile text makes us keep.
     static constexpr std::size_t kMaxJsonWords = 16'000'000;
+    // The readable bytes the parser needs past the end of a text.
+    static constexpr std::size_t kPadding = simdjson::SIMDJSON_PADDING;
 
     explicit JsonDocument(std::string_view text);
+    // A text followed by at least kPadding readable bytes (a ZIP entry read
+    // with that much spare room) is parsed where it lies, without a copy.
+    // The document never refers to the text: it can go once this returns.
+    struct Padded {};
+    JsonDocument(std::string_view text, Padded);
     JsonDocument(const JsonDocument&) = delete;
     JsonDocument& operator=(const JsonDocument&) = delete;
 
     JsonValue root() const;
+    // The length of the parsed form, in 64-bit words (see kMaxJsonWords).
+    std::size_t words() const;
 
 private:
-    std::unique_ptr<simdjson::dom::parser> parser_;
+    // Only the parsed form is kept: the parser's working memory (the index
+    // of every structural character, as large as the text) goes with it.
+    std::unique_ptr<simdjson::dom::document> document_;
     simdjson::dom::element root_;
 };
 

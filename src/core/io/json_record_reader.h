@@ -1,6 +1,7 @@
 #pragma once
 
 #include <charconv>
+#include <concepts>
 #include <limits>
 #include <memory>
 #include <string>
@@ -182,6 +183,21 @@ void readList(const JsonValue& v, List& out, const FieldRule& rule, std::string_
     for (JsonValue item : v) readJsonValue(item, out.emplace_back(), itemRule(rule), what, ctx);
 }
 
+// A list that grows in place (the notes, kept in chunks): each item goes
+// straight into it, never through a second list as long.
+template <class List>
+void readGrowing(const JsonValue& v, List& out, const FieldRule& rule, std::string_view what, JsonReadContext& ctx) {
+    checkCount(v.requireArray(what), rule, what);
+    List empty;
+    typename List::Editor editor(empty);
+    for (JsonValue item : v) {
+        typename List::value_type value{};
+        readJsonValue(item, value, itemRule(rule), what, ctx);
+        editor.push_back(std::move(value));
+    }
+    out = editor.finish();
+}
+
 template <class T>
 void readShared(const JsonValue& v, std::shared_ptr<const T>& out, std::string_view what, JsonReadContext& ctx) {
     T value{};
@@ -232,6 +248,11 @@ void readJsonValue(const JsonValue& v, T& out, const FieldRule& rule, std::strin
         d::readKeyed(v, out, rule, what, ctx);
     } else if constexpr (d::IsVector<T>::value) {
         d::readList(v, out, rule, what, ctx);
+    } else if constexpr (requires(typename T::Editor & e, typename T::value_type item) {
+                             e.push_back(std::move(item));
+                             { e.finish() } -> std::same_as<T>;
+                         }) {
+        d::readGrowing(v, out, rule, what, ctx);
     } else {
         static_assert(std::is_constructible_v<T, std::vector<typename T::value_type>>, "no JSON form for this type");
         std::vector<typename T::value_type> list;

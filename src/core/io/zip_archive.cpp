@@ -75,7 +75,7 @@ const std::vector<std::string>& ZipArchive::names() const { return impl_->names;
 
 bool ZipArchive::contains(std::string_view name) const { return impl_->indexOf(name) >= 0; }
 
-Bytes ZipArchive::read(std::string_view name) {
+Bytes ZipArchive::read(std::string_view name, std::size_t spare) {
     zip_int64_t index = impl_->indexOf(name);
     if (index < 0) fail("entry \"" + std::string(name) + "\" is missing");
     auto at = static_cast<zip_uint64_t>(index);
@@ -93,22 +93,23 @@ Bytes ZipArchive::read(std::string_view name) {
 
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(impl_->archive, at, 0));
     if (!file) fail("entry cannot be read");
-    Bytes out(static_cast<std::size_t>(stat.size));
+    const auto size = static_cast<std::size_t>(stat.size);
+    Bytes out(size + spare);
     std::size_t got = 0;
     // Read exactly the declared size, then ask for one byte more: a stream
     // that goes on is lying about its size, and reaching its end is what
     // makes libzip check the CRC.
     while (true) {
         std::uint8_t probe = 0;
-        std::uint8_t* target = got < out.size() ? out.data() + got : &probe;
-        zip_uint64_t want = got < out.size() ? out.size() - got : 1;
+        std::uint8_t* target = got < size ? out.data() + got : &probe;
+        zip_uint64_t want = got < size ? size - got : 1;
         zip_int64_t n = zip_fread(file.get(), target, want);
         if (n < 0) fail("entry is damaged");
         if (n == 0) break;
-        if (got == out.size()) fail("entry is longer than its header says");
+        if (got == size) fail("entry is longer than its header says");
         got += static_cast<std::size_t>(n);
     }
-    if (got != out.size()) fail("entry is shorter than its header says");
+    if (got != size) fail("entry is shorter than its header says");
     impl_->totalRead += got;
     return out;
 }

@@ -35,8 +35,9 @@ public:
     // Entry names in directory order.
     const std::vector<std::string>& names() const;
     bool contains(std::string_view name) const;
-    // The whole content of the named entry.
-    Bytes read(std::string_view name);
+    // The whole content of the named entry, followed by `spare` zero bytes
+    // (room a parser may read past the end).
+    Bytes read(std::string_view name, std::size_t spare = 0);
 
 private:
     struct Impl;

@@ -190,7 +190,9 @@ Note& NoteList::Editor::mut(std::size_t i) {
 
 void NoteList::Editor::push_back(Note note) {
     if (chunks_.empty() || chunks_.back()->size() >= kChunkSize) {
-        chunks_.push_back(std::make_shared<Chunk>());
+        auto chunk = std::make_shared<Chunk>();
+        chunk->reserve(kChunkSize);
+        chunks_.push_back(std::move(chunk));
         owned_.push_back(true);
         starts_.push_back(size_);
     } else if (!owned_.back()) {

@@ -85,6 +85,10 @@ void remapButtons(Project& project, const ResolvedInstrument& resolved) {
 
 Bytes writeProject(const Project& project, std::time_t savedAt) {
     if (!project.instrument) throw Error("write-failed", "project has no instrument");
+    // A file the reader would refuse is never written: the save fails, and
+    // the file already there stays as it was.
+    if (project.notes.size() > kMaxStoredNotes)
+        throw Error("too-large", "the project has more than " + std::to_string(kMaxStoredNotes) + " notes");
     std::string manifest = jsonText(ProjectManifest{project.formatVersion, project.meta});
     std::string instrument = writeInstrument(*project.instrument);
     std::string data = projectJsonText(project);
@@ -106,15 +110,17 @@ Project readProject(ByteView bytes) {
         manifest = archive.read(entry = kManifest);
         checkManifest(asText(manifest));
         instrument = archive.read(entry = kInstrument);
-        data = archive.read(entry = kProject);
+        // The largest entry, read with the room its parser needs past the end.
+        data = archive.read(entry = kProject, JsonDocument::kPadding);
     } catch (const Error& e) {
         if (e.code() != "bad-zip") throw;
         notProject("file is not a zip container (" + (entry ? std::string(entry) + ": " : "") + e.detail() + ")");
     }
 
     try {
-        JsonDocument document(asText(data));
-        Project project = projectFromJson(document.root());
+        std::string_view text = asText(data);
+        Project project = projectFromJsonText(text.substr(0, text.size() - JsonDocument::kPadding));
+        Bytes().swap(data);
         if (std::optional<std::string> failure = restoreSavedProject(project))
             invalidData(std::string(kProject) + ": " + *failure);
         ResolvedInstrument resolved = resolveInstrument(asText(instrument));

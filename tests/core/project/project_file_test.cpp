@@ -252,6 +252,16 @@ TEST(ProjectFile, ReportsEveryKindOfBadFile) {
     ppqTwice.replace(ppqTwice.find("\"ppq\":960"), 9, "\"ppq\":960,\"ppq\":1");
     JsonTree badPpq = JsonTree::parse(data);
     badPpq["ppq"] = 0;
+    // The notes are parsed apart from the rest: their list must be as sound.
+    const std::size_t notesAt = data.find("\"notes\":[") + 9;
+    auto withNotes = [&](const std::string& list) {
+        std::string text = data;
+        text.replace(notesAt - 1, data.find("],\"bellows\"") + 1 - (notesAt - 1), list);
+        return text;
+    };
+    const std::string firstNote = data.substr(notesAt, data.find("},{\"id\":2") + 1 - notesAt);
+    std::string notesTwice = withNotes("[" + firstNote + "]");
+    notesTwice.replace(notesTwice.find("\"bellows\""), 0, "\"notes\":[],");
     struct Case {
         const char* name;
         Bytes bytes;
@@ -289,6 +299,18 @@ TEST(ProjectFile, ReportsEveryKindOfBadFile) {
          invalid("instrument.json: instrument is not valid: id: expected a text")},
         {"deeply nested", archiveWith({{"project.json", std::string(100000, '[')}}),
          invalid("project.json: not valid JSON")},
+        {"one note alone", archiveWith({{"project.json", withNotes("[" + firstNote + "]")}}), ""},
+        {"no notes", archiveWith({{"project.json", withNotes("[ ]")}}), ""},
+        {"notes ending in a comma", archiveWith({{"project.json", withNotes("[" + firstNote + ",]")}}),
+         invalid("project.json: not valid JSON")},
+        {"a note left out", archiveWith({{"project.json", withNotes("[" + firstNote + ",," + firstNote + "]")}}),
+         invalid("project.json: not valid JSON")},
+        {"notes not closed", archiveWith({{"project.json", withNotes("[" + firstNote + "}")}}),
+         invalid("project.json: not valid JSON")},
+        {"notes given twice", archiveWith({{"project.json", notesTwice}}),
+         invalid("project.json: the key \"notes\" is given twice")},
+        {"notes in an object", archiveWith({{"project.json", withNotes("{\"a\":" + firstNote + "}")}}),
+         invalid("project.json: notes: expected a list")},
     };
     for (const Case& c : cases) EXPECT_EQ(failure(c.bytes), c.error) << c.name;
 }
@@ -421,6 +443,31 @@ TEST(ProjectFile, RefusesAZipBombQuickly) {
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
 }
 
+// A project grown in the editor past what an import brings in still opens;
+// one of more notes than any piece has is refused before it is all read,
+// and never saved.
+TEST(ProjectFile, RefusesMoreNotesThanAnyPieceHas) {
+    Project p = richProject();
+    std::vector<Note> notes;
+    notes.reserve(kMaxStoredNotes + 1);
+    for (std::size_t i = 0; i <= kMaxStoredNotes; ++i) {
+        Note n;
+        n.id = static_cast<int>(i + 1);
+        n.tick = static_cast<Tick>(i);
+        notes.push_back(n);
+    }
+    p.notes = NoteList(std::move(notes));
+    const std::string refused = "too-large: the project has more than 400000 notes";
+    EXPECT_EQ(failure(archiveWith({{"project.json", projectJsonText(p)}})), refused);
+    // Nor is such a file ever written.
+    try {
+        writeProject(p);
+        ADD_FAILURE() << "written";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code() + ": " + e.detail(), refused);
+    }
+}
+
 TEST(ProjectFile, TheLargestProjectAnImportMakesReadsBack) {
     // Every note as heavy as notes get: an ornament origin, an assignment,
     // articulations and a notated source.
@@ -436,6 +483,8 @@ TEST(ProjectFile, TheLargestProjectAnImportMakesReadsBack) {
         n.fingering = 4;
         n.alter = 1;
         n.articulations = {Articulation::Staccato, Articulation::Accent};
+        // Texts that look like the end of the list do not end it.
+        if (i % 1000 == 0) n.source.part = "P1\\\"],\"notes\":[{";
         notes.push_back(std::move(n));
     }
     p.notes = NoteList(std::move(notes));
