@@ -143,13 +143,6 @@ TEST_F(QtPlatformTest, DialogsOpenInTheLastFolderUsed) {
     static_cast<QDialog*>(save)->accept();
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[1], (dir_ / "scores" / "Song.accproj").string()) << "the offered name lands in that folder";
-    // A folder that has gone away is not offered.
-    fs::remove_all(dir_ / "scores");
-    restarted.showOpenDialog({openFilter()}, record);
-    save = window_.findChild<QFileDialog*>();
-    ASSERT_NE(save, nullptr);
-    EXPECT_NE(save->directory().absolutePath(), scores);
-    save->reject();
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ grep -q '^MimeType=.*application/x-plivora-project;.*audio/midi;.*application/vn
 # The file types as the system's MIME database takes them up.
 mkdir -p "$tmp/mime/packages"
 cp "$root/share/mime/packages/plivora.xml" "$tmp/mime/packages/"
-update-mime-database "$tmp/mime" || fail "update-mime-database refused the file types"
+update-mime-database "$tmp/mime" 2>"$tmp/mime.log" || { cat "$tmp/mime.log" >&2; fail "update-mime-database refused the file types"; }
 grep -q '^application/x-plivora-project:\*\.accproj$' "$tmp/mime/globs" || fail "no type for .accproj"
 grep -q '^application/x-plivora-player:\*\.accplay$' "$tmp/mime/globs" || fail "no type for .accplay"
 # Run from the installed place, far from the build.
