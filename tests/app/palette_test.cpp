@@ -147,12 +147,12 @@ TEST(Palette, ATooltipReads) {
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
     QToolTip::showText(owner.mapToGlobal(QPoint(10, 10)), "Rückgängig (Strg+Z)", &owner);
     QWidget* tip = nullptr;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
         return tip != nullptr;
     });
-    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(shown && tip);
     const QImage image = tip->grab().toImage();
     // Inside the frame: only the tip's background and its text.
     EXPECT_GE(textContrast(image, image.rect().adjusted(3, 3, -3, -3)), style::kMinTextContrast);
