@@ -10,6 +10,8 @@ PACKAGES=(
   clang-format-14
   # libraries
   qt6-base-dev qt6-multimedia-dev
+  # Qt's own texts (file dialog, context menus) in the interface language
+  qt6-translations-l10n
   # the library account's token lives in the system keychain
   qtkeychain-qt6-dev
   libzip-dev zlib1g-dev libpugixml-dev libsimdjson-dev libsndfile1-dev libxcb1-dev
@@ -17,6 +19,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   # fonts for the interface text
   fonts-dejavu-core
+  # the package test: the desktop entry's validator, the MIME database, and
+  # dpkg-shlibdeps, which finds the Debian package's dependencies for cpack
+  desktop-file-utils shared-mime-info dpkg-dev
   # screenshots of the real window, PDF checks
   xvfb xauth imagemagick poppler-utils
   # files and tools the program runs; xmllint checks the MusicXML it writes

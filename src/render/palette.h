@@ -13,6 +13,14 @@ inline const QColor kText{0xf1, 0xec, 0xe4};
 inline const QColor kMuted{0xa3, 0x9b, 0x90};
 inline const QColor kAccent{0xd8, 0x57, 0x3c};
 inline const QColor kError{0xff, 0x8c, 0x75};
+inline const QColor kWarning{0xf0, 0xc0, 0x60};
+// The selected row or text in lists, menus and fields, under text-coloured letters.
+inline const QColor kSelection{0x9c, 0x3f, 0x2b};
+// Links, and links already followed.
+inline const QColor kLink{0xff, 0xab, 0x91};
+inline const QColor kLinkVisited{0xc5, 0x9b, 0xff};
+// The text of a control that cannot be used now: dimmer than muted, still readable.
+inline const QColor kDisabledText{0x94, 0x8c, 0x81};
 
 // Fingers 1 to 5, the same everywhere they are shown.
 inline const QColor kFingers[5] = {

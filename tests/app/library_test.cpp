@@ -32,6 +32,7 @@
 #include "app/dialogs/library_dialog.h"
 #include "app/i18n/translations.h"
 #include "app/platform/library_account.h"
+#include "app/platform/library_settings.h"
 #include "app/platform/qt_http_client.h"
 #include "app/platform/settings.h"
 #include "project/project_file.h"
@@ -374,6 +375,31 @@ protected:
     LibraryAccount account_{LibraryAccount::Store::MemoryOnly};
     LibraryDialog dialog_{editor_, client_, account_, &window_};
 };
+
+// The address is set in the dialog, kept in the settings, and told when it
+// cannot be used.
+TEST_F(LibraryDialogTest, TheAddressIsSetInTheDialog) {
+    auto* address = find<QLineEdit>("libraryAddress");
+    auto* problem = find<QLabel>("libraryAddressProblem");
+    EXPECT_EQ(find<QLabel>("libraryAddressProblem")->text(),
+              "Give the address beginning with https:// (http:// only for this computer).");
+    EXPECT_TRUE(address->text().isEmpty());
+    EXPECT_TRUE(problem->isVisible()) << "no address yet";
+    const std::pair<QString, bool> cases[] = {{"lib.example.org", false},
+                                              {"http://lib.example.org", false},
+                                              {"http://localhost:8080", true},
+                                              {"https://lib.example.org/", true}};
+    for (const auto& [typed, usable] : cases) {
+        address->selectAll();
+        QTest::keyClicks(address, typed);
+        EXPECT_EQ(problem->isVisible(), !usable) << typed.toStdString();
+        EXPECT_EQ(libraryBaseUrl(), typed.toStdString()) << "kept as it is typed";
+    }
+    dialog_.hide();
+    dialog_.start();
+    EXPECT_EQ(find<QLineEdit>("libraryAddress")->text(), "https://lib.example.org/") << "opened again with it";
+    EXPECT_FALSE(problem->isVisible());
+}
 
 TEST_F(LibraryDialogTest, SendsAndCloses) {
     ScriptedServer server;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QSettings>
 #include <QThread>
 #include <QWidget>
 
@@ -33,6 +34,9 @@ protected:
         dir_ = fs::temp_directory_path() / ("plivora-qtplatform-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+        // The dialogs' last folder goes to a settings file of the test's own.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString((dir_ / "config").string()));
     }
     void TearDown() override { fs::remove_all(dir_); }
     std::string path(const char* name) const { return (dir_ / name).string(); }
@@ -112,6 +116,33 @@ TEST_F(QtPlatformTest, DialogsDoNotBlockAndAnswerOnce) {
     EXPECT_EQ(answers[0], path("Song.mid"));
     EXPECT_EQ(answers[1], std::nullopt);
     EXPECT_EQ(answers[2], path("Song.accproj"));
+}
+
+// Each file dialog opens in the folder the last one went to, also after a restart.
+TEST_F(QtPlatformTest, DialogsOpenInTheLastFolderUsed) {
+    fs::create_directories(dir_ / "scores");
+    writeFileAtomically(path("scores/Song.mid"), toBytes("MThd"));
+    const QString scores = QString::fromStdString((dir_ / "scores").string());
+    std::vector<std::optional<std::string>> answers;
+    auto record = [&](std::optional<std::string> p) { answers.push_back(std::move(p)); };
+    {
+        QtPlatform platform(&window_);
+        platform.showOpenDialog({openFilter()}, record);
+        auto* open = window_.findChild<QFileDialog*>();
+        ASSERT_NE(open, nullptr);
+        EXPECT_NE(open->directory().absolutePath(), scores);
+        open->selectFile(scores + "/Song.mid");
+        static_cast<QDialog*>(open)->accept();
+        ASSERT_TRUE(waitFor([&] { return window_.findChild<QFileDialog*>() == nullptr; }));
+    }
+    QtPlatform restarted(&window_);
+    restarted.showSaveDialog("Song.accproj", filterFor(SaveKind::Project), record);
+    auto* save = window_.findChild<QFileDialog*>();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->directory().absolutePath(), scores);
+    static_cast<QDialog*>(save)->accept();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1], (dir_ / "scores" / "Song.accproj").string()) << "the offered name lands in that folder";
 }
 
 }  // namespace

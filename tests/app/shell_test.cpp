@@ -7,12 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/dialogs/score_info_dialog.h"
 #include "app/dialogs/sources_dialog.h"
 #include "app/i18n/translations.h"
 #include "app/shell/dropdown_menu.h"
+#include "app/shell/issue_list.h"
 #include "app/shell/main_window.h"
 #include "app/widgets/segmented_control.h"
 #include "core/editor/fake_platform.h"
@@ -312,7 +315,9 @@ TEST(Shell, IssuesSelectTheirNotesAndLabelsComeFromTheField) {
     withIssue->issues = std::vector<Issue>{{"too-many-notes", IssueLevel::Error, {p->notes[0].id, p->notes[1].id}}};
     s.editor.applyEdit(withIssue);
     s.settle();
-    s.click("issue0");
+    auto* issues = s.find<IssueView>("issueView");
+    QTest::mouseClick(issues->viewport(), Qt::LeftButton, {},
+                      issues->visualRect(issues->model()->index(0, 0)).center());
     EXPECT_EQ(s.editor.state().selection, (std::set<int>{p->notes[0].id, p->notes[1].id}));
 
     auto* field = s.find<QLineEdit>("labelField");
@@ -355,9 +360,79 @@ TEST(Shell, TheIssueHeadingSaysWhenOnlyTheFirstHundredAreListed) {
         s.settle();
         ASSERT_EQ(s.editor.derived()->issues.size(), count) << "the song has no issues of its own";
         EXPECT_EQ(s.find<QLabel>("issuesHeading")->text(), heading);
-        EXPECT_TRUE(s.find<QPushButton>("issue99")->isVisibleTo(&s.window));
-        EXPECT_EQ(s.window.findChild<QPushButton*>("issue100"), nullptr);
+        EXPECT_EQ(s.find<IssueView>("issueView")->model()->rowCount(), 100);
     }
+}
+
+// The score menu offers the sound as WAV and FLAC, made by the exporter the
+// window is given, and says in the message line what it saved.
+TEST(Shell, TheScoreMenuExportsTheSound) {
+    Shell s;
+    std::vector<std::size_t> rendered;
+    for (SaveKind kind : {SaveKind::Wav, SaveKind::Flac})
+        s.window.setScoreExporter(kind, [&rendered](const Project& project) {
+            rendered.push_back(project.notes.size());
+            return toBytes("sound");
+        });
+    openSong(s);
+    const std::pair<const char*, std::string> cases[] = {{"exportWav", "/m/Song.wav"}, {"exportFlac", "/m/Song.flac"}};
+    for (const auto& [entry, file] : cases) {
+        s.platform.saveAnswer = file;
+        s.find<DropdownMenu>("exportScoreMenu")->open();
+        s.click(entry);
+        s.settle();
+        ASSERT_TRUE(s.platform.files.count(file)) << entry;
+        EXPECT_EQ(s.platform.files.at(file), toBytes("sound"));
+        EXPECT_EQ(s.find<QLabel>("messageLine")->text().toStdString(), "Sound saved: " + file.substr(3));
+    }
+    EXPECT_EQ(rendered, (std::vector<std::size_t>(2, s.editor.project()->notes.size())));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor went with the work";
+}
+
+// In German the messages are long and wrap: every row is as high as its text,
+// and scrolled to the end the panel shows the last row whole.
+TEST(Shell, IssueRowsFitTheirTextInGerman) {
+    Shell s;
+    s.window.resize(1280, 800);
+    s.editor.setLanguage("de");
+    openSong(s);
+    ProjectPtr song = s.editor.project();
+    auto many = std::make_shared<Project>(*song);
+    std::vector<Issue> issues;
+    for (int k = 0; k < 12; ++k)
+        for (const char* code : {"reduced", "octave-shift", "no-chord-name"})
+            issues.push_back(Issue{code, k % 2 ? IssueLevel::Error : IssueLevel::Warning, {song->notes[0].id}});
+    many->issues = issues;
+    s.editor.applyEdit(many);
+    s.settle();
+    auto* view = s.find<IssueView>("issueView");
+    const int rows = view->model()->rowCount();
+    ASSERT_EQ(rows, 36);
+    const QFontMetrics metrics(view->font());
+    const int textWidth =
+        view->viewport()->width() - 2 * IssueDelegate::kPadX - IssueDelegate::kAtWidth - IssueDelegate::kGap;
+    int wrapped = 0;
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = view->model()->index(row, 0);
+        const QRect rect = view->visualRect(index);
+        // The message as Qt lays it out in the text column of the row.
+        const QRect text =
+            metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, index.data().toString());
+        EXPECT_GE(rect.height(), text.height() + 2 * IssueDelegate::kPadY) << "row " << row;
+        if (text.height() >= 2 * metrics.lineSpacing()) ++wrapped;
+        if (row > 0) {
+            EXPECT_GE(rect.top(), view->visualRect(view->model()->index(row - 1, 0)).bottom()) << "rows overlap";
+        }
+        EXPECT_LE(rect.bottom(), view->viewport()->height()) << "the list is as high as its rows";
+    }
+    EXPECT_GT(wrapped, 0) << "the panel is narrow enough for the German messages to wrap";
+
+    auto* panel = s.find<QScrollArea>("selectionPanel");
+    panel->verticalScrollBar()->setValue(panel->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QRect last = view->visualRect(view->model()->index(rows - 1, 0));
+    const QRect shown(view->viewport()->mapTo(panel->viewport(), last.topLeft()), last.size());
+    EXPECT_TRUE(panel->viewport()->rect().contains(shown)) << "the last row is whole on screen";
 }
 
 TEST(Shell, AFileDroppedOnAnOpenDialogIsRefusedAndTold) {

@@ -1,8 +1,18 @@
 #include "app/cli/convert_command.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <iostream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <ostream>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "app/cli/audio_export.h"
 #include "app/cli/cli.h"
@@ -28,6 +38,10 @@ namespace {
 struct ConvertOptions {
     std::string input;
     std::string output;
+    // Many inputs at once: each is written into the folder `to` in `format`.
+    std::vector<std::string> inputs;
+    std::optional<std::string> to;
+    std::optional<std::string> format;
     std::string instrumentId;
     std::optional<LeftSystem> leftSystem;  // as the file has it, or "auto" for an import
     std::optional<std::string> title;
@@ -44,6 +58,11 @@ struct ConvertOptions {
     bool room = false;  // a sound file plays in a small room
 };
 
+bool isBatchFormat(const std::string& format) {
+    static const std::set<std::string> formats{"pdf", "musicxml", "accproj", "accplay", "wav", "flac"};
+    return formats.count(format) != 0;
+}
+
 // Fills `options`, or returns the usage problem.
 std::optional<std::string> parseOptions(const std::vector<std::string>& args, ConvertOptions& options) {
     std::vector<std::string> files;
@@ -51,7 +70,7 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
         const std::string& arg = args[i];
         if (arg == "--instrument" || arg == "--left-system" || arg == "--title" || arg == "--composer" ||
             arg == "--variant" || arg == "--layout" || arg == "--staff-size" || arg == "--accompany" ||
-            arg == "--bits") {
+            arg == "--bits" || arg == "--to" || arg == "--format") {
             if (i + 1 >= args.size()) return arg + " needs a value";
             const std::string& value = args[++i];
             if (arg == "--accompany") {
@@ -69,6 +88,11 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
             } else if (arg == "--bits") {
                 if (value != "16" && value != "24") return "--bits takes 16 or 24";
                 options.bits = value == "16" ? 16 : 24;
+            } else if (arg == "--to") {
+                options.to = value;
+            } else if (arg == "--format") {
+                if (!isBatchFormat(value)) return "--format takes pdf, musicxml, accproj, accplay, wav or flac";
+                options.format = value;
             } else if (arg == "--instrument")
                 options.instrumentId = value;
             else if (arg == "--title")
@@ -96,6 +120,12 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Co
         } else {
             files.push_back(arg);
         }
+    }
+    if (options.to || options.format) {
+        if (!options.to || !options.format) return "converting into a folder takes both --to DIR and --format FORMAT";
+        if (files.empty()) return "convert --to takes one or more input files";
+        options.inputs = std::move(files);
+        return std::nullopt;
     }
     if (files.size() != 2) return "convert takes an input and an output file";
     options.input = files[0];
@@ -173,22 +203,18 @@ Bytes playerFile(const ProjectPtr& project, std::ostream& err) {
     return std::move(exported.bytes);
 }
 
-}  // namespace
-
-int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, std::ostream& err) {
-    ConvertOptions options;
-    if (std::optional<std::string> problem = parseOptions(args, options)) {
-        err << "plivora: " << *problem << "\n" << usage();
-        return kExitUsage;
-    }
-    std::string outputKind = extensionOf(fileNameOf(options.output));
+// Converts `input` into `output`, the kind of file its extension names; a
+// typed failure leaves `output` as it was.
+void convertFile(const ConvertOptions& options, const std::string& input, const std::string& output,
+                 std::ostream& err) {
+    std::string outputKind = extensionOf(fileNameOf(output));
     std::optional<AudioFileFormat> audio = audioFileFormat(outputKind);
     if (outputKind != "accproj" && outputKind != "accplay" && outputKind != "musicxml" && outputKind != "pdf" && !audio)
-        throw Error("unsupported", options.output + ": cannot write \"." + outputKind + "\" files");
+        throw Error("unsupported", output + ": cannot write \"." + outputKind + "\" files");
 
-    OpenedDocument document = openInput(options.input, options.instrumentId, options.leftSystem, err);
+    OpenedDocument document = openInput(input, options.instrumentId, options.leftSystem, err);
     // What goes wrong from here on is about the piece, so the message names its file.
-    ProjectPtr project = aboutFile(options.input, [&] {
+    ProjectPtr project = aboutFile(input, [&] {
         ProjectPtr p = document.project;
         if (options.accompaniment) p = accompaniedWithReport(p, *options.accompaniment, err);
         if (options.playable) p = playableWithReport(p, err);
@@ -196,20 +222,132 @@ int convertCommand(const std::vector<std::string>& args, std::ostream& /*out*/, 
     });
     if (audio) {
         // Written as it is rendered; the piece's own faults come before the file is touched.
-        PreparedAudio prepared = aboutFile(options.input, [&] { return prepareAudio(*project, err); });
-        aboutFile(options.output, [&] {
-            writeAudioFile(prepared, {*audio, options.bits, options.room}, options.output);
-        });
-        return kExitOk;
+        PreparedAudio prepared = aboutFile(input, [&] { return prepareAudio(*project, err); });
+        aboutFile(output, [&] { writeAudioFile(prepared, {*audio, options.bits, options.room}, output); });
+        return;
     }
-    Bytes bytes = aboutFile(options.input, [&] {
+    Bytes bytes = aboutFile(input, [&] {
         return outputKind == "accproj" ? writeProject(*project)
                : outputKind == "musicxml"
                    ? musicXmlFile(*project, document.name, "en", printSettings(*project, options))
                : outputKind == "pdf" ? pdfFile(*project, document.name, "en", printSettings(*project, options))
                                      : playerFile(project, err);
     });
-    aboutFile(options.output, [&] { writeFileAtomically(options.output, bytes); });
+    aboutFile(output, [&] { writeFileAtomically(output, bytes); });
+}
+
+// What became of one input of a batch.
+struct BatchOutcome {
+    std::string output;
+    std::string failure;   // "code: detail", empty when written
+    std::string warnings;  // the lines the conversion told, each "plivora: warning: ..."
+};
+
+// The outputs of a batch: the folder, the input's name and the format's
+// extension. Two inputs of the same name would write one file: the later fail.
+std::vector<BatchOutcome> plannedOutputs(const ConvertOptions& options) {
+    std::vector<BatchOutcome> outcomes;
+    std::map<std::string, std::string> taken;
+    for (const std::string& input : options.inputs) {
+        BatchOutcome outcome;
+        std::string stem = std::filesystem::path(input).stem().string();
+        if (stem.empty() || stem == "." || stem == "..") stem = "converted";
+        outcome.output = (std::filesystem::path(*options.to) / (stem + "." + *options.format)).string();
+        auto [it, fresh] = taken.emplace(outcome.output, input);
+        if (!fresh) outcome.failure = "same-output: " + it->second + " is written to " + outcome.output + " already";
+        outcomes.push_back(std::move(outcome));
+    }
+    return outcomes;
+}
+
+// Each warning line of a file's conversion, told with the file's name.
+std::string namedWarnings(const std::string& input, const std::string& told) {
+    std::istringstream lines(told);
+    std::string out, line;
+    const std::string prefix = "plivora: ";
+    while (std::getline(lines, line)) {
+        if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
+        out += prefix + input + ": " + line + "\n";
+    }
+    return out;
+}
+
+int convertBatch(const ConvertOptions& options, std::ostream& out, std::ostream& err, bool terminal) {
+    std::error_code ec;
+    std::filesystem::create_directories(*options.to, ec);
+    if (!std::filesystem::is_directory(*options.to, ec))
+        throw Error("bad-folder", *options.to + ": cannot write into this folder");
+    // Fonts and the PDF writer want their application object made on this thread.
+    if (*options.format == "pdf") ensureGuiApplication();
+
+    std::vector<BatchOutcome> outcomes = plannedOutputs(options);
+    const std::size_t total = outcomes.size();
+    std::mutex lock;  // over the streams and `done`
+    std::size_t done = 0;
+    auto told = [&](std::size_t i) {
+        const BatchOutcome& o = outcomes[i];
+        const std::string& input = options.inputs[i];
+        if (terminal) out << "\r\033[K";
+        if (o.failure.empty())
+            out << "ok      " << input << " -> " << o.output << "\n";
+        else
+            out << "failed  " << input << ": " << o.failure << "\n";
+        err << namedWarnings(input, o.warnings);
+        ++done;
+        if (terminal && done < total) out << progressBar(done, total, 30);
+        out.flush();
+    };
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < total; i = next++) {
+            BatchOutcome& o = outcomes[i];
+            if (o.failure.empty()) {
+                std::ostringstream warnings;
+                try {
+                    convertFile(options, options.inputs[i], o.output, warnings);
+                } catch (const Error& e) {
+                    o.failure = e.code() + ": " + e.detail();
+                } catch (const std::exception& e) {
+                    o.failure = std::string("failed: ") + e.what();
+                }
+                o.warnings = warnings.str();
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            told(i);
+        }
+    };
+    if (terminal) out << progressBar(0, total, 30) << std::flush;
+    const std::size_t threads = std::min<std::size_t>(total, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool) thread.join();
+
+    const auto failed = static_cast<std::size_t>(
+        std::count_if(outcomes.begin(), outcomes.end(), [](const BatchOutcome& o) { return !o.failure.empty(); }));
+    out << "converted " << total - failed << " of " << total << (total == 1 ? " file" : " files");
+    if (failed > 0) out << "; " << failed << " failed";
+    out << "\n";
+    return failed > 0 ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
+std::string progressBar(std::size_t done, std::size_t total, int width) {
+    const std::size_t filled =
+        total == 0 ? static_cast<std::size_t>(width) : done * static_cast<std::size_t>(width) / total;
+    return "[" + std::string(filled, '#') + std::string(static_cast<std::size_t>(width) - filled, '.') + "] " +
+           std::to_string(done) + "/" + std::to_string(total);
+}
+
+int convertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ConvertOptions options;
+    if (std::optional<std::string> problem = parseOptions(args, options)) {
+        err << "plivora: " << *problem << "\n" << usage();
+        return kExitUsage;
+    }
+    if (options.to) return convertBatch(options, out, err, &out == &std::cout && ::isatty(STDOUT_FILENO) == 1);
+    convertFile(options, options.input, options.output, err);
     return kExitOk;
 }
 

@@ -19,6 +19,15 @@ Bytes musicXmlFile(const Project& project, const std::string& documentName, std:
     return toBytes(toMusicXml(notationForProject(project), scoreHeaderFor(project, language, documentName), options));
 }
 
+void ensureGuiApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 3;
+    static char name[] = "plivora", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    // Kept to the end of the program, which takes it away with the process.
+    new QGuiApplication(argc, argv);
+}
+
 Bytes pdfFile(const Project& project, const std::string& documentName, std::string_view language,
               std::optional<PrintSettings> settings) {
     std::unique_ptr<QGuiApplication> own;

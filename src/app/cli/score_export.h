@@ -23,4 +23,9 @@ Bytes musicXmlFile(const Project& project, const std::string& documentName, std:
 Bytes pdfFile(const Project& project, const std::string& documentName, std::string_view language = "en",
               std::optional<PrintSettings> settings = std::nullopt);
 
+// Makes the offscreen application object fonts and the PDF writer need, unless
+// there is one; it lives to the end of the program. Call it on the main thread
+// before PDFs are drawn on others.
+void ensureGuiApplication();
+
 }  // namespace plivora::cli

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -49,6 +50,28 @@ LibraryDialog::LibraryDialog(EditorController& editor, HttpClient& client, Libra
     : OverlayDialog(window, kMaxWidth, "libraryDialog"), editor_(editor), client_(client), account_(account) {
     hint_ = wrapped(this, "libraryHint", true);
     content()->addWidget(hint_);
+
+    // The library's address, kept in the settings; told when it cannot be used.
+    auto* addressBlock = new QVBoxLayout;
+    addressBlock->setSpacing(4);
+    addressLabel_ = new QLabel(this);
+    addressLabel_->setProperty("fieldLabel", true);
+    address_ = new QLineEdit(this);
+    address_->setObjectName("libraryAddress");
+    address_->setProperty("dialogField", true);
+    address_->setPlaceholderText("https://");
+    addressLabel_->setBuddy(address_);
+    addressProblem_ = wrapped(this, "libraryAddressProblem", false);
+    addressProblem_->setProperty("error", true);
+    addressBlock->addWidget(addressLabel_);
+    addressBlock->addWidget(address_);
+    addressBlock->addWidget(addressProblem_);
+    content()->addLayout(addressBlock);
+    // What the user types is kept at once, so a send straight after uses it.
+    connect(address_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        storeLibraryBaseUrl(text.toStdString());
+        showAddress();
+    });
 
     // The account: a token field and "Sign in", or "Sign out".
     accountText_ = wrapped(this, "libraryAccount", false);
@@ -119,6 +142,7 @@ void LibraryDialog::start() {
     note_->clear();
     rights_->setChecked(false);
     token_->clear();
+    address_->setText(QString::fromStdString(libraryBaseUrl()));
     retranslate();
     present();
     note_->setFocus();
@@ -127,6 +151,9 @@ void LibraryDialog::start() {
 void LibraryDialog::retranslate() {
     heading()->setText(editor_.text("library.heading"));
     hint_->setText(editor_.text("library.hint"));
+    addressLabel_->setText(editor_.text("library.address"));
+    addressProblem_->setText(editor_.text("library.addressInvalid"));
+    showAddress();
     token_->setPlaceholderText(editor_.text("library.token"));
     signIn_->setText(editor_.text("library.signIn"));
     signOut_->setText(editor_.text("library.signOut"));
@@ -154,6 +181,14 @@ void LibraryDialog::showButtons() {
     cancel_->setEnabled(!sending_);
     signIn_->setEnabled(!sending_);
     signOut_->setEnabled(!sending_);
+}
+
+void LibraryDialog::showAddress() {
+    const bool usable = std::holds_alternative<std::string>(librarySubmitUrl(address_->text().trimmed().toStdString()));
+    addressProblem_->setVisible(!usable);
+    address_->setProperty("invalid", !usable);
+    address_->style()->unpolish(address_);
+    address_->style()->polish(address_);
 }
 
 // At most kMaxLibraryNote characters, as a text field's limit would keep it.

@@ -36,6 +36,7 @@ private:
     void showAccount();
     void showButtons();
     void keepNoteShort();
+    void showAddress();
 
     EditorController& editor_;
     HttpClient& client_;
@@ -43,6 +44,9 @@ private:
     std::chrono::milliseconds timeLimit_ = kLibraryTimeLimit;
     bool sending_ = false;
     QLabel* hint_;
+    QLabel* addressLabel_;
+    QLineEdit* address_;
+    QLabel* addressProblem_;
     QLabel* accountText_;
     QLabel* memoryOnly_;
     QLineEdit* token_;

@@ -13,4 +13,10 @@ inline std::string libraryBaseUrl() {
     return settings.value("plivora.libraryUrl").toString().trimmed().toStdString();
 }
 
+// Keeps the address for the next sends and the next runs.
+inline void storeLibraryBaseUrl(const std::string& url) {
+    QSettings settings(userSettings());
+    settings.setValue("plivora.libraryUrl", QString::fromStdString(url).trimmed());
+}
+
 }  // namespace plivora::app

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 
+#include "app/platform/settings.h"
 #include "base/error.h"
 #include "io/file_io.h"
 
@@ -19,19 +21,26 @@ QString nameFilterOf(const FileFilter& filter) {
 
 namespace {
 
-// A dialog that deletes itself and answers once, without blocking.
+constexpr char kLastFolderKey[] = "plivora.lastFolder";
+
+// A dialog that deletes itself and answers once, without blocking. It opens
+// in the folder the last one went to, kept between runs.
 QFileDialog* makeDialog(QWidget* window, QFileDialog::AcceptMode mode, const QStringList& filters,
                         Platform::PathDone done) {
     auto* dialog = new QFileDialog(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(mode);
     dialog->setNameFilters(filters);
+    const QString folder = userSettings().value(kLastFolderKey).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog->setDirectory(folder);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
         QStringList files = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !files.isEmpty())
+        if (result == QDialog::Accepted && !files.isEmpty()) {
+            userSettings().setValue(kLastFolderKey, QFileInfo(files.front()).absolutePath());
             done(files.front().toStdString());
-        else
+        } else {
             done(std::nullopt);
+        }
     });
     return dialog;
 }

@@ -1,13 +1,15 @@
 #include "app/shell/application.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QMessageBox>
 
 #include <iostream>
+#include <sstream>
 
+#include "app/cli/audio_export.h"
 #include "app/cli/score_export.h"
 #include "app/i18n/language_store.h"
+#include "app/i18n/qt_translations.h"
 #include "app/i18n/translations.h"
 #include "app/platform/library_account.h"
 #include "app/platform/qt_platform.h"
@@ -48,11 +50,9 @@ int runEditor(int& argc, char** argv, const EditorStart& start) {
     QApplication::setApplicationName("Plivora");
     QApplication::setApplicationVersion(PLIVORA_VERSION);
     QApplication::setOrganizationDomain(kSettingsOrganization);
-    QApplication::setStyle("Fusion");
-    QFont font = QApplication::font();
-    font.setPixelSize(style::kTextPx);
-    QApplication::setFont(font);
-    application.setStyleSheet(style::styleSheet());
+    // The installed desktop entry (plivora.desktop) names the window's icon.
+    QGuiApplication::setDesktopFileName("plivora");
+    style::applyLook(application);
 
     try {
         // The music font must be there before anything is engraved.
@@ -62,6 +62,11 @@ int runEditor(int& argc, char** argv, const EditorStart& start) {
         translator.setLanguage(start.language ? *start.language : initialLanguage(storedLanguage(), systemLanguages()));
         EditorController editor(std::move(translator));
         editor.setLanguageStore(storeLanguage);
+        // Qt's own dialogs and menus speak the interface language too.
+        QtTranslations qtTexts;
+        qtTexts.setLanguage(editor.translator().language());
+        QObject::connect(&editor, &EditorController::languageChanged, &editor,
+                         [&] { qtTexts.setLanguage(editor.translator().language()); });
         MainWindow window(editor);
         QtPlatform platform(&window);
         window.setPlatform(&platform);
@@ -71,6 +76,14 @@ int runEditor(int& argc, char** argv, const EditorStart& start) {
         window.setScoreExporter(SaveKind::Pdf, [&editor](const Project& project) {
             return cli::pdfFile(project, editor.state().fileName, editor.translator().language());
         });
+        for (auto [kind, format] :
+             {std::pair{SaveKind::Wav, AudioFileFormat::Wav}, std::pair{SaveKind::Flac, AudioFileFormat::Flac}})
+            window.setScoreExporter(kind, [format = format](const Project& project) {
+                // The message line tells of notes that are not heard; the
+                // synthesised sound stands in for recordings that cannot load.
+                std::ostringstream told;
+                return cli::renderAudioFile(cli::prepareAudio(project, told), {format, 16, false});
+            });
         window.libraryAccount().load();
         QObject::connect(&window, &MainWindow::cancelImportRequested, &platform, &QtPlatform::cancelLilyPond);
         window.show();

@@ -1,14 +1,114 @@
 #include "app/shell/issue_list.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QStyle>
+#include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "app/shell/style.h"
 #include "project/bars.h"
 
 namespace plivora::app {
+
+namespace {
+
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+}  // namespace
+
+void IssueModel::setRows(std::vector<Row> rows) {
+    if (rows == rows_) return;
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int IssueModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant IssueModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Row& row = rowAt(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return row.text;
+        case kAtRole:
+            return row.at;
+        case kErrorRole:
+            return row.error;
+        default:
+            return {};
+    }
+}
+
+QSize IssueDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int width = std::max(view_->viewport()->width(), kAtWidth + 2 * kPadX + kGap + 40);
+    const QFontMetrics metrics(option.font);
+    const int textWidth = width - 2 * kPadX - kAtWidth - kGap;
+    const QRect text = metrics.boundingRect(QRect(0, 0, textWidth, 1 << 20), kTextFlags, index.data().toString());
+    const QRect at =
+        metrics.boundingRect(QRect(0, 0, kAtWidth, 1 << 20), kTextFlags, index.data(IssueModel::kAtRole).toString());
+    return {width, std::max({text.height(), at.height(), metrics.height()}) + 2 * kPadY};
+}
+
+void IssueDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (option.state & QStyle::State_MouseOver) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(style::kSurface2);
+        painter->drawRoundedRect(QRectF(option.rect), 5, 5);
+    }
+    painter->setFont(option.font);
+    const QRect inner = option.rect.adjusted(kPadX, kPadY, -kPadX, -kPadY);
+    painter->setPen(style::kMuted);
+    painter->drawText(QRect(inner.left(), inner.top(), kAtWidth, inner.height()), kTextFlags,
+                      index.data(IssueModel::kAtRole).toString());
+    painter->setPen(index.data(IssueModel::kErrorRole).toBool() ? style::kError : style::kWarning);
+    painter->drawText(inner.adjusted(kAtWidth + kGap, 0, 0, 0), kTextFlags, index.data().toString());
+    painter->restore();
+}
+
+IssueView::IssueView(QWidget* parent) : QListView(parent) {
+    setObjectName("issueView");
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setCursor(Qt::PointingHandCursor);
+    setItemDelegate(new IssueDelegate(this));
+}
+
+QSize IssueView::sizeHint() const {
+    int height = 0;
+    if (model())
+        for (int row = 0; row < model()->rowCount(); ++row) height += sizeHintForRow(row);
+    return {QListView::sizeHint().width(), height + 2 * frameWidth()};
+}
+
+void IssueView::fitHeight() {
+    const int height = sizeHint().height();
+    if (height == fitted_) return;
+    fitted_ = height;
+    setFixedHeight(height);
+}
+
+void IssueView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    // A new width wraps the messages anew.
+    scheduleDelayedItemsLayout();
+    fitHeight();
+}
 
 IssueList::IssueList(EditorController& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
     auto* layout = new QVBoxLayout(this);
@@ -22,42 +122,18 @@ IssueList::IssueList(EditorController& editor, QWidget* parent) : QWidget(parent
     empty_->setObjectName("noIssues");
     empty_->setProperty("muted", true);
     layout->addWidget(empty_);
-    rows_ = new QVBoxLayout;
-    rows_->setSpacing(0);
-    layout->addLayout(rows_);
+    model_ = new IssueModel(this);
+    view_ = new IssueView(this);
+    view_->setModel(model_);
+    layout->addWidget(view_);
+    connect(view_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid()) return;
+        const std::vector<int>& ids = model_->rowAt(index.row()).noteIds;
+        if (!ids.empty()) editor_.select(ids, SelectMode::Replace);
+    });
     connect(&editor_, &EditorController::projectChanged, this, &IssueList::showIssues);
     connect(&editor_, &EditorController::languageChanged, this, &IssueList::retranslate);
     retranslate();
-}
-
-// One full-width row: the bar and beat in a muted column, then the message.
-QPushButton* IssueList::row(int index) {
-    while (static_cast<int>(buttons_.size()) <= index) {
-        auto* button = new QPushButton(this);
-        button->setObjectName(QString("issue%1").arg(buttons_.size()));
-        button->setProperty("issueRow", true);
-        button->setFocusPolicy(Qt::NoFocus);
-        auto* layout = new QHBoxLayout(button);
-        layout->setContentsMargins(6, 4, 6, 4);
-        layout->setSpacing(8);
-        auto* at = new QLabel(button);
-        at->setObjectName("issueAt");
-        at->setProperty("muted", true);
-        at->setMinimumWidth(110);
-        auto* text = new QLabel(button);
-        text->setObjectName("issueText");
-        text->setWordWrap(true);
-        layout->addWidget(at);
-        layout->addWidget(text, 1);
-        const int i = static_cast<int>(buttons_.size());
-        connect(button, &QPushButton::clicked, this, [this, i] {
-            if (i < static_cast<int>(issues_.size()) && !issues_[static_cast<std::size_t>(i)].noteIds.empty())
-                editor_.select(issues_[static_cast<std::size_t>(i)].noteIds, SelectMode::Replace);
-        });
-        rows_->addWidget(button);
-        buttons_.push_back(button);
-    }
-    return buttons_[static_cast<std::size_t>(index)];
 }
 
 void IssueList::retranslate() {
@@ -78,25 +154,18 @@ void IssueList::showIssues() {
     heading_->setText(heading);
     empty_->setText(editor_.text("noIssues"));
     empty_->setVisible(total == 0);
-    shown_ = std::min(total, kShown);
     const ProjectPtr& project = editor_.project();
-    for (int i = 0; i < shown_; ++i) {
+    std::vector<IssueModel::Row> rows;
+    for (int i = 0; i < std::min(total, kShown); ++i) {
         const ShownIssue& issue = issues_[static_cast<std::size_t>(i)];
-        QPushButton* button = row(i);
         BarBeat at = project ? barBeatOf(issue.tick, project->ppq, project->timeSignatures) : BarBeat{1, 1};
-        button->findChild<QLabel*>("issueAt")->setText(
-            editor_.text("barBeat", {{"bar", std::to_string(at.bar)}, {"beat", std::to_string(at.beat)}}));
-        auto* text = button->findChild<QLabel*>("issueText");
-        text->setText(QString::fromStdString(editor_.translator().textOr("issue." + issue.code, issue.code)));
-        const char* level = issue.level == IssueLevel::Error ? "error" : "warning";
-        if (text->property("level").toString() != level) {
-            text->setProperty("level", level);
-            text->style()->unpolish(text);
-            text->style()->polish(text);
-        }
-        button->setVisible(true);
+        rows.push_back({editor_.text("barBeat", {{"bar", std::to_string(at.bar)}, {"beat", std::to_string(at.beat)}}),
+                        QString::fromStdString(editor_.translator().textOr("issue." + issue.code, issue.code)),
+                        issue.level == IssueLevel::Error, issue.noteIds});
     }
-    for (std::size_t i = static_cast<std::size_t>(shown_); i < buttons_.size(); ++i) buttons_[i]->setVisible(false);
+    model_->setRows(std::move(rows));
+    view_->setVisible(!issues_.empty());
+    view_->fitHeight();
 }
 
 }  // namespace plivora::app

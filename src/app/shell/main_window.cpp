@@ -181,6 +181,8 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     // The score exporters join as they are built.
     toolbar_->setScoreExportAvailable(SaveKind::MusicXml, false);
     toolbar_->setScoreExportAvailable(SaveKind::Pdf, false);
+    toolbar_->setScoreExportAvailable(SaveKind::Wav, false);
+    toolbar_->setScoreExportAvailable(SaveKind::Flac, false);
     layout->addWidget(toolbar_);
 
     messageLine_ = new QLabel(root);
@@ -279,7 +281,21 @@ void MainWindow::setScoreExporter(SaveKind format, std::function<Bytes(const Pro
 void MainWindow::exportScore(SaveKind format) {
     auto exporter = scoreExporters_.find(format);
     if (!platform_ || exporter == scoreExporters_.end() || !exporter->second) return;
-    editor_.update([&](EditorState& s) { exportScoreCommand(s, *platform_, format, exporter->second, changed()); });
+    // The busy cursor while the file is made; not over the dialog that follows.
+    auto render = [&make = exporter->second](const Project& project) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        return make(project);
+    };
+    const bool sound = format == SaveKind::Wav || format == SaveKind::Flac;
+    editor_.update([&](EditorState& s) {
+        if (sound)
+            exportSoundCommand(s, *platform_, format, render, changed());
+        else
+            exportScoreCommand(s, *platform_, format, render, changed());
+    });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,10 @@
 #include "app/shell/style.h"
 
+#include <QApplication>
+#include <QFont>
+
+#include <cmath>
+
 namespace plivora::app::style {
 
 QString styleSheet() {
@@ -57,16 +62,16 @@ QPushButton[finger="2"] { border-bottom: 3px solid #3d8fe0; }
 QPushButton[finger="3"] { border-bottom: 3px solid #24b07a; }
 QPushButton[finger="4"] { border-bottom: 3px solid #f0a020; }
 QPushButton[finger="5"] { border-bottom: 3px solid #e5484d; }
-QPushButton[issueRow="true"] { border: none; background: transparent; text-align: left; border-radius: 5px;
-  min-height: 0; max-height: 16777215; padding: 0; }
-QPushButton[issueRow="true"]:hover { background: %6; }
-QLabel#issueText[level="error"] { color: %7; }
-QLabel#issueText[level="warning"] { color: #f0c060; }
+QListView#issueView { background: transparent; border: none; }
 QFrame#rollTools, QFrame#transportBar { background: %4; }
 QFrame#rollTools { border-bottom: 1px solid %5; }
 QFrame#transportBar { border-top: 1px solid %5; }
 QDialog { background: %4; }
 QPlainTextEdit { background: %3; border: 1px solid %5; color: %1; }
+QToolTip { background: %6; border: 1px solid %5; color: %1; padding: 4px; }
+QMenu { background: %4; border: 1px solid %5; }
+QMenu::item:disabled { color: %14; }
+QComboBox QAbstractItemView { background: %4; border: 1px solid %5; }
 )")
         .arg(c(kText))
         .arg(kTextPx)
@@ -80,7 +85,56 @@ QPlainTextEdit { background: %3; border: 1px solid %5; color: %1; }
         .arg(kControlHeight)
         .arg(kControlPadding)
         .arg(kControlRadius)
-        .arg(c(kAccent));
+        .arg(c(kAccent))
+        .arg(c(kDisabledText));
+}
+
+QPalette palette() {
+    QPalette p;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor& text = disabled ? kDisabledText : kText;
+        p.setColor(group, QPalette::Window, kSurface);
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Base, kSurface2);
+        p.setColor(group, QPalette::AlternateBase, kSurface);
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::PlaceholderText, disabled ? kDisabledText : kMuted);
+        p.setColor(group, QPalette::Button, kSurface2);
+        p.setColor(group, QPalette::ButtonText, text);
+        p.setColor(group, QPalette::BrightText, QColor(Qt::white));
+        p.setColor(group, QPalette::ToolTipBase, kSurface2);
+        p.setColor(group, QPalette::ToolTipText, kText);
+        p.setColor(group, QPalette::Highlight, disabled ? kBg : kSelection);
+        p.setColor(group, QPalette::HighlightedText, text);
+        p.setColor(group, QPalette::Link, kLink);
+        p.setColor(group, QPalette::LinkVisited, kLinkVisited);
+        // The bevels and frames Qt's style draws, from light to dark.
+        p.setColor(group, QPalette::Light, kBorder.lighter(150));
+        p.setColor(group, QPalette::Midlight, kBorder.lighter(120));
+        p.setColor(group, QPalette::Mid, kBorder);
+        p.setColor(group, QPalette::Dark, kBg);
+        p.setColor(group, QPalette::Shadow, QColor(Qt::black));
+    }
+    return p;
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void applyLook(QApplication& application) {
+    QApplication::setStyle("Fusion");
+    QFont font = QApplication::font();
+    font.setPixelSize(kTextPx);
+    QApplication::setFont(font);
+    QApplication::setPalette(palette());
+    application.setStyleSheet(styleSheet());
 }
 
 }  // namespace plivora::app::style

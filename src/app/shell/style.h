@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
+
+class QApplication;
 
 #include "render/palette.h"
 
@@ -11,14 +14,19 @@ namespace plivora::app::style {
 using render::kAccent;
 using render::kBg;
 using render::kBorder;
+using render::kDisabledText;
 using render::kError;
 using render::kFingers;
 using render::kInstrumentCentre;
 using render::kInstrumentEdge;
+using render::kLink;
+using render::kLinkVisited;
 using render::kMuted;
+using render::kSelection;
 using render::kSurface;
 using render::kSurface2;
 using render::kText;
+using render::kWarning;
 
 // Sizes in logical pixels.
 inline constexpr int kTextPx = 13;
@@ -42,5 +50,19 @@ inline constexpr double kInstrumentViewShare = 0.62;
 
 // The common look of every control, as a Qt style sheet.
 QString styleSheet();
+
+// Every role of every colour group, dark, for what the style sheet does not
+// reach: pop-up lists, context menus, tooltips and Qt's own dialogs.
+QPalette palette();
+
+// The contrast ratio of two colours by their relative luminance (WCAG 2),
+// from 1 (the same) to 21 (black on white); alpha is ignored.
+double contrastRatio(const QColor& a, const QColor& b);
+// Readable text by WCAG AA.
+inline constexpr double kMinTextContrast = 4.5;
+
+// The interface font, the style, the palette and the style sheet, for the
+// whole application.
+void applyLook(QApplication& application);
 
 }  // namespace plivora::app::style

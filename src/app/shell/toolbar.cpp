@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <map>
+
 #include "app/shell/dropdown_menu.h"
 #include "app/shell/standard_keys.h"
 #include "app/shell/style.h"
@@ -105,6 +107,8 @@ QWidget* Toolbar::buildFiles() {
     exportMusicXml_ =
         scoreMenu_->addCommand("exportMusicXml", [this] { emit exportScoreRequested(SaveKind::MusicXml); });
     exportPdf_ = scoreMenu_->addCommand("exportPdf", [this] { emit exportScoreRequested(SaveKind::Pdf); });
+    exportWav_ = scoreMenu_->addCommand("exportWav", [this] { emit exportScoreRequested(SaveKind::Wav); });
+    exportFlac_ = scoreMenu_->addCommand("exportFlac", [this] { emit exportScoreRequested(SaveKind::Flac); });
     printSettings_ = scoreMenu_->addCommand("printSettings", [this] { editor_.update(openPrintSettings); });
     row->addWidget(scoreMenu_);
     return box;
@@ -227,7 +231,11 @@ QWidget* Toolbar::buildSettings() {
 }
 
 void Toolbar::setScoreExportAvailable(SaveKind format, bool available) {
-    (format == SaveKind::Pdf ? exportPdf_ : exportMusicXml_)->setEnabled(available);
+    const std::map<SaveKind, QPushButton*> entries{{SaveKind::MusicXml, exportMusicXml_},
+                                                   {SaveKind::Pdf, exportPdf_},
+                                                   {SaveKind::Wav, exportWav_},
+                                                   {SaveKind::Flac, exportFlac_}};
+    if (auto entry = entries.find(format); entry != entries.end()) entry->second->setEnabled(available);
 }
 
 void Toolbar::retranslate() {
@@ -248,6 +256,8 @@ void Toolbar::retranslate() {
     scoreMenu_->setText(text("exportScore"));
     exportMusicXml_->setText("MusicXML");
     exportPdf_->setText("PDF");
+    exportWav_->setText("WAV");
+    exportFlac_->setText("FLAC");
     printSettings_->setText(text("print.button"));
     undo_->setToolTip(text("undo"));
     redo_->setToolTip(text("redo"));

@@ -55,6 +55,8 @@ private:
     DropdownMenu* scoreMenu_ = nullptr;
     QPushButton* exportMusicXml_ = nullptr;
     QPushButton* exportPdf_ = nullptr;
+    QPushButton* exportWav_ = nullptr;
+    QPushButton* exportFlac_ = nullptr;
     QPushButton* printSettings_ = nullptr;
     QPushButton* undo_ = nullptr;
     QPushButton* redo_ = nullptr;

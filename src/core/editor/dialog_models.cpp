@@ -102,8 +102,10 @@ std::vector<SourceRow> sourceRows(const EditorState& state, const Project& previ
 PreviewSummary issueSummary(const EditorState& state, const Project& arranged, std::string_view key) {
     int errors = 0, warnings = 0;
     for (const Issue& issue : arranged.issues) (issue.level == IssueLevel::Error ? errors : warnings)++;
-    return {state.translator().text(key, {{"errors", std::to_string(errors)}, {"warnings", std::to_string(warnings)}}),
-            errors > 0};
+    const Translator& t = state.translator();
+    return {
+        t.text(key, {{"errors", t.count("counts.errors", errors)}, {"warnings", t.count("counts.warnings", warnings)}}),
+        errors > 0};
 }
 
 PreviewSummary previewSummary(const EditorState& state, const Project& preview) {

@@ -4,6 +4,8 @@
 #include "editor/player_export.h"
 #include "editor/save_command.h"
 #include "instrument/display_name.h"
+#include "playback/timeline.h"
+#include "player/player_document.h"
 
 namespace plivora {
 
@@ -86,6 +88,27 @@ void exportScoreCommand(EditorState& state, Platform& platform, SaveKind format,
         state, platform, format, [&] { return render(*project); }, std::nullopt,
         [&state](const std::string& path) {
             report(state, MessageKind::Info, "scoreExported", {{"name", fileNameOf(path)}});
+        },
+        std::move(changed));
+}
+
+void exportSoundCommand(EditorState& state, Platform& platform, SaveKind format,
+                        const std::function<Bytes(const Project&)>& render, std::function<void()> changed) {
+    ProjectPtr project = state.project();
+    if (!project) return;
+    if (buildTimeline(buildPlayerDocument(*project).document).presses.empty()) {
+        report(state, MessageKind::Error, "error.nothingToPlay");
+        return changed();
+    }
+    const std::size_t unheard = notesWithoutButton(*project);
+    saveCommand(
+        state, platform, format, [&] { return render(*project); }, std::nullopt,
+        [&state, unheard](const std::string& path) {
+            if (unheard == 0)
+                report(state, MessageKind::Info, "soundExported", {{"name", fileNameOf(path)}});
+            else
+                report(state, MessageKind::Info, "soundExportedUnheard",
+                       {{"name", fileNameOf(path)}, {"count", std::to_string(unheard)}});
         },
         std::move(changed));
 }

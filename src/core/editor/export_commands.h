@@ -35,4 +35,10 @@ void cancelScoreInfo(EditorState& state);
 void exportScoreCommand(EditorState& state, Platform& platform, SaveKind format,
                         const std::function<Bytes(const Project&)>& render, std::function<void()> changed);
 
+// "Export score" as a sound file (WAV or FLAC), made by `render`. A piece with
+// nothing to play (no note has a button) is refused before the dialog; once
+// saved, the message says how many notes have no button and are not heard.
+void exportSoundCommand(EditorState& state, Platform& platform, SaveKind format,
+                        const std::function<Bytes(const Project&)>& render, std::function<void()> changed);
+
 }  // namespace plivora

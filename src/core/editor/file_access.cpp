@@ -25,6 +25,8 @@ const SavedFileKind& savedFileKind(SaveKind kind) {
         {SaveKind::Player, {"Accordion player file", {"accplay"}}, "song"},
         {SaveKind::MusicXml, {"MusicXML", {"musicxml"}}, "score"},
         {SaveKind::Pdf, {"PDF", {"pdf"}}, "score"},
+        {SaveKind::Wav, {"WAV", {"wav"}}, "sound"},
+        {SaveKind::Flac, {"FLAC", {"flac"}}, "sound"},
     };
     for (const SavedFileKind& k : kKinds)
         if (k.kind == kind) return k;

@@ -14,8 +14,8 @@ namespace plivora {
 // The filters the editor's dialogs use.
 const FileFilter& openFilter();  // every readable kind, then the project
 
-enum class SaveKind { Project, Player, MusicXml, Pdf };
-// "Accordion project", "Accordion player file", "MusicXML" or "PDF".
+enum class SaveKind { Project, Player, MusicXml, Pdf, Wav, Flac };
+// "Accordion project", "Accordion player file", "MusicXML", "PDF", "WAV" or "FLAC".
 const FileFilter& filterFor(SaveKind kind);
 
 // The name the save dialog offers: the editor's file name, or a word for the

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "editor/plural_rules.h"
+
 namespace plivora {
 
 // Values for the {{name}} placeholders of a text.
@@ -15,6 +17,12 @@ using TextParams = std::vector<std::pair<std::string, std::string>>;
 // Looks texts up by key ("error.open") in the current language, falling back
 // to English and then to the key itself. Translations are JSON trees whose
 // leaves are texts; the English one is the reference.
+//
+// A text with a count is an object of plural forms named by their CLDR
+// categories, {"one": "{{count}} note", "other": "{{count}} notes"}; the
+// value of its "count" placeholder picks the form by the language's rules
+// (editor/plural_rules.h), and a form the translation lacks takes its
+// "other" wording.
 class Translator {
 public:
     Translator() = default;
@@ -26,17 +34,30 @@ public:
     const std::string& language() const { return current_; }
 
     std::string text(std::string_view key, const TextParams& params = {}) const;
+    // The text of a key with a count, its "count" placeholder set to it.
+    std::string count(std::string_view key, long long count, TextParams params = {}) const;
     // The text of the key, or `fallback` when no language has one.
     std::string textOr(std::string_view key, std::string_view fallback, const TextParams& params = {}) const;
     bool has(std::string_view key) const;
-    // The text of the key in that language only, or null.
-    const std::string* textIn(const std::string& code, std::string_view key) const { return find(code, key); }
+    // The text of the key in that language only, or null; for a text with a
+    // count, its "other" form (or the last written).
+    const std::string* textIn(const std::string& code, std::string_view key) const;
+    // One plural form of a text with a count in that language, or null when
+    // the key has no such form there (or is no text with a count).
+    const std::string* formIn(const std::string& code, std::string_view key, PluralForm form) const;
+    // Whether the key is a text with a count in that language.
+    bool isCounted(const std::string& code, std::string_view key) const;
     // Every key of a language, in no particular order.
     std::vector<std::string> keys(const std::string& code) const;
 
 private:
-    const std::string* find(const std::string& code, std::string_view key) const;
-    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> languages_;
+    using Forms = std::map<PluralForm, std::string>;
+    struct Language {
+        std::unordered_map<std::string, std::string> texts;
+        std::unordered_map<std::string, Forms> counted;
+    };
+    const std::string* find(const std::string& code, std::string_view key, const TextParams& params) const;
+    std::unordered_map<std::string, Language> languages_;
     std::string current_ = "en";
 };
 

@@ -102,7 +102,7 @@ TEST(ExportCommands, ARefusedExportSaysWhichErrorsItCounts) {
     exportForPlayerCommand(e.state, e.platform, ExportKind::File, nullptr, e.derived, e.changed);
     EXPECT_EQ(e.state.message,
               (Message{MessageKind::Error,
-                       "Cannot export: 1 of the listed errors block the player file. Fix them in the issue list."}));
+                       "Cannot export: 1 of the listed errors blocks the player file. Fix it in the issue list."}));
     EXPECT_TRUE(e.platform.saveDialogs.empty());
 }
 
@@ -125,6 +125,44 @@ TEST(ExportCommands, ScoreExportsSaveWhatTheRendererGives) {
     EXPECT_EQ(e.state.message->kind, MessageKind::Error);
     EXPECT_EQ(e.state.project(), before);
     EXPECT_FALSE(e.state.filePath);
+}
+
+// A sound file says how many notes it leaves unheard; a piece with nothing to
+// play is refused before the dialog.
+TEST(ExportCommands, SoundExportsTellOfNotesWithoutAButton) {
+    Editor e;
+    auto render = [](const Project&) { return toBytes("RIFF"); };
+    e.platform.saveAnswer = "/out/Song.wav";
+    exportSoundCommand(e.state, e.platform, SaveKind::Wav, render, e.changed);
+    e.platform.runPending();
+    ASSERT_EQ(e.platform.saveDialogs.size(), 1u);
+    EXPECT_EQ(e.platform.saveDialogs[0].first, "Song.wav");
+    EXPECT_EQ(e.platform.saveDialogs[0].second.name, "WAV");
+    EXPECT_EQ(e.platform.files.at("/out/Song.wav"), toBytes("RIFF"));
+    EXPECT_EQ(e.state.message, (Message{MessageKind::Info, "Sound saved: Song.wav"}));
+
+    auto p = std::make_shared<Project>(*e.state.project());
+    std::vector<Note> notes(p->notes.begin(), p->notes.end());
+    notes[0].assignment.reset();  // no button
+    p->notes = NoteList(notes);
+    e.state.applyEdit(p);
+    e.platform.saveAnswer = "/out/Song.flac";
+    exportSoundCommand(e.state, e.platform, SaveKind::Flac, render, e.changed);
+    e.platform.runPending();
+    EXPECT_EQ(e.platform.saveDialogs.back().second.name, "FLAC");
+    EXPECT_EQ(e.state.message,
+              (Message{MessageKind::Info, "Sound saved: Song.flac. 1 note has no button and is not heard."}));
+
+    notes[1].assignment.reset();
+    p = std::make_shared<Project>(*p);
+    p->notes = NoteList(notes);
+    e.state.applyEdit(p);
+    exportSoundCommand(e.state, e.platform, SaveKind::Wav, render, e.changed);
+    e.platform.runPending();
+    EXPECT_EQ(e.platform.saveDialogs.size(), 2u) << "no dialog for silence";
+    EXPECT_EQ(e.state.message->kind, MessageKind::Error);
+    EXPECT_EQ(e.state.message->text,
+              "Nothing to play: no note of the piece has a button, so the sound file would be silent.");
 }
 
 }  // namespace

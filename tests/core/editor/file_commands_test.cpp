@@ -107,7 +107,7 @@ TEST(FileCommands, OpenFailuresAndCancelsLeaveTheProject) {
     e.platform.runPending();
     ProjectPtr opened = e.state.project();
     ASSERT_TRUE(opened) << "one track opens at once";
-    EXPECT_EQ(e.state.message->text, "Opened: 1 notes");
+    EXPECT_EQ(e.state.message->text, "Opened: 1 note");
 
     e.platform.openAnswer.reset();
     int before = e.changes;

@@ -60,6 +60,33 @@ TEST(Languages, EveryTranslationFollowsTheEnglishOne) {
     }
 }
 
+// A text with a count has, in every language, the forms its counts reach and
+// no other, each with the English placeholders; the visible counts are such texts.
+TEST(Languages, CountedTextsHaveTheFormsOfEachLanguage) {
+    Translator t = allTranslations();
+    const std::vector<PluralForm> all{PluralForm::Zero, PluralForm::One,  PluralForm::Two,
+                                      PluralForm::Few,  PluralForm::Many, PluralForm::Other};
+    for (const char* key : {"opened", "ornamentNotes", "accompany.writes", "accompany.done", "error.export",
+                            "counts.errors", "counts.warnings"})
+        EXPECT_TRUE(t.isCounted("en", key)) << key;
+    for (const std::string& key : t.keys("en")) {
+        const bool counted = t.isCounted("en", key);
+        for (const std::string& code : interfaceLanguages()) {
+            ASSERT_EQ(t.isCounted(code, key), counted) << code << " " << key;
+            if (!counted) continue;
+            const std::vector<PluralForm> written = pluralFormsWritten(code);
+            for (PluralForm form : all) {
+                const std::string* text = t.formIn(code, key, form);
+                const bool wanted = std::find(written.begin(), written.end(), form) != written.end();
+                EXPECT_EQ(text != nullptr, wanted) << code << " " << key << " " << pluralFormName(form);
+                if (text)
+                    EXPECT_EQ(placeholders(*text), placeholders(*t.textIn("en", key)))
+                        << code << " " << key << " " << pluralFormName(form);
+            }
+        }
+    }
+}
+
 TEST(Languages, OwnNames) {
     Translator t = allTranslations();
     const std::map<std::string, std::string> names{{"uk", "Українська"},  {"en", "English"},

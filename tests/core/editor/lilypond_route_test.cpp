@@ -126,7 +126,7 @@ TEST(LilyPondRoute, EditorShowsTheRunAndItsOutcome) {
     ASSERT_TRUE(state.project());
     EXPECT_EQ(state.fileName, "Tune");
     EXPECT_FALSE(state.filePath) << "Save of an import asks where to";
-    EXPECT_EQ(state.message, (Message{MessageKind::Info, "Opened: 1 notes"}));
+    EXPECT_EQ(state.message, (Message{MessageKind::Info, "Opened: 1 note"}));
     ProjectPtr opened = state.project();
 
     struct Case {
