@@ -109,6 +109,27 @@ void BM_PlaybackFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaybackFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A whole-window frame while the scrollbar is dragged through the piece at
+// the default zoom: the roll moves some 200 pixels, the staff engraves the
+// tiles that come into view, and every view of the window repaints.
+void BM_WindowFrameWhileScrolling(benchmark::State& state) {
+    app::EditorController editor(app::loadTranslations());
+    ProjectPtr piece = arrange(std::make_shared<const Project>(
+        bench::generatedPiece(kButtonAccordionB, static_cast<std::size_t>(state.range(0)))));
+    editor.openProject(piece, "Piece", std::nullopt);
+    app::MainWindow window(editor);
+    window.resize(1440, 900);
+    window.show();
+    QApplication::processEvents();
+    auto* roll = window.findChild<app::PianoRoll*>("pianoRoll");
+    QScrollBar* bar = roll->horizontalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(bar->value() + 200 > bar->maximum() ? 0 : bar->value() + 200);
+        window.repaint();
+    }
+}
+BENCHMARK(BM_WindowFrameWhileScrolling)->Arg(16600)->Unit(benchmark::kMillisecond);
+
 // What the window's views add to the process for the whole piece, scrolled
 // from end to end at the widest zoom.
 void BM_ViewsMemory(benchmark::State& state) {

@@ -30,6 +30,7 @@ TEST(PainterSurface, EngravesWithGlyphsTheMusicFontHas) {
     for (char32_t c : g::kFlagsUp) used += c;
     for (char32_t c : g::kFlagsDown) used += c;
     for (char32_t d = 0; d < 10; ++d) used += g::kTimeDigit0 + d;
+    for (char32_t d = 2; d < 10; ++d) used += g::kTupletDigit0 + d;
     for (char32_t c : used) surface.text({10, 100}, g::text(c), {FontRole::Music, 48, 400}, TextAlign::Left);
     NotationInput accented = event(1, Hand::R, 0, kQ / 2, {61, 64});
     accented.articulations = {Articulation::Staccato, Articulation::Accent};

@@ -52,9 +52,10 @@ using fuzz::readBackNotes;
 using fuzz::staffOf;
 using fuzz::writtenNotes;
 
-// Notes of the project that the written notes do not show on a grid tick
-// within a thirty-second of where they were played (a chord's notes struck
-// a little apart are written together) in their hand: with their own pitch, or, for a left-hand
+// Notes of the project that the written notes do not show within a
+// thirty-second of where they were played (a chord's notes struck a little
+// apart are written together; a note of a written grace group counts as the
+// group's written note) in their hand: with their own pitch, or, for a left-hand
 // chord button, with their own pitch class (as written, or the chord's root
 // when each chord is one note). Skipped, bracketed and grace notes are left out.
 inline std::vector<std::string> missingProjectNotes(const Project& project, const std::set<NoteKey>& written) {
@@ -64,10 +65,16 @@ inline std::vector<std::string> missingProjectNotes(const Project& project, cons
         if (note.isSkipped() || note.ghost || note.dur * 12 < project.ppq) continue;
         Hand hand = note.hand.value_or(note.pitch >= 60 ? Hand::R : Hand::L);
         int staff = staffOf(hand);
+        // A note of a written grace group stands for the group's written note.
+        const bool graced = note.origin && note.origin->graces && !note.origin->graces->pitches.empty();
+        const Tick at = graced ? note.origin->written.tick : note.tick;
+        const int pitch = graced ? note.origin->written.pitch : note.pitch;
+        // The ticks written near it, on any grid: a thirty-second's or a triplet's.
         std::vector<Tick> ticks;
-        for (Tick t = roundToMultiple(note.tick, grid) - grid; t <= note.tick + grid; t += grid)
-            if (t >= note.tick - grid) ticks.push_back(t);
-        if (std::any_of(ticks.begin(), ticks.end(), [&](Tick t) { return written.count({staff, t, note.pitch}) > 0; }))
+        for (auto it = written.lower_bound({staff, at - grid, 0});
+             it != written.end() && std::get<0>(*it) == staff && std::get<1>(*it) <= at + grid; ++it)
+            if (ticks.empty() || ticks.back() != std::get<1>(*it)) ticks.push_back(std::get<1>(*it));
+        if (std::any_of(ticks.begin(), ticks.end(), [&](Tick t) { return written.count({staff, t, pitch}) > 0; }))
             continue;
         const ButtonSound* sound = nullptr;
         if (hand == Hand::L && note.assignment && project.instrument)

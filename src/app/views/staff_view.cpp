@@ -104,25 +104,35 @@ std::optional<GhostDrag> StaffView::ghost(const Frame& f) const {
     return g;
 }
 
-void StaffView::drawTile(const Frame& f, int index, Tile& tile, const TileKey& key, double pixelRatio) {
+void StaffView::engraveTile(const Frame& f, int index, Tile& tile, const EngravingKey& key) {
+    EngraveOptions options;
+    options.scale = f.scale;
+    options.left = static_cast<double>(kTileWidth * index - kTileOverlap);
+    options.palette = PaletteName::Dark;
+    options.areaFill = false;  // the staff's own background stays as it is
+    options.musicFont = fontsOrNone() != nullptr;
+    tile.engraved = engraveSystem(*f.notation, {0, 0, f.header + 2 * kTileOverlap + kTileWidth, kHeight}, options);
+    tile.hits = tile.engraved.hits;
+    for (HitBox& h : tile.hits) h.x += kTileWidth * index - kTileOverlap;
+    tile.key.engraving = key;
+    ++tilesEngraved_;
+}
+
+void StaffView::drawTile(const Frame& f, int index, Tile& tile, const TileKey& key) {
+    if (tile.engraved.empty() || !(tile.key.engraving == key.engraving)) engraveTile(f, index, tile, key.engraving);
     double width =
         std::max(1.0, std::min<double>(kTileWidth, f.stripWidth - std::floor(f.header) - kTileWidth * index));
-    prepareSurface(tile.picture, width, kHeight, pixelRatio);
+    prepareSurface(tile.picture, width, kHeight, key.pixelRatio);
     QPainter p(&tile.picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.translate(-(std::floor(f.header) + kTileOverlap), 0);
     render::PainterSurface surface(p, fontsOrNone());
-    RenderOptions options;
-    options.scroll = {f.scale, static_cast<double>(kTileWidth * index - kTileOverlap), key.playhead};
-    options.palette = PaletteName::Dark;
-    options.areaFill = false;  // the staff's own background stays as it is
-    options.selected.insert(key.selection.begin(), key.selection.end());
-    tile.hits.clear();
-    options.hits = &tile.hits;
-    options.ghost = ghost(f);
-    renderScore(surface, *f.notation, {0, 0, f.header + 2 * kTileOverlap + kTileWidth, kHeight}, options);
-    for (HitBox& h : tile.hits) h.x += kTileWidth * index - kTileOverlap;
+    ScoreOverlay overlay;
+    overlay.selected.insert(key.selection.begin(), key.selection.end());
+    overlay.playhead = key.playhead;
+    overlay.ghost = ghost(f);
+    paintSystem(surface, tile.engraved, overlay);
     tile.key = key;
     ++tilesDrawn_;
 }
@@ -163,9 +173,7 @@ void StaffView::paint(QPainter& p, double left, double width) {
 
     std::optional<GhostDrag> preview = ghost(*f);
     for (int i = first; i <= last; ++i) {
-        TileKey key{.notation = f->notation,
-                    .scale = f->scale,
-                    .stripWidth = f->stripWidth,
+        TileKey key{.engraving = {f->notation, f->scale, f->stripWidth},
                     .pixelRatio = ratio,
                     .selection = editor_.state().selection,
                     .playhead = tilePlayhead(*f, i),
@@ -173,7 +181,7 @@ void StaffView::paint(QPainter& p, double left, double width) {
                     .dragDx = preview ? preview->dx : 0,
                     .dragSteps = preview ? preview->dSteps : 0};
         Tile& tile = tiles_[i];
-        if (tile.picture.isNull() || !(tile.key == key)) drawTile(*f, i, tile, key, ratio);
+        if (tile.picture.isNull() || !(tile.key == key)) drawTile(*f, i, tile, key);
         p.drawPixmap(QPointF(std::floor(f->header) + kTileWidth * i - left, 0), tile.picture);
     }
     drawHeader(*f, left, ratio);
@@ -183,10 +191,7 @@ void StaffView::paint(QPainter& p, double left, double width) {
 
 const HitBox* StaffView::hitAt(double x, double y) const {
     for (auto tile = tiles_.rbegin(); tile != tiles_.rend(); ++tile)
-        for (auto box = tile->second.hits.rbegin(); box != tile->second.hits.rend(); ++box)
-            if (box->x - kHitTolerance <= x && x <= box->x + box->w + kHitTolerance && box->y <= y &&
-                y <= box->y + box->h)
-                return &*box;
+        if (const HitBox* box = plivora::hitAt(tile->second.hits, x, y, kHitTolerance)) return box;
     return nullptr;
 }
 

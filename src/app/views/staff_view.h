@@ -38,8 +38,9 @@ public:
     void release(double x, double y) override;
     void leave() override;
 
-    // How many tiles exist now, and how often tiles and the header were drawn.
+    // How many tiles exist now, how often tiles were engraved and painted, and the header drawn.
     std::size_t tileCount() const { return tiles_.size(); }
+    int tilesEngraved() const { return tilesEngraved_; }
     int tilesDrawn() const { return tilesDrawn_; }
     int headersDrawn() const { return headersDrawn_; }
     // Where the head of a note is, in strip coordinates (as the roll's content).
@@ -50,11 +51,16 @@ private:
         int id = 0;
         double x0 = 0, y0 = 0, x = 0, y = 0;
     };
-    // Everything a tile's picture depends on.
-    struct TileKey {
+    // Everything a tile's engraving depends on.
+    struct EngravingKey {
         const Notation* notation = nullptr;
         double scale = 0;
         double stripWidth = 0;
+        bool operator==(const EngravingKey&) const = default;
+    };
+    // And what its picture depends on besides.
+    struct TileKey {
+        EngravingKey engraving;
         double pixelRatio = 1;
         std::set<int> selection;
         std::optional<Tick> playhead;
@@ -65,8 +71,9 @@ private:
     };
     struct Tile {
         TileKey key;
-        QPixmap picture;
+        EngravedSystem engraved;   // in the tile's own coordinates
         std::vector<HitBox> hits;  // in strip coordinates
+        QPixmap picture;
     };
     struct Frame {
         const Project* project = nullptr;
@@ -80,7 +87,8 @@ private:
 
     std::optional<Frame> frame() const;
     std::optional<Tick> tilePlayhead(const Frame& f, int index) const;
-    void drawTile(const Frame& f, int index, Tile& tile, const TileKey& key, double pixelRatio);
+    void engraveTile(const Frame& f, int index, Tile& tile, const EngravingKey& key);
+    void drawTile(const Frame& f, int index, Tile& tile, const TileKey& key);
     void drawHeader(const Frame& f, double left, double pixelRatio);
     std::optional<GhostDrag> ghost(const Frame& f) const;
     Tick snappedTicks(const Frame& f, double dx) const;
@@ -97,6 +105,7 @@ private:
     std::optional<Drag> drag_;
     double left_ = 0;
     mutable std::pair<ProjectPtr, int> gutterOf_{nullptr, 0};  // the gutter of the project last asked for
+    int tilesEngraved_ = 0;
     int tilesDrawn_ = 0;
     int headersDrawn_ = 0;
 };

@@ -9,7 +9,6 @@ namespace plivora::engrave {
 namespace {
 
 void drawSlurs(const Engraver& e) {
-    auto p = e.playhead();
     for (const NotationSlur& slur : e.n.slurs) {
         if (slur.to < e.lowerBound || slur.from > e.lastTick) continue;
         double side = slur.above ? -1 : 1;
@@ -17,16 +16,19 @@ void drawSlurs(const Engraver& e) {
         // the first, and from the start of the next, each end at its own note's height.
         const bool broken = e.afterSystem(static_cast<double>(slur.to));
         const bool continued = e.beforeSystem(static_cast<double>(slur.from));
-        double x0 = continued ? e.continuationX() : e.x(static_cast<double>(slur.from)) + 0.2 * e.sp;
-        double x1 = broken ? e.systemEnd - 0.2 * e.sp : e.x(static_cast<double>(slur.to)) - 0.2 * e.sp;
-        double y0 = e.y(slur.hand, continued ? slur.toStep : slur.fromStep) + 1.1 * side * e.sp;
-        double y1 = e.y(slur.hand, broken ? slur.fromStep : slur.toStep) + 1.1 * side * e.sp;
-        if (x1 - x0 < 0.5 * e.sp) continue;
+        const EngravingStyle& st = e.st;
+        double x0 = continued ? e.continuationX() : e.x(static_cast<double>(slur.from)) + st.slurEndInset * e.sp;
+        double x1 =
+            broken ? e.systemEnd - st.slurEndInset * e.sp : e.x(static_cast<double>(slur.to)) - st.slurEndInset * e.sp;
+        double y0 = e.y(slur.hand, continued ? slur.toStep : slur.fromStep) + st.slurClearance * side * e.sp;
+        double y1 = e.y(slur.hand, broken ? slur.fromStep : slur.toStep) + st.slurClearance * side * e.sp;
+        if (x1 - x0 < st.tieMinLength * e.sp) continue;
         double outer = side > 0 ? std::max(y0, y1) : std::min(y0, y1);
-        double control = outer + side * std::min(3 * e.sp, 1.2 * e.sp + 0.04 * std::abs(x1 - x0));
-        e.s.setAlpha(e.playedAlpha(p && slur.to <= *p));
+        double control = outer + side * std::min(st.slurMaxHeight * e.sp,
+                                                 st.slurBaseHeight * e.sp + st.slurHeightPerPixel * std::abs(x1 - x0));
+        e.fadeAt(slur.to);
         e.s.setFill(e.pal.ink);
-        fillCrescent(e, {x0, y0}, {x1, y1}, {(x0 + x1) / 2, control}, 0.24 * e.sp);
+        fillCrescent(e, {x0, y0}, {x1, y1}, {(x0 + x1) / 2, control}, 2 * st.slurMidpointThickness * e.sp);
     }
 }
 
@@ -36,14 +38,15 @@ double accidentalOffset(const Engraver& e, const NoteSegment& seg) {
     double offset = -hw / 2;
     bool second = false;
     for (std::size_t i = 1; i < seg.heads.size(); ++i) second |= seg.heads[i].step - seg.heads[i - 1].step == 1;
-    if (!seg.stemUp && second) offset -= hw - 0.1 * e.sp;
+    if (!seg.stemUp && second) offset -= hw - e.st.secondShiftInset * e.sp;
     double widest = 0;
     int prevStep = 0, prevColumn = -1;
     for (int i = static_cast<int>(seg.heads.size()) - 1; i >= 0; --i) {
         const NoteHead& head = seg.heads[i];
         if (!head.accidental) continue;
         int column = prevColumn >= 0 && prevStep - head.step < 6 ? prevColumn + 1 : 0;
-        widest = std::max(widest, 0.25 + glyph::accidentalWidth(*head.accidental) + column * 1.1);
+        widest = std::max(
+            widest, e.st.accidentalGap + glyph::accidentalWidth(*head.accidental) + column * e.st.accidentalColumn);
         prevStep = head.step;
         prevColumn = column;
     }
@@ -51,7 +54,8 @@ double accidentalOffset(const Engraver& e, const NoteSegment& seg) {
 }
 
 void drawHints(const Engraver& e) {
-    const double scale = 0.75;
+    const EngravingStyle& st = e.st;
+    const double scale = st.hintScale;
     for (const Hint& hint : e.n.hints) {
         if (!e.markVisible(hint.tick)) continue;
         const auto& segs = e.n.segmentsOf(hint.hand);
@@ -59,12 +63,13 @@ void drawHints(const Engraver& e) {
                                    [](const NoteSegment& s, Tick t) { return s.tick < t; });
         double tx = e.x(static_cast<double>(hint.tick));
         double x = it != segs.end() && it->tick == hint.tick && !it->rest
-                       ? tx + accidentalOffset(e, *it) - 0.3 * e.sp - 2.15 * scale * e.sp
-                       : tx - (0.65 + 0.3 + 2.15 * scale) * e.sp;
+                       ? tx + accidentalOffset(e, *it) - (st.hintGap + 2.15 * scale) * e.sp
+                       : tx - (glyph::kHeadWidth / 2 + st.hintGap + 2.15 * scale) * e.sp;
         double y = e.y(hint.hand, hint.step);
-        e.s.setAlpha(e.playedAlpha(e.playedBefore(hint.tick)));
+        e.fadeBeatAfter(hint.tick);
         e.s.setFill(e.pal.lines);
-        drawLedgers(e, hint.hand, hint.step, x + 0.35 * scale * e.sp, 1.3 * scale * e.sp, 0.2 * e.sp, 0.12 * e.sp);
+        drawLedgers(e, hint.hand, hint.step, x + 0.35 * scale * e.sp, glyph::kHeadWidth * scale * e.sp,
+                    scale * st.legerLineExtension * e.sp, scale * st.legerLineThickness * e.sp);
         e.s.setFill(e.pal.ink);
         e.glyph(x, y, glyph::kParenLeft, scale);
         e.glyph(x + 0.4 * scale * e.sp, y, glyph::kBlackHead, scale);
@@ -73,10 +78,10 @@ void drawHints(const Engraver& e) {
 }
 
 void drawBellows(const Engraver& e) {
-    e.s.setAlpha(1);
+    e.fadeNever();
     e.s.setStroke(e.pal.ink);
     e.s.setLineWidth(std::max(1.2, 0.16 * e.sp));
-    double y = e.bottom(Hand::R) - 5.8 * e.sp;
+    double y = e.bottom(Hand::R) - e.st.bellowsAbove * e.sp;
     for (const BellowsMark& mark : e.n.bellows) {
         if (!e.markVisible(mark.tick)) continue;
         double x = e.x(static_cast<double>(mark.tick));
@@ -89,9 +94,11 @@ void drawBellows(const Engraver& e) {
 }
 
 void drawRegister(const Engraver& e, const RegisterMark& mark) {
-    Point c{e.x(static_cast<double>(mark.tick)) + 2.2 * e.sp,
-            mark.hand == Hand::R ? e.bottom(Hand::R) - 6.4 * e.sp : e.bottom(Hand::L) + 3.2 * e.sp};
-    double r = 1.15 * e.sp;
+    const EngravingStyle& st = e.st;
+    Point c{e.x(static_cast<double>(mark.tick)) + st.registerRight * e.sp,
+            mark.hand == Hand::R ? e.bottom(Hand::R) - st.registerAbove * e.sp
+                                 : e.bottom(Hand::L) + st.registerBelow * e.sp};
+    double r = st.registerRadius * e.sp;
     e.s.setStroke(e.pal.ink);
     e.s.setFill(e.pal.ink);
     e.s.setLineWidth(std::max(1.0, 0.12 * e.sp));
@@ -110,7 +117,7 @@ void drawRegister(const Engraver& e, const RegisterMark& mark) {
 }
 
 double labelBaseline(const Engraver& e, const Label& label) {
-    double base = e.topLine(label.hand) - e.sp;
+    double base = e.topLine(label.hand) - e.st.labelAboveLine * e.sp;
     const auto& segs = e.n.segmentsOf(label.hand);
     auto it =
         std::upper_bound(segs.begin(), segs.end(), label.tick, [](Tick t, const NoteSegment& s) { return t < s.tick; });
@@ -119,24 +126,24 @@ double labelBaseline(const Engraver& e, const Label& label) {
         const NoteSegment& seg = *std::prev(it);
         if (!seg.rest && !seg.heads.empty() && label.tick < seg.tick + seg.len) {
             double high = e.y(label.hand, seg.heads.back().step);
-            double ref = seg.stemUp && seg.value < 4 ? high - 3.5 * e.sp : high - 0.6 * e.sp;
-            base = std::min(base, ref - 0.8 * e.sp);
+            double ref = seg.stemUp && seg.value < 4 ? high - e.st.stemLength * e.sp : high - 0.6 * e.sp;
+            base = std::min(base, ref - e.st.labelAboveStem * e.sp);
         }
     }
     if (label.hand == Hand::R &&
         std::any_of(e.n.bellows.begin(), e.n.bellows.end(), [&](const BellowsMark& b) { return b.tick == label.tick; }))
-        base = std::min(base, e.bottom(Hand::R) - 7.2 * e.sp);
+        base = std::min(base, e.bottom(Hand::R) - e.st.labelAboveBellows * e.sp);
     return base;
 }
 
 void drawLabels(const Engraver& e) {
-    TextStyle style{FontRole::Serif, 1.7 * e.sp, 400};
+    TextStyle style{FontRole::Serif, e.st.labelSize * e.sp, 400};
     e.s.setFill(e.pal.ink);
     for (const Label& label : e.n.labels) {
         if (!e.markVisible(label.tick)) continue;
-        e.s.setAlpha(e.playedAlpha(e.playedBefore(label.tick)));
-        e.s.text({e.x(static_cast<double>(label.tick)) + 0.6 * e.sp, labelBaseline(e, label)}, label.text, style,
-                 TextAlign::Centre);
+        e.fadeBeatAfter(label.tick);
+        e.s.text({e.x(static_cast<double>(label.tick)) + e.st.labelRight * e.sp, labelBaseline(e, label)}, label.text,
+                 style, TextAlign::Centre);
     }
 }
 
@@ -151,31 +158,32 @@ std::string dynamicGlyphs(const std::string& mark) {
 }
 
 void drawDynamics(const Engraver& e) {
-    auto p = e.playhead();
     double base = e.bottom(Hand::R) + e.place.dynamics * e.sp;
     for (const DynamicMark& mark : e.n.dynamics) {
         Tick last = mark.end ? *mark.end : mark.tick;
         if (last < e.lowerBound || mark.tick > e.lastTick) continue;
         if (mark.end && e.beforeSystem(static_cast<double>(mark.tick)) && *mark.end <= e.o.from) continue;
-        e.s.setAlpha(e.playedAlpha(p && last <= *p));
+        e.fadeAt(last);
         double x0 = e.x(static_cast<double>(mark.tick));
         if (!mark.end) {
             e.s.setFill(e.pal.ink);
-            e.glyphs(x0 - 0.8 * e.sp, base, dynamicGlyphs(mark.mark));
+            e.glyphs(x0 - e.st.dynamicLeft * e.sp, base, dynamicGlyphs(mark.mark));
             continue;
         }
         // A hairpin over a system break: to this system's end, and on from the next one's start.
         if (e.beforeSystem(static_cast<double>(mark.tick))) x0 = e.continuationX();
-        double x1 = e.afterSystem(static_cast<double>(*mark.end)) ? e.systemEnd - 0.3 * e.sp
-                                                                  : e.x(static_cast<double>(*mark.end)) - 0.8 * e.sp;
+        const EngravingStyle& st = e.st;
+        double x1 = e.afterSystem(static_cast<double>(*mark.end))
+                        ? e.systemEnd - st.hairpinAtSystemEnd * e.sp
+                        : e.x(static_cast<double>(*mark.end)) - st.hairpinEndGap * e.sp;
         x1 = std::max(x0 + e.sp, x1);
         bool cresc = mark.mark == "cresc";
         double apexX = cresc ? x0 : x1, mouthX = cresc ? x1 : x0;
-        double apexY = base - 0.3 * e.sp;
+        double apexY = base - st.hairpinLift * e.sp;
         e.s.setStroke(e.pal.ink);
-        e.s.setLineWidth(std::max(1.0, 0.12 * e.sp));
-        e.s.strokePolyline({{mouthX, apexY - 0.65 * e.sp}, {apexX, apexY}});
-        e.s.strokePolyline({{apexX, apexY}, {mouthX, apexY + 0.65 * e.sp}});
+        e.s.setLineWidth(e.line(st.hairpinThickness));
+        e.s.strokePolyline({{mouthX, apexY - st.hairpinOpening * e.sp}, {apexX, apexY}});
+        e.s.strokePolyline({{apexX, apexY}, {mouthX, apexY + st.hairpinOpening * e.sp}});
     }
 }
 
@@ -185,12 +193,12 @@ void drawMarks(const Engraver& e) {
     drawSlurs(e);
     drawHints(e);
     drawBellows(e);
-    e.s.setAlpha(1);
+    e.fadeNever();
     for (const RegisterMark& mark : e.n.registers)
         if (e.markVisible(mark.tick)) drawRegister(e, mark);
     drawLabels(e);
     drawDynamics(e);
-    e.s.setAlpha(1);
+    e.fadeNever();
 }
 
 }  // namespace plivora::engrave

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ struct Placed {
     double stemX = 0;
     double stemStart = 0;
     double stemEnd = 0;
-    double alpha = 1;
+    Tick fadeAt = 0;  // the segment's end
 };
 
 // Whether the heads of a lower voice must stand aside from the upper voice's
@@ -81,7 +82,7 @@ Placed place(const Engraver& e, const NoteSegment& seg, bool stemUp) {
     p.shift.assign(seg.heads.size(), 0);
     // Seconds: walk from the stem end inwards, pushing every other head of a cluster aside.
     int count = static_cast<int>(seg.heads.size());
-    double offset = (p.hw - 0.1 * e.sp) * (stemUp ? 1 : -1);
+    double offset = (p.hw - e.st.secondShiftInset * e.sp) * (stemUp ? 1 : -1);
     bool prevDisplaced = false;
     for (int k = 1; k < count; ++k) {
         int i = stemUp ? k : count - 1 - k;
@@ -93,21 +94,20 @@ Placed place(const Engraver& e, const NoteSegment& seg, bool stemUp) {
             prevDisplaced = false;
         }
     }
-    auto p0 = e.playhead();
-    p.alpha = e.playedAlpha(p0 && seg.tick + seg.len <= *p0);
+    p.fadeAt = seg.tick + seg.len;
     if (seg.value < 4 && !seg.heads.empty()) {
         p.hasStem = true;
         Hand hand = seg.hand;
         double lowY = e.y(hand, seg.heads.front().step), highY = e.y(hand, seg.heads.back().step);
         double mid = e.y(hand, middleStep(hand));
         if (stemUp) {
-            p.stemX = p.left + p.hw - 0.05 * e.sp;
-            p.stemStart = lowY - 0.16 * e.sp;
-            p.stemEnd = std::min(highY - 3.5 * e.sp, mid);
+            p.stemX = p.left + p.hw - e.st.stemInset * e.sp;
+            p.stemStart = lowY - e.st.stemAttachUp * e.sp;
+            p.stemEnd = std::min(highY - e.st.stemLength * e.sp, mid);
         } else {
-            p.stemX = p.left + 0.05 * e.sp;
-            p.stemStart = highY + 0.17 * e.sp;
-            p.stemEnd = std::max(lowY + 3.5 * e.sp, mid);
+            p.stemX = p.left + e.st.stemInset * e.sp;
+            p.stemStart = highY + e.st.stemAttachDown * e.sp;
+            p.stemEnd = std::max(lowY + e.st.stemLength * e.sp, mid);
         }
     }
     return p;
@@ -115,17 +115,18 @@ Placed place(const Engraver& e, const NoteSegment& seg, bool stemUp) {
 
 void drawRest(const Engraver& e, const NoteSegment& seg) {
     double x0 = e.x(static_cast<double>(seg.tick));
-    double rx = seg.wholeBar ? (x0 + e.x(static_cast<double>(seg.tick + seg.len))) / 2 - 0.65 * e.sp : x0 - 0.5 * e.sp;
+    double rx = seg.wholeBar ? (x0 + e.x(static_cast<double>(seg.tick + seg.len))) / 2 - e.st.wholeRestHalf * e.sp
+                             : x0 - e.st.restLeft * e.sp;
     int step = middleStep(seg.hand) + (std::abs(seg.value - 4) < 1e-9 ? 2 : 0);
     // A voice sharing its bar keeps its rests on its own side of the staff.
     if (seg.side == VoiceSide::Upper) step += 4;
     if (seg.side == VoiceSide::Lower) step -= 4;
     double ry = e.y(seg.hand, step);
-    auto p = e.playhead();
-    e.s.setAlpha(e.playedAlpha(p && seg.tick + seg.len <= *p));
+    e.fadeAt(seg.tick + seg.len);
     e.s.setFill(e.pal.ink);
     e.glyph(rx, ry, restGlyph(seg.value));
-    for (int k = 0; k < seg.dots; ++k) e.glyph(rx + (1.5 + 0.5 * k) * e.sp, ry - 0.5 * e.sp, glyph::kDot);
+    for (int k = 0; k < seg.dots; ++k)
+        e.glyph(rx + (e.st.restDotGap + e.st.dotStep * k) * e.sp, ry - 0.5 * e.sp, glyph::kDot);
 }
 
 // Accidentals stand in columns, the next one moving out while the one above is under a sixth away.
@@ -143,10 +144,13 @@ std::vector<int> accidentalColumns(const NoteSegment& seg) {
 }
 
 void drawTie(const Engraver& e, double x0, double x1, double y, double side) {
-    if (x1 - x0 < 0.5 * e.sp) return;
-    double endY = y + 0.55 * side * e.sp;
-    double bulge = side * std::min(1.2 * e.sp, (x1 - x0) * 0.18 + 0.3 * e.sp);
-    fillCrescent(e, {x0, endY}, {x1, endY}, {(x0 + x1) / 2, endY + bulge}, 0.21 * e.sp);
+    const EngravingStyle& st = e.st;
+    if (x1 - x0 < st.tieMinLength * e.sp) return;
+    double endY = y + st.tieLift * side * e.sp;
+    double bulge = side * std::min(st.tieMaxBulge * e.sp, (x1 - x0) * st.tieBulgePerLength + st.tieBaseBulge * e.sp);
+    // A quadratic curve's middle lies halfway to its control point, so the
+    // inner curve comes back twice the tie's thickness there.
+    fillCrescent(e, {x0, endY}, {x1, endY}, {(x0 + x1) / 2, endY + bulge}, 2 * st.tieMidpointThickness * e.sp);
 }
 
 // Ties of a chord curve away from its middle: the lower half below, the upper
@@ -160,45 +164,47 @@ double tieSide(const NoteSegment& seg, std::size_t head, bool stemUp) {
 
 void drawArticulations(const Engraver& e, const Placed& p, bool stemUp) {
     const NoteSegment& seg = *p.seg;
-    double pos =
-        stemUp ? e.y(seg.hand, seg.heads.front().step) + 1.3 * e.sp : e.y(seg.hand, seg.heads.back().step) - 1.3 * e.sp;
+    double pos = stemUp ? e.y(seg.hand, seg.heads.front().step) + e.st.articulationOffset * e.sp
+                        : e.y(seg.hand, seg.heads.back().step) - e.st.articulationOffset * e.sp;
     double direction = stemUp ? 1 : -1;
     e.s.setFill(e.pal.ink);
     for (Articulation a : {Articulation::Staccato, Articulation::Accent}) {
         if (std::find(seg.articulations.begin(), seg.articulations.end(), a) == seg.articulations.end()) continue;
         char32_t code = a == Articulation::Staccato ? (stemUp ? glyph::kStaccatoBelow : glyph::kStaccatoAbove)
                                                     : (stemUp ? glyph::kAccentBelow : glyph::kAccentAbove);
-        e.s.text({p.centre, pos + (stemUp ? 0.25 : 0.15) * e.sp}, glyph::text(code), {FontRole::Music, 4 * e.sp, 400},
-                 TextAlign::Centre);
-        pos += direction * 1.1 * e.sp;
+        e.s.text({p.centre, pos + (stemUp ? e.st.staccatoBelowDrop : e.st.staccatoAboveDrop) * e.sp}, glyph::text(code),
+                 {FontRole::Music, 4 * e.sp, 400}, TextAlign::Centre);
+        pos += direction * e.st.articulationStep * e.sp;
     }
 }
 
 void drawHeads(const Engraver& e, const Placed& p, bool stemUp) {
     const NoteSegment& seg = *p.seg;
     Hand hand = seg.hand;
-    e.s.setAlpha(p.alpha);
+    e.fadeAt(p.fadeAt);
     e.s.setFill(e.pal.lines);
     for (std::size_t i = 0; i < seg.heads.size(); ++i)
-        drawLedgers(e, hand, seg.heads[i].step, p.left + p.shift[i], p.hw, 0.33 * e.sp, std::max(1.0, 0.16 * e.sp));
+        drawLedgers(e, hand, seg.heads[i].step, p.left + p.shift[i], p.hw, e.st.legerLineExtension * e.sp,
+                    e.line(e.st.legerLineThickness));
     double leftmost = p.left + *std::min_element(p.shift.begin(), p.shift.end());
     double maxRight = std::max(0.0, *std::max_element(p.shift.begin(), p.shift.end()));
     std::vector<int> columns = accidentalColumns(seg);
     for (int i = static_cast<int>(seg.heads.size()) - 1; i >= 0; --i) {
         const NoteHead& head = seg.heads[i];
         double hx = p.left + p.shift[i], hy = e.y(hand, head.step);
-        Colour colour = e.headColour(head);
-        e.s.setFill(colour);
+        e.headFill(head);
         e.glyph(hx, hy, headGlyph(seg.value));
-        e.hit({hx, hy - 0.55 * e.sp, p.hw, 1.1 * e.sp, e.n.events[head.event].id});
+        e.hit({hx, hy - e.st.hitHeight / 2 * e.sp, p.hw, e.st.hitHeight * e.sp, e.n.events[head.event].id});
         if (head.accidental) {
-            double ax = leftmost - (0.25 + glyph::accidentalWidth(*head.accidental)) * e.sp - columns[i] * 1.1 * e.sp;
+            double ax = leftmost - (e.st.accidentalGap + glyph::accidentalWidth(*head.accidental)) * e.sp -
+                        columns[i] * e.st.accidentalColumn * e.sp;
             e.glyph(ax, hy, glyph::accidentalGlyph(*head.accidental));
         }
         if (head.tieToNext) {
             // A tie into the next system ends at this one's final barline.
             const double next = static_cast<double>(seg.tick + seg.len);
-            double end = e.afterSystem(next) ? e.systemEnd - 0.15 * e.sp : e.x(next) - 0.65 * e.sp;
+            double end = e.afterSystem(next) ? e.systemEnd - e.st.tieAtSystemEnd * e.sp
+                                             : e.x(next) - e.st.tieBeforeNextNote * e.sp;
             drawTie(e, hx + p.hw, end, hy, tieSide(seg, static_cast<std::size_t>(i), stemUp));
         }
     }
@@ -206,38 +212,82 @@ void drawHeads(const Engraver& e, const Placed& p, bool stemUp) {
     for (const NoteHead& head : seg.heads) {
         int dotStep = head.step % 2 == 0 ? head.step + 1 : head.step;
         for (int k = 0; k < seg.dots; ++k)
-            e.glyph(p.left + p.hw + maxRight + (0.3 + 0.5 * k) * e.sp, e.y(hand, dotStep), glyph::kDot);
+            e.glyph(p.left + p.hw + maxRight + (e.st.dotGap + e.st.dotStep * k) * e.sp, e.y(hand, dotStep),
+                    glyph::kDot);
     }
     if (!seg.articulations.empty()) drawArticulations(e, p, stemUp);
 }
 
 void drawStem(const Engraver& e, const Placed& p, double end) {
-    double w = std::max(1.0, 0.1 * e.sp);
-    e.s.setAlpha(p.alpha);
+    double w = e.line(e.st.stemThickness);
+    e.fadeAt(p.fadeAt);
     e.s.setFill(e.pal.ink);
     e.s.fillRect({p.stemX - w / 2, std::min(p.stemStart, end), w, std::abs(end - p.stemStart)});
 }
 
-void drawBeams(const Engraver& e, const std::vector<Placed>& group, bool stemUp, double beamY) {
-    double thick = 0.5 * e.sp;
-    auto topOf = [&](int level) { return stemUp ? beamY + 0.75 * level * e.sp : beamY - (0.5 + 0.75 * level) * e.sp; };
-    auto bar = [&](double x0, double x1, int level) { e.s.fillRect({x0, topOf(level), x1 - x0, thick}); };
-    e.s.setAlpha(group.back().alpha);
+// The outer edge of a beam: where the stems end. It follows the direction
+// of its outer notes, with a limited slope, and lies far enough out that no
+// stem is shorter than it would be alone.
+struct BeamLine {
+    double x0 = 0;
+    double y0 = 0;
+    double slope = 0;
+    double at(double x) const { return y0 + slope * (x - x0); }
+};
+
+BeamLine beamLine(const Engraver& e, const std::vector<Placed>& group, bool stemUp) {
+    const Placed &first = group.front(), &last = group.back();
+    auto outerHead = [&](const Placed& p) {
+        return e.y(p.seg->hand, stemUp ? p.seg->heads.back().step : p.seg->heads.front().step);
+    };
+    BeamLine line{first.stemX, first.stemEnd, 0};
+    const double span = last.stemX - first.stemX;
+    if (span > 0) {
+        const double limit = std::min(e.st.beamMaxRise * e.sp, e.st.beamMaxSlope * span);
+        line.slope = std::clamp(outerHead(last) - outerHead(first), -limit, limit) / span;
+    }
+    // Out to the stem that needs it most.
+    double shift = stemUp ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
+    for (const Placed& p : group)
+        shift = stemUp ? std::min(shift, p.stemEnd - line.at(p.stemX)) : std::max(shift, p.stemEnd - line.at(p.stemX));
+    line.y0 += shift;
+    return line;
+}
+
+void drawBeams(const Engraver& e, const std::vector<Placed>& group, bool stemUp, const BeamLine& line) {
+    const double thick = e.st.beamThickness * e.sp, pitch = (e.st.beamThickness + e.st.beamSpacing) * e.sp;
+    auto topOf = [&](double x, int level) {
+        return stemUp ? line.at(x) + level * pitch : line.at(x) - thick - level * pitch;
+    };
+    const double over = e.st.beamOverhang * e.sp, hook = e.st.beamHook * e.sp;
+    auto bar = [&](double x0, double x1, int level) {
+        if (line.slope == 0) {
+            e.s.fillRect({x0, topOf(x0, level), x1 - x0, thick});
+            return;
+        }
+        const double y0 = topOf(x0, level), y1 = topOf(x1, level);
+        e.s.fillPath({{PathStep::Kind::Move, {x0, y0}, {}},
+                      {PathStep::Kind::Line, {x1, y1}, {}},
+                      {PathStep::Kind::Line, {x1, y1 + thick}, {}},
+                      {PathStep::Kind::Line, {x0, y0 + thick}, {}},
+                      {PathStep::Kind::Close, {}, {}}});
+    };
+    e.fadeAt(group.back().fadeAt);
     e.s.setFill(e.pal.ink);
-    bar(group.front().stemX - 0.05 * e.sp, group.back().stemX + 0.05 * e.sp, 0);
+    bar(group.front().stemX - over, group.back().stemX + over, 0);
     std::size_t count = group.size();
     for (int level = 1; level <= 2; ++level) {
         for (std::size_t i = 0; i < count; ++i) {
             auto needs = [&](std::size_t k) { return beamsNeeded(group[k].seg->value) > level; };
             if (!needs(i)) continue;
             if (i + 1 < count && needs(i + 1))
-                bar(group[i].stemX - 0.05 * e.sp, group[i + 1].stemX + 0.05 * e.sp, level);
+                bar(group[i].stemX - over, group[i + 1].stemX + over, level);
             else if (i == 0 || !needs(i - 1)) {
                 double x = group[i].stemX;
                 if (i + 1 < count)
-                    bar(x - 0.05 * e.sp, x + 1.1 * e.sp, level);
+                    bar(x - over, x + hook, level);
                 else
-                    bar(x - 1.1 * e.sp, x + 0.05 * e.sp, level);
+                    bar(x - hook, x + over, level);
             }
         }
     }
@@ -251,8 +301,8 @@ bool tiedFrom(const NoteSegment* before, const NoteHead& head) {
 }
 
 // The fingers of a segment's struck heads, stacked in the order of the heads:
-// over the right hand's notes and under the left hand's, beyond the heads and
-// beyond a stem or beam on that side. Button rows, circled, stack beyond the
+// on the side fingersAbove() gives, beyond the heads and beyond a stem or
+// beam on that side. Button rows, circled, stack beyond the
 // fingers in the same order.
 void drawFingers(const Engraver& e, const Placed& p, const NoteSegment* before, double stemEnd) {
     const NoteSegment& seg = *p.seg;
@@ -265,22 +315,25 @@ void drawFingers(const Engraver& e, const Placed& p, const NoteSegment* before, 
         if (layout.buttonRows && event.row && *event.row >= 0 && *event.row <= 9) rows.push_back(*event.row);
     }
     if (digits.empty() && rows.empty()) return;
-    const bool above = seg.hand == Hand::R;
-    const double step = 1.25 * e.sp;  // one digit's height with its air
-    double edge =
-        above ? e.y(seg.hand, seg.heads.back().step) - 0.9 * e.sp : e.y(seg.hand, seg.heads.front().step) + 0.9 * e.sp;
+    const bool above = fingersAbove(seg);
+    const EngravingStyle& st = e.st;
+    const double step = st.fingerStep * e.sp;
+    double edge = above ? e.y(seg.hand, seg.heads.back().step) - st.fingerClearance * e.sp
+                        : e.y(seg.hand, seg.heads.front().step) + st.fingerClearance * e.sp;
     if (p.hasStem && seg.stemUp == above)
-        edge = above ? std::min(edge, stemEnd - 0.5 * e.sp) : std::max(edge, stemEnd + 0.5 * e.sp);
+        edge = above ? std::min(edge, stemEnd - st.fingerOffStaff * e.sp)
+                     : std::max(edge, stemEnd + st.fingerOffStaff * e.sp);
     // Never inside the staff: a digit there would hide a line.
-    edge = above ? std::min(edge, e.topLine(seg.hand) - 0.5 * e.sp) : std::max(edge, e.bottom(seg.hand) + 0.5 * e.sp);
+    edge = above ? std::min(edge, e.topLine(seg.hand) - st.fingerOffStaff * e.sp)
+                 : std::max(edge, e.bottom(seg.hand) + st.fingerOffStaff * e.sp);
     // The middle of the slot `k` away from the notes.
     auto slotMiddle = [&](std::size_t k) {
         double offset = (static_cast<double>(k) + 0.5) * step;
         return above ? edge - offset : edge + offset;
     };
-    e.s.setAlpha(p.alpha);
+    e.fadeAt(p.fadeAt);
     e.s.setFill(e.pal.ink);
-    const TextStyle style{FontRole::Music, 4 * e.sp * 0.85, 400};
+    const TextStyle style{FontRole::Music, 4 * e.sp * st.fingerSize, 400};
     const std::size_t count = digits.size();
     for (std::size_t k = 0; k < count; ++k) {
         // Above: the lowest head's finger nearest the notes; below: the highest head's.
@@ -290,13 +343,13 @@ void drawFingers(const Engraver& e, const Placed& p, const NoteSegment* before, 
         e.s.text({p.centre, baseline}, glyph::text(glyph::kFingeringZero + static_cast<char32_t>(digits[k])), style,
                  TextAlign::Centre);
     }
-    const TextStyle rowStyle{FontRole::Serif, 0.95 * e.sp, 400};
+    const TextStyle rowStyle{FontRole::Serif, st.rowTextSize * e.sp, 400};
     e.s.setStroke(e.pal.ink);
     e.s.setLineWidth(std::max(0.7, 0.08 * e.sp));
     for (std::size_t k = 0; k < rows.size(); ++k) {
         std::size_t fromNotes = count + (above ? k : rows.size() - 1 - k);
         double middle = slotMiddle(fromNotes);
-        e.s.strokeCircle({p.centre, middle}, 0.55 * e.sp);
+        e.s.strokeCircle({p.centre, middle}, st.rowRadius * e.sp);
         e.s.text({p.centre, middle + 0.33 * e.sp}, std::to_string(rows[k]), rowStyle, TextAlign::Centre);
     }
 }
@@ -316,59 +369,61 @@ void drawGroup(const Engraver& e, const std::vector<const NoteSegment*>& segs, c
     }
     bool beamed = placed.size() >= 2 && segs.front()->beam &&
                   std::all_of(placed.begin(), placed.end(), [](const Placed& p) { return p.hasStem; });
-    double beamY = 0;
-    if (beamed) {
-        beamY = placed.front().stemEnd;
-        for (const Placed& p : placed) beamY = stemUp ? std::min(beamY, p.stemEnd) : std::max(beamY, p.stemEnd);
-    }
+    const BeamLine line = beamed ? beamLine(e, placed, stemUp) : BeamLine{};
     for (const Placed& p : placed) {
         if (!p.hasStem) continue;
-        double end = beamed ? beamY : p.stemEnd;
+        double end = beamed ? line.at(p.stemX) : p.stemEnd;
         drawStem(e, p, end);
         if (!beamed && p.seg->value < 1) {
             int index = beamsNeeded(p.seg->value) - 1;
-            double w = std::max(1.0, 0.1 * e.sp);
+            double w = e.line(e.st.stemThickness);
             e.glyph(p.stemX - w / 2, end, stemUp ? glyph::kFlagsUp[index] : glyph::kFlagsDown[index]);
         }
     }
-    if (beamed) drawBeams(e, placed, stemUp, beamY);
+    if (beamed) drawBeams(e, placed, stemUp, line);
     if (e.system && (e.o.layout->fingers || e.o.layout->buttonRows)) {
         for (std::size_t i = 0; i < placed.size(); ++i) {
             auto at = std::find(segs.begin(), segs.end(), placed[i].seg);
             const NoteSegment* previous = at == segs.begin() ? before : *std::prev(at);
-            drawFingers(e, placed[i], previous, beamed ? beamY : placed[i].stemEnd);
+            drawFingers(e, placed[i], previous, beamed ? line.at(placed[i].stemX) : placed[i].stemEnd);
         }
     }
 }
 
 void drawGrace(const Engraver& e, const GraceGroup& group) {
     if (group.heads.empty()) return;
-    const double scale = 0.62;
+    const EngravingStyle& st = e.st;
+    const double scale = st.graceScale;
     double hw = glyph::kHeadWidth * scale * e.sp;
-    double gx = e.x(static_cast<double>(group.tick)) - 1.4 * e.sp - hw;
+    double gx =
+        e.x(static_cast<double>(group.tick)) - st.graceBefore * e.sp - hw - group.fromMain * (hw + st.graceGap * e.sp);
     Hand hand = group.hand;
-    auto p = e.playhead();
-    e.s.setAlpha(e.playedAlpha(e.playedBefore(group.tick)));
+    e.fadeBeatAfter(group.tick);
     e.s.setFill(e.pal.lines);
-    for (const NoteHead& head : group.heads) drawLedgers(e, hand, head.step, gx, hw, 0.2 * e.sp, 0.12 * e.sp);
+    for (const NoteHead& head : group.heads)
+        drawLedgers(e, hand, head.step, gx, hw, scale * st.legerLineExtension * e.sp,
+                    scale * st.legerLineThickness * e.sp);
     for (const NoteHead& head : group.heads) {
         double hy = e.y(hand, head.step);
-        e.s.setFill(e.headColour(head));
+        e.headFill(head);
         e.glyph(gx, hy, glyph::kBlackHead, scale);
-        e.hit({gx, hy - 0.4 * e.sp, hw, 0.8 * e.sp, e.n.events[head.event].id});
-        if (head.accidental) e.glyph(gx - 0.9 * e.sp, hy, glyph::accidentalGlyph(*head.accidental), scale);
+        e.hit({gx, hy - scale * st.hitHeight / 2 * e.sp, hw, scale * st.hitHeight * e.sp, e.n.events[head.event].id});
+        if (head.accidental)
+            e.glyph(gx - scale * (st.accidentalGap + glyph::accidentalWidth(*head.accidental)) * e.sp, hy,
+                    glyph::accidentalGlyph(*head.accidental), scale);
     }
-    (void)p;
-    double stemX = gx + hw - 0.05 * e.sp;
-    double top = e.y(hand, group.heads.back().step) - 2.6 * e.sp;
-    double bottom = e.y(hand, group.heads.front().step) - 0.1 * e.sp;
-    double w = std::max(1.0, 0.09 * e.sp);
+    double stemX = gx + hw - scale * st.stemInset * e.sp;
+    double top = e.y(hand, group.heads.back().step) - st.graceStemLength * e.sp;
+    double bottom = e.y(hand, group.heads.front().step) - scale * st.stemAttachUp * e.sp;
+    double w = e.line(scale * st.stemThickness);
     e.s.setFill(e.pal.ink);
     e.s.fillRect({stemX - w / 2, top, w, bottom - top});
     e.glyph(stemX - w / 2, top, glyph::kFlagsUp[0], scale);
     e.s.setStroke(e.pal.ink);
-    e.s.setLineWidth(std::max(1.0, 0.1 * e.sp));
-    e.s.strokePolyline({{stemX - 0.55 * e.sp, top + 1.5 * e.sp}, {stemX + 0.75 * e.sp, top + 0.4 * e.sp}});
+    e.s.setLineWidth(e.line(st.stemThickness));
+    // The slash of an acciaccatura, through stem and flag.
+    if (group.slash)
+        e.s.strokePolyline({{stemX - st.graceSlash * e.sp, top + 1.5 * e.sp}, {stemX + 0.75 * e.sp, top + 0.4 * e.sp}});
 }
 
 // The second half of each tie that the previous system broke off: from just
@@ -386,12 +441,62 @@ void drawIncomingTies(const Engraver& e, Hand hand, const std::vector<NoteSegmen
         bool tied = std::any_of(before.heads.begin(), before.heads.end(),
                                 [&](const NoteHead& h) { return h.tieToNext && h.pitch == head.pitch; });
         if (!tied) continue;
-        double x1 = p.left + p.shift[i] - 0.15 * e.sp;
-        double x0 = std::min(e.continuationX(), x1 - 1.2 * e.sp);
-        e.s.setAlpha(p.alpha);
-        e.s.setFill(e.headColour(head));
+        double x1 = p.left + p.shift[i] - e.st.tieIntoFirstNote * e.sp;
+        double x0 = std::min(e.continuationX(), x1 - e.st.tieMinContinuation * e.sp);
+        e.fadeAt(p.fadeAt);
+        e.headFill(head);
         drawTie(e, x0, x1, e.y(hand, head.step), tieSide(*first, i, before.stemUp));
     }
+}
+
+// A tuplet's number on its stem side, beyond stems and beams, with a bracket
+// when its notes are not beamed together.
+void drawTuplet(const Engraver& e, const std::vector<const NoteSegment*>& tuplet) {
+    const EngravingStyle& st = e.st;
+    const NoteSegment* firstNote = nullptr;
+    for (const NoteSegment* s : tuplet)
+        if (!s->rest && !s->heads.empty()) firstNote = firstNote ? firstNote : s;
+    const bool up = firstNote ? firstNote->stemUp : true;
+    const Hand hand = tuplet.front()->hand;
+    const bool beamed = tuplet.size() > 1 && tuplet.front()->beam &&
+                        std::all_of(tuplet.begin(), tuplet.end(),
+                                    [&](const NoteSegment* s) { return s->beam == tuplet.front()->beam; });
+    std::vector<Placed> placed;
+    for (const NoteSegment* s : tuplet)
+        if (!s->rest && !s->heads.empty()) placed.push_back(place(e, *s, s->stemUp));
+    const bool onBeam = beamed && placed.size() >= 2 &&
+                        std::all_of(placed.begin(), placed.end(), [](const Placed& p) { return p.hasStem; });
+    const BeamLine line = onBeam ? beamLine(e, placed, up) : BeamLine{};
+    double edge = up ? e.topLine(hand) : e.bottom(hand);
+    for (const Placed& p : placed) {
+        const NoteSegment& s = *p.seg;
+        double reach = 0;
+        if (onBeam)
+            reach = line.at(p.stemX);
+        else if (p.hasStem && s.stemUp == up)
+            reach = p.stemEnd;
+        else
+            reach = e.y(hand, up ? s.heads.back().step : s.heads.front().step) + (up ? -1 : 1) * e.sp;
+        edge = up ? std::min(edge, reach) : std::max(edge, reach);
+    }
+    const double hw = glyph::kHeadWidth * e.sp;
+    const double left = e.x(static_cast<double>(tuplet.front()->tick)) - hw / 2;
+    const double right = e.x(static_cast<double>(tuplet.back()->tick)) + hw / 2;
+    const double middle = (left + right) / 2;
+    const double baseline =
+        up ? edge - st.tupletClearance * e.sp : edge + (st.tupletClearance + st.tupletNumberHeight) * e.sp;
+    e.fadeAt(tuplet.back()->tick + tuplet.back()->len);
+    e.s.setFill(e.pal.ink);
+    const int actual = std::clamp(tuplet.front()->tuplet->actual, 2, 9);
+    e.s.text({middle, baseline}, glyph::text(glyph::kTupletDigit0 + static_cast<char32_t>(actual)),
+             {FontRole::Music, 4 * e.sp, 400}, TextAlign::Centre);
+    if (beamed) return;
+    const double y = baseline - st.tupletNumberHeight / 2 * e.sp;
+    const double hook = (up ? 1 : -1) * st.tupletHook * e.sp, gap = st.tupletNumberGap * e.sp;
+    e.s.setStroke(e.pal.ink);
+    e.s.setLineWidth(e.line(st.tupletBracketThickness));
+    e.s.strokePolyline({{left, y + hook}, {left, y}, {middle - gap, y}});
+    e.s.strokePolyline({{middle + gap, y}, {right, y}, {right, y + hook}});
 }
 
 void drawVoice(const Engraver& e, Hand hand, const std::vector<NoteSegment>& segs) {
@@ -406,16 +511,22 @@ void drawVoice(const Engraver& e, Hand hand, const std::vector<NoteSegment>& seg
     auto inView = [&](const NoteSegment& s) {
         return static_cast<double>(s.tick) <= e.lastTick && (!e.system || s.tick < e.o.until);
     };
-    std::vector<const NoteSegment*> group;
+    std::vector<const NoteSegment*> group, tuplet;
     while (it != segs.end() && inView(*it)) {
         group.assign(1, &*it);
         auto next = std::next(it);
         if (it->beam)
             while (next != segs.end() && next->beam == it->beam && inView(*next)) group.push_back(&*next++);
         drawGroup(e, group, it == segs.begin() ? nullptr : &*std::prev(it));
+        for (const NoteSegment* s : group) {
+            if (!s->tuplet) continue;
+            if (s->tuplet->start) tuplet.clear();
+            tuplet.push_back(s);
+            if (s->tuplet->stop) drawTuplet(e, tuplet);
+        }
         it = next;
     }
-    e.s.setAlpha(1);
+    e.fadeNever();
 }
 
 void drawHand(const Engraver& e, Hand hand) {

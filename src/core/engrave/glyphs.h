@@ -19,6 +19,7 @@ inline constexpr char32_t kStaccatoAbove = 0xE4A2, kStaccatoBelow = 0xE4A3;
 inline constexpr char32_t kAccentAbove = 0xE4A0, kAccentBelow = 0xE4A1;
 inline constexpr char32_t kDynamicP = 0xE520, kDynamicM = 0xE521, kDynamicF = 0xE522;
 inline constexpr char32_t kTimeDigit0 = 0xE080;
+inline constexpr char32_t kTupletDigit0 = 0xE880;  // tuplet digits 0-9 follow
 inline constexpr char32_t kQuarterNoteUp = 0xECA5;
 
 // Widths in staff spaces.

@@ -12,21 +12,60 @@ namespace engrave {
 
 double Engraver::x(double tick) const {
     if (system) return o.layout->x(tick);
-    return musicLeft + kLeadInSpaces * sp + tick * o.scroll.scale - o.scroll.left;
+    return musicLeft + kLeadInSpaces * sp + tick * o.scale - o.left;
 }
 
 double Engraver::tickAt(double px) const {
     if (system) return o.layout->tick(px);
-    return (px - musicLeft - kLeadInSpaces * sp + o.scroll.left) / o.scroll.scale;
+    return (px - musicLeft - kLeadInSpaces * sp + o.left) / o.scale;
 }
 
-Colour Engraver::headColour(const NoteHead& head) const {
-    const NotationEvent& event = n.events[head.event];
-    if (o.selected.count(event.id)) return kSelectedColour;
-    auto p = playhead();
-    if (p && event.tick <= *p && *p < event.end)
-        return event.finger ? fingerHeadColour(*event.finger) : kSoundingColour;
-    return pal.ink;
+EngravedItem& ItemRecorder::add(EngravedItem::Kind kind, bool stroked) {
+    EngravedItem& item = out_.items.emplace_back();
+    item.kind = kind;
+    item.colour = stroked ? state_.stroke : state_.fill;
+    item.lineWidth = state_.lineWidth;
+    item.note = state_.note;
+    item.fadeAt = state_.fade;
+    return item;
+}
+
+void ItemRecorder::fillRect(const ScoreRect& rect) { add(EngravedItem::Kind::Rect, false).rect = rect; }
+
+void ItemRecorder::strokePolyline(const std::vector<Point>& points) {
+    add(EngravedItem::Kind::Polyline, true).points = points;
+}
+
+void ItemRecorder::strokeCircle(Point centre, double radius) {
+    EngravedItem& item = add(EngravedItem::Kind::Circle, true);
+    item.points = {centre};
+    item.radius = radius;
+}
+
+void ItemRecorder::fillCircle(Point centre, double radius) {
+    EngravedItem& item = add(EngravedItem::Kind::Disc, false);
+    item.points = {centre};
+    item.radius = radius;
+}
+
+void ItemRecorder::fillPath(const std::vector<PathStep>& path) { add(EngravedItem::Kind::Path, false).path = path; }
+
+void ItemRecorder::text(Point at, std::string_view utf8, const TextStyle& style, TextAlign align) {
+    EngravedItem& item = add(EngravedItem::Kind::Text, false);
+    item.points = {at};
+    item.text = std::string(utf8);
+    item.style = style;
+    item.align = align;
+}
+
+void ItemRecorder::note(std::size_t event) {
+    if (event >= notation_.events.size()) return;
+    auto [it, added] = notes_.try_emplace(event, out_.notes.size());
+    if (added) {
+        const NotationEvent& e = notation_.events[event];
+        out_.notes.push_back({e.id, e.tick, e.end, e.finger});
+    }
+    state_.note = it->second;
 }
 
 void Engraver::glyph(double px, double py, char32_t code, double scale) const {
@@ -40,7 +79,7 @@ void Engraver::glyphs(double px, double py, const std::string& utf8, double scal
 void drawKeySigns(const Engraver& e, int fifths, int fromIndex, int count, double x, char32_t sign) {
     const int* steps = fifths >= 0 ? glyph::kSharpSteps : glyph::kFlatSteps;
     for (int k = fromIndex; k < fromIndex + count && k < 7; ++k) {
-        double px = x + (k - fromIndex) * 1.05 * e.sp;
+        double px = x + (k - fromIndex) * e.st.keySignStep * e.sp;
         e.glyph(px, e.y(Hand::R, steps[k]), sign);
         e.glyph(px, e.y(Hand::L, steps[k] - 14), sign);
     }
@@ -74,11 +113,11 @@ void fillCrescent(const Engraver& e, Point a, Point b, Point control, double ins
 
 namespace {
 
-double barlineLeft(const Engraver& e, double x) { return x - 0.09 * e.sp; }
+double barlineLeft(const Engraver& e, double x) { return x - e.st.thinBarlineThickness / 2 * e.sp; }
 
 void drawStaffLines(const Engraver& e, double from, double to) {
     e.s.setStroke(e.pal.lines);
-    e.s.setLineWidth(std::max(1.0, 0.11 * e.sp));
+    e.s.setLineWidth(e.line(e.st.staffLineThickness));
     for (Hand hand : kHands)
         for (int k = 0; k < 5; ++k) {
             double y = e.bottom(hand) - k * e.sp;
@@ -92,20 +131,22 @@ void drawBarRect(const Engraver& e, double left, double width) {
 }
 
 void drawChange(const Engraver& e, const SignatureChange& change, const Bar& bar, double barX) {
-    double cx = barX + 0.45 * e.sp;
+    double cx = barX + e.st.changeInset * e.sp;
     if (change.naturals > 0) {
         drawKeySigns(e, change.from, change.kept, change.naturals, cx, glyph::kNatural);
-        cx += change.naturals * 1.05 * e.sp;
+        cx += change.naturals * e.st.keySignStep * e.sp;
     }
     int newSigns = change.signs > 0 ? std::abs(change.to) : 0;
     if (newSigns > 0) {
         drawKeySigns(e, change.to, 0, newSigns, cx, change.to > 0 ? glyph::kSharp : glyph::kFlat);
-        cx += newSigns * 1.05 * e.sp;
+        cx += newSigns * e.st.keySignStep * e.sp;
     }
-    if (change.time) drawTimeSignature(e, cx + 0.2 * e.sp, bar.num, bar.den);
+    if (change.time) drawTimeSignature(e, cx + e.st.timeAfterKey * e.sp, bar.num, bar.den);
 }
 
-TextStyle barNumberStyle(const Engraver& e) { return {FontRole::BarNumber, std::max(9.0, 0.95 * e.sp), 400}; }
+TextStyle barNumberStyle(const Engraver& e) {
+    return {FontRole::BarNumber, std::max(9.0, e.st.barNumberSize * e.sp), 400};
+}
 
 // Barlines, bar numbers and signature changes; returns the system's first bar number.
 int drawBarlines(const Engraver& e) {
@@ -132,7 +173,7 @@ int drawBarlines(const Engraver& e) {
         if (e.system && bar.tick <= e.o.from + 1) continue;
         auto change = signatureChangeAt(e.n, i);
         double width = change ? change->width : 0;
-        double bx = e.x(bar.tick) - e.sp * (2.1 + width);
+        double bx = e.x(bar.tick) - e.sp * (e.st.barlineBeforeNote + width);
         if (bx < e.musicLeft - e.sp * (1 + width) || bx > e.right) continue;
         if (change && e.font) {
             e.s.setFill(e.pal.ink);
@@ -141,10 +182,10 @@ int drawBarlines(const Engraver& e) {
         // A change at the system's end is its courtesy: drawn before the final barline, not after one of its own.
         if (e.system && bar.tick >= e.o.until) continue;
         e.s.setFill(e.pal.lines);
-        drawBarRect(e, barlineLeft(e, bx), 0.18 * e.sp);
+        drawBarRect(e, barlineLeft(e, bx), e.st.thinBarlineThickness * e.sp);
         if (!e.system || e.o.layout->everyBarNumber)
-            e.s.text({bx + 0.4 * e.sp, e.topLine(Hand::R) - 0.6 * e.sp}, std::to_string(barNumberOf(e.n, i)),
-                     barNumberStyle(e), TextAlign::Left);
+            e.s.text({bx + e.st.barNumberRight * e.sp, e.topLine(Hand::R) - e.st.barNumberAbove * e.sp},
+                     std::to_string(barNumberOf(e.n, i)), barNumberStyle(e), TextAlign::Left);
     }
     if (e.system) {
         double fx = e.systemEnd;
@@ -153,11 +194,14 @@ int drawBarlines(const Engraver& e) {
             std::lower_bound(bars.begin(), bars.end(), e.o.until, [](const Bar& bar, Tick t) { return bar.tick < t; });
         const bool atBarline = next != bars.end() && next->tick == e.o.until;
         if (!bars.empty() && e.o.until >= bars.back().end) {
-            drawBarRect(e, fx - 0.6 * e.sp - 0.08 * e.sp, 0.16 * e.sp);
-            drawBarRect(e, fx - 0.12 * e.sp - 0.25 * e.sp, 0.5 * e.sp);
+            // The final double bar: its thick line where the system ends, the thin one before it.
+            const double thick = e.st.thickBarlineThickness * e.sp, thin = e.st.thinBarlineThickness * e.sp;
+            const double thickLeft = fx - e.st.finalBarlineInset * e.sp;
+            drawBarRect(e, thickLeft, thick);
+            drawBarRect(e, thickLeft - e.st.barlineSeparation * e.sp - thin, thin);
         } else if (atBarline) {
             // A split bar goes on in the next system: no barline where it breaks.
-            drawBarRect(e, barlineLeft(e, fx), 0.18 * e.sp);
+            drawBarRect(e, barlineLeft(e, fx), e.st.thinBarlineThickness * e.sp);
         }
     }
     return firstNumber;
@@ -168,8 +212,10 @@ int drawBarlines(const Engraver& e) {
 void drawBrace(const Engraver& e, double barX) {
     double top = e.topLine(Hand::R), bottom = e.bottom(Hand::L);
     double half = (bottom - top) / 2, middle = top + half;
-    double right = barX - 0.3 * e.sp, width = std::clamp(0.09 * (bottom - top), 0.8 * e.sp, 1.6 * e.sp);
-    double left = right - width, thick = 0.32 * width;
+    double right = barX - e.st.braceGap * e.sp;
+    double width =
+        std::clamp(e.st.braceWidthPerHeight * (bottom - top), e.st.braceMinWidth * e.sp, e.st.braceMaxWidth * e.sp);
+    double left = right - width, thick = e.st.braceThickness * width;
     e.s.setFill(e.pal.ink);
     for (double end : {top, bottom}) {
         double towards = end < middle ? 1 : -1;
@@ -190,64 +236,48 @@ void drawHeader(const Engraver& e) {
     const double left = e.staffLeft();
     e.s.setFill(e.pal.header);
     e.s.fillRect({r.x, r.y, e.musicLeft - r.x, r.height});
-    drawStaffLines(e, left + 0.4 * e.sp, e.musicLeft);
+    const double staffStart = left + e.st.staffLeftInset * e.sp;
+    drawStaffLines(e, staffStart, e.musicLeft);
     e.s.setFill(e.pal.lines);
-    drawBarRect(e, left + 0.4 * e.sp, std::max(1.0, 0.18 * e.sp));
+    drawBarRect(e, staffStart, e.line(e.st.thinBarlineThickness));
     if (!e.font) return;
     e.s.setFill(e.pal.ink);
-    if (e.engraved()) drawBrace(e, left + 0.4 * e.sp);
-    e.glyph(left + 0.9 * e.sp, e.y(Hand::R, 32), glyph::kGClef);
-    e.glyph(left + 0.9 * e.sp, e.y(Hand::L, 24), glyph::kFClef);
+    if (e.engraved()) drawBrace(e, staffStart);
+    e.glyph(left + e.st.clefX * e.sp, e.y(Hand::R, 32), glyph::kGClef);
+    e.glyph(left + e.st.clefX * e.sp, e.y(Hand::L, 24), glyph::kFClef);
     const auto& bars = e.n.bars;
     auto bar = std::upper_bound(bars.begin(), bars.end(), e.firstTick,
                                 [](double t, const Bar& b) { return t < static_cast<double>(b.end); });
     if (bar == bars.end()) bar = std::prev(bars.end());
     int fifths = fifthsAt(e.n.keys, e.n.fifths, bar->tick);
     int signs = std::min(7, std::abs(fifths));
-    double kx = left + 3.6 * e.sp;
+    double kx = left + e.st.keyX * e.sp;
     drawKeySigns(e, fifths, 0, signs, kx, fifths > 0 ? glyph::kSharp : glyph::kFlat);
     if (!e.engraved() || e.o.layout->timeSignature) {
         auto [num, den] = writtenMetre(e.n, static_cast<std::size_t>(bar - bars.begin()));
-        drawTimeSignature(e, kx + signs * 1.05 * e.sp + 0.2 * e.sp, num, den);
+        drawTimeSignature(e, kx + (signs * e.st.keySignStep + e.st.timeAfterKey) * e.sp, num, den);
     }
-}
-
-void drawGhost(const Engraver& e) {
-    if (!e.o.ghost || !e.o.hits || !e.font) return;
-    e.s.save();
-    e.s.setFill(kSelectedColour);
-    e.s.setAlpha(0.6);
-    for (const HitBox& box : *e.o.hits)
-        if (std::find(e.o.ghost->ids.begin(), e.o.ghost->ids.end(), box.id) != e.o.ghost->ids.end())
-            e.glyph(box.x + e.o.ghost->dx, box.y + box.h / 2 - e.o.ghost->dSteps * e.sp / 2, glyph::kBlackHead);
-    e.s.restore();
-}
-
-void drawPlayhead(const Engraver& e) {
-    auto p = e.playhead();
-    if (!p) return;
-    double px = e.x(static_cast<double>(*p));
-    if (px < e.musicLeft || px > e.right) return;
-    double top = e.topLine(Hand::R) - 2 * e.sp;
-    e.s.setFill(kPlayheadColour);
-    e.s.fillRect(
-        {px - std::max(0.75, 0.08 * e.sp), top, std::max(1.5, 0.16 * e.sp), e.bottom(Hand::L) + 2 * e.sp - top});
 }
 
 }  // namespace
 }  // namespace engrave
 
-void renderScore(DrawingSurface& surface, const Notation& notation, const ScoreRect& rect,
-                 const RenderOptions& options) {
-    if (options.hits) options.hits->clear();
+EngraveOptions RenderOptions::engraving(bool musicFont) const {
+    return {scroll.scale, scroll.left, layout, from, until, palette, areaFill, musicFont, EngravingStyle{}};
+}
+
+ScoreOverlay RenderOptions::overlay() const { return {selected, scroll.playhead, ghost}; }
+
+EngravedSystem engraveSystem(const Notation& notation, const ScoreRect& rect, const EngraveOptions& options) {
+    EngravedSystem out;
     bool system = options.layout.has_value() && options.layout->x && options.layout->tick;
     double sp = system ? options.layout->space : staffSpaceFor(rect.height, kMaxStaffSpace, &notation);
-    if (!(sp >= 3) || !(rect.width >= 120) || notation.bars.empty()) return;
-    if (!system && !(options.scroll.scale > 0)) return;
+    if (!(sp >= 3) || !(rect.width >= 120) || notation.bars.empty()) return out;
+    if (!system && !(options.scale > 0)) return out;
 
-    engrave::Engraver e{surface, notation, options, rect, paletteFor(options.palette), system};
-    e.system = system;
-    e.font = surface.musicFontLoaded();
+    engrave::ItemRecorder recorder(out, notation, options.musicFont);
+    engrave::Engraver e{recorder, notation, options, options.style, rect, paletteFor(options.palette), system};
+    e.font = options.musicFont;
     e.sp = sp;
     if (system)
         e.place = {rect.y + options.layout->above * sp, options.layout->gap, options.layout->dynamics};
@@ -257,38 +287,54 @@ void renderScore(DrawingSurface& surface, const Notation& notation, const ScoreR
         rect.x + (system && options.layout->engraved ? options.layout->header * sp : headerWidth(notation, sp));
     e.right = rect.x + rect.width;
     if (system) {
-        e.systemEnd = e.x(static_cast<double>(options.until)) - 2.1 * sp;
-        e.right = std::min(e.right, e.systemEnd + 0.3 * sp);
+        e.systemEnd = e.x(static_cast<double>(options.until)) - options.style.barlineBeforeNote * sp;
+        e.right = std::min(e.right, e.systemEnd + options.style.systemEndRoom * sp);
     }
     e.firstTick = system ? static_cast<double>(options.from) : e.tickAt(e.musicLeft);
     e.lastTick = e.tickAt(e.right);
     e.lowerBound = system ? e.firstTick : e.firstTick - notation.ppq;
 
-    surface.save();
-    surface.clip(rect);
-    if (e.pal.area && options.areaFill) {
-        surface.setFill(*e.pal.area);
-        surface.fillRect(rect);
-    }
-    engrave::drawStaffLines(e, e.staffLeft() + 0.4 * sp, e.right);
+    out.rect = rect;
+    if (e.pal.area && options.areaFill) out.area = *e.pal.area;
+    out.space = sp;
+    out.musicLeft = e.musicLeft;
+    out.right = e.right;
+    out.top = e.topLine(Hand::R);
+    out.bottom = e.bottom(Hand::L);
+    if (system)
+        out.x = options.layout->x;
+    else
+        out.x = [origin = e.musicLeft + kLeadInSpaces * sp - options.left, scale = options.scale](double tick) {
+            return origin + tick * scale;
+        };
+
+    engrave::drawStaffLines(e, e.staffLeft() + options.style.staffLeftInset * sp, e.right);
     int firstBar = engrave::drawBarlines(e);
     if (e.font) {
         engrave::drawNotes(e);
         engrave::drawMarks(e);
     }
-    engrave::drawGhost(e);
     engrave::drawHeader(e);
     // An engraved score numbers every system but the first, which starts at bar 1.
-    if (system && firstBar > 0 && !(e.engraved() && firstBar == 1 && e.o.from <= notation.bars.front().end)) {
-        surface.setFill(e.pal.lines);
+    if (system && firstBar > 0 && !(e.engraved() && firstBar == 1 && options.from <= notation.bars.front().end)) {
+        recorder.setFill(e.pal.lines);
         // A printed system's number stands over the clef, at a size one reads.
-        TextStyle style = e.engraved() ? TextStyle{FontRole::Serif, 1.6 * sp, 400} : engrave::barNumberStyle(e);
-        double above = e.engraved() ? 2.4 * sp : 0.6 * sp;
-        surface.text({e.staffLeft() + 0.4 * sp, e.topLine(Hand::R) - above}, std::to_string(firstBar), style,
-                     TextAlign::Left);
+        const EngravingStyle& st = options.style;
+        TextStyle style =
+            e.engraved() ? TextStyle{FontRole::Serif, st.systemNumberSize * sp, 400} : engrave::barNumberStyle(e);
+        double above = (e.engraved() ? st.systemNumberAbove : st.barNumberAbove) * sp;
+        recorder.text({e.staffLeft() + st.staffLeftInset * sp, e.topLine(Hand::R) - above}, std::to_string(firstBar),
+                      style, TextAlign::Left);
     }
-    engrave::drawPlayhead(e);
-    surface.restore();
+    return out;
+}
+
+void renderScore(DrawingSurface& surface, const Notation& notation, const ScoreRect& rect,
+                 const RenderOptions& options) {
+    EngravedSystem system = engraveSystem(notation, rect, options.engraving(surface.musicFontLoaded()));
+    if (options.hits) *options.hits = system.hits;
+    if (system.empty()) return;
+    paintSystem(surface, system, options.overlay());
 }
 
 }  // namespace plivora

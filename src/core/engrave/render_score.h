@@ -6,21 +6,13 @@
 #include <vector>
 
 #include "engrave/drawing_surface.h"
+#include "engrave/engraved_system.h"
+#include "engrave/engraving_style.h"
 #include "engrave/score_palette.h"
 #include "notation/notation.h"
 #include "notation/score_metrics.h"
 
 namespace plivora {
-
-// Where a head was drawn, for the mouse.
-struct HitBox {
-    double x = 0;
-    double y = 0;
-    double w = 0;
-    double h = 0;
-    int id = 0;  // the project note's id
-    friend bool operator==(const HitBox&, const HitBox&) = default;
-};
 
 // The staff view's horizontal axis: x = music left + 2.2 spaces + tick × scale − left.
 struct ScrollOptions {
@@ -52,13 +44,25 @@ struct SystemLayout {
     bool buttonRows = false;  // the rows of the right hand's buttons, circled, beyond the fingers
 };
 
-// Heads being dragged, drawn where they would land.
-struct GhostDrag {
-    std::vector<int> ids;
-    double dx = 0;  // pixels
-    int dSteps = 0;
+// What an engraving depends on, apart from the notation and its rectangle.
+struct EngraveOptions {
+    double scale = 0.05;                 // scroll mode: pixels per tick
+    double left = 0;                     // scroll mode: pixels scrolled off to the left
+    std::optional<SystemLayout> layout;  // system mode when given
+    Tick from = 0;                       // system mode: the system's ticks
+    Tick until = 0;
+    PaletteName palette = PaletteName::Dark;
+    bool areaFill = true;   // off where the surface already has its background
+    bool musicFont = true;  // without it only lines, barlines, bar numbers and the header background
+    EngravingStyle style;
 };
 
+// Engraves the notation as an accordion grand staff into `rect`: the staff
+// view's scrolling strip (scroll mode) or one printed system (system mode).
+// Empty when there is nothing to engrave (no bars, a rectangle too small).
+EngravedSystem engraveSystem(const Notation& notation, const ScoreRect& rect, const EngraveOptions& options);
+
+// Engraving and painting in one call, for a surface painted once.
 struct RenderOptions {
     ScrollOptions scroll;
     std::optional<SystemLayout> layout;  // system mode when given
@@ -69,10 +73,11 @@ struct RenderOptions {
     std::unordered_set<int> selected;
     std::vector<HitBox>* hits = nullptr;  // cleared and filled when given
     std::optional<GhostDrag> ghost;
+
+    EngraveOptions engraving(bool musicFont) const;
+    ScoreOverlay overlay() const;
 };
 
-// Engraves the notation as an accordion grand staff into `rect`: the staff
-// view's scrolling strip (scroll mode) or one printed system (system mode).
 void renderScore(DrawingSurface& surface, const Notation& notation, const ScoreRect& rect,
                  const RenderOptions& options);
 

@@ -66,8 +66,7 @@ private:
 // shorter than ppq / 12 struck with a longer note) and each hand's notes to
 // write; returns the key-detection input.
 std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation& n,
-                                    std::array<std::vector<Struck>, 2>& struck) {
-    const Tick grid = gridOf(n.ppq);
+                                    std::array<std::vector<Struck>, 2>& struck, const std::array<BeatGrid, 2>& grids) {
     // Sorting (tick, index) pairs keeps equal ticks in input order and reads
     // no more than the pairs themselves.
     std::vector<std::pair<Tick, std::size_t>> order(inputs.size());
@@ -80,11 +79,13 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
     // one to stand before.
     std::array<std::vector<Tick>, 2> mainTicks;
     for (const auto& [tick, k] : order)
-        if (!inputs[k].pitches.empty() && std::max<Tick>(1, inputs[k].dur) * 12 >= n.ppq)
-            mainTicks[handIndex(inputs[k].hand)].push_back(roundToMultiple(tick, grid));
+        if (!inputs[k].pitches.empty() && std::max<Tick>(1, inputs[k].dur) * 12 >= n.ppq) {
+            const std::size_t h = handIndex(inputs[k].hand);
+            mainTicks[h].push_back(grids[h].snap(tick));
+        }
     auto graceBefore = [&](std::size_t h, Tick at) {
         auto it = std::lower_bound(mainTicks[h].begin(), mainTicks[h].end(), at);
-        return it != mainTicks[h].end() && *it <= at + grid;
+        return it != mainTicks[h].end() && *it <= at + grids[h].step(at);
     };
     for (const auto& [tick, k] : order) {
         NotationInput& in = inputs[k];
@@ -95,13 +96,22 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
         weighted.add(in.pitches, dur);
         if (in.pitches.empty()) continue;
         const std::size_t h = handIndex(in.hand);
-        const Tick at = roundToMultiple(in.tick, grid);
+        if (in.graceBefore) {
+            auto& graces = n.graces[h];
+            const Tick before = grids[h].snap(*in.graceBefore);
+            // Each written grace is its own group: several play one after another.
+            graces.push_back({in.hand, before, {}, in.graceSlash, 0});
+            for (int p : in.pitches) graces.back().heads.push_back({p, 0, 0, std::nullopt, index, false});
+            continue;
+        }
+        const BeatGrid& grid = grids[h];
+        const Tick at = grid.snap(in.tick);
         // Shorter than a grid step: a grace before the note it leads into
         // (on this grid step or the next), else a note of one grid step, so
         // that a reader has a note to hang it on.
         if (dur * 12 < n.ppq && graceBefore(h, at)) {
             auto& graces = n.graces[h];
-            if (graces.empty() || graces.back().tick != at) graces.push_back({in.hand, at, {}});
+            if (graces.empty() || graces.back().tick != at) graces.push_back({in.hand, at, {}, true, 0});
             for (int p : in.pitches) {
                 NoteHead head;
                 head.pitch = p;
@@ -110,9 +120,18 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
             }
             continue;
         }
-        const Tick end = std::max(roundToMultiple(in.tick + dur, grid), at + grid);
+        const Tick end = std::max(grid.snap(in.tick + dur), at + grid.step(at));
         struck[h].push_back(
             {in.tick, in.tick + dur, at, end, index, &in.pitches, in.pitches.size() == 1 ? in.pitches.front() : -1});
+    }
+    // Written graces stand at their main note's tick, which may come before
+    // a short note played earlier.
+    for (auto& graces : n.graces) {
+        std::stable_sort(graces.begin(), graces.end(),
+                         [](const GraceGroup& a, const GraceGroup& b) { return a.tick < b.tick; });
+        for (std::size_t i = graces.size(); i-- > 0;)
+            graces[i].fromMain =
+                i + 1 < graces.size() && graces[i + 1].tick == graces[i].tick ? graces[i + 1].fromMain + 1 : 0;
     }
     return weighted.items();
 }
@@ -122,7 +141,7 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
 void addGrace(std::vector<GraceGroup>& graces, Hand hand, const Struck& note) {
     auto it =
         std::lower_bound(graces.begin(), graces.end(), note.at, [](const GraceGroup& g, Tick t) { return g.tick < t; });
-    if (it == graces.end() || it->tick != note.at) it = graces.insert(it, GraceGroup{hand, note.at, {}});
+    if (it == graces.end() || it->tick != note.at) it = graces.insert(it, GraceGroup{hand, note.at, {}, true, 0});
     for (int p : *note.pitches) {
         NoteHead head;
         head.pitch = p;
@@ -140,10 +159,19 @@ Tick strumWindow(const std::vector<TempoPoint>& tempo, int ppq) {
     return std::clamp<Tick>(spread, std::max<Tick>(1, ppq / 16), std::max<Tick>(1, gridOf(ppq) - 1));
 }
 
-Tick latestEnd(const std::vector<NotationEvent>& events) {
+Tick latestEnd(const std::vector<NotationInput>& inputs) {
     Tick end = 0;
-    for (const NotationEvent& e : events) end = std::max(end, e.end);
+    for (const NotationInput& in : inputs) end = std::max(end, in.tick + std::max<Tick>(1, in.dur));
     return end;
+}
+
+// Each hand's grid, from the onsets of the notes it writes at their length.
+std::array<BeatGrid, 2> beatGrids(const std::vector<NotationInput>& inputs, const std::vector<Bar>& bars, int ppq) {
+    std::array<std::vector<Tick>, 2> onsets;
+    for (const NotationInput& in : inputs)
+        if (!in.pitches.empty() && !in.graceBefore) onsets[handIndex(in.hand)].push_back(in.tick);
+    for (auto& list : onsets) std::sort(list.begin(), list.end());
+    return {BeatGrid::choose(ppq, bars, onsets[0]), BeatGrid::choose(ppq, bars, onsets[1])};
 }
 
 }  // namespace
@@ -200,28 +228,29 @@ Notation buildNotation(std::vector<NotationInput> events, const NotationTiming& 
     Notation n;
     n.ppq = std::max(1, timing.ppq);
     n.tempo = sortedByTick(timing.tempo);
+    n.bars = buildBars(timing.timeSignatures, n.ppq, latestEnd(events));
+    n.upbeat = isUpbeat(n.bars, n.ppq);
+    const std::array<BeatGrid, 2> grids = beatGrids(events, n.bars, n.ppq);
     std::array<std::vector<Struck>, 2> struck;
-    std::vector<WeightedPitches> weighted = gather(events, n, struck);
+    std::vector<WeightedPitches> weighted = gather(events, n, struck, grids);
     n.keys = keysOf(timing.keySignatures, weighted);
     n.fifths = n.keys.front().fifths;
-    n.bars = buildBars(timing.timeSignatures, n.ppq, latestEnd(n.events));
-    n.upbeat = isUpbeat(n.bars, n.ppq);
 
     const Tick window = strumWindow(n.tempo, n.ppq);
     for (std::size_t h = 0; h < 2; ++h) {
-        clusterOnsets(struck[h], window, gridOf(n.ppq));
+        clusterOnsets(struck[h], window, grids[h]);
         releaseBeforeRepeats(struck[h]);
         std::vector<std::size_t> restruck;
-        std::vector<std::vector<Chord>> chords = assignVoices(struck[h], n.events, n.ppq, restruck);
+        std::vector<std::vector<Chord>> chords = assignVoices(struck[h], n.events, grids[h], restruck);
         for (std::size_t k : restruck) addGrace(n.graces[h], kHands[h], struck[h][k]);
         std::vector<std::vector<NoteSegment>*> voices{&n.segments[h]};
         for (std::size_t v = 0; v < chords.size(); ++v) {
-            regulariseChordEnds(chords[v], n.ppq, v == 0);
+            regulariseChordEnds(chords[v], grids[h], v == 0);
             if (v == 0) {
-                n.segments[h] = fillStaff(kHands[h], chords[v], n.bars, n.events, n.ppq);
+                n.segments[h] = fillStaff(kHands[h], chords[v], n.bars, n.events, grids[h]);
                 continue;
             }
-            n.moreVoices[h].push_back(fillVoice(kHands[h], static_cast<int>(v), chords[v], n.bars, n.events, n.ppq));
+            n.moreVoices[h].push_back(fillVoice(kHands[h], static_cast<int>(v), chords[v], n.bars, n.events, grids[h]));
         }
         for (auto& voice : n.moreVoices[h]) voices.push_back(&voice);
         spellVoices(voices, n);

@@ -18,6 +18,10 @@ struct NotationInput {
     std::optional<int> row;  // the button's row, where the score may print it
     std::optional<int> alter;
     std::vector<Articulation> articulations;
+    // A written grace note: drawn small before the note written at this tick,
+    // slashed for an acciaccatura, whatever its played length.
+    std::optional<Tick> graceBefore;
+    bool graceSlash = true;
 };
 
 struct NotationTiming {

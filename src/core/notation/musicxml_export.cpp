@@ -159,7 +159,9 @@ void MeasureWriter::writeGraces(Hand hand, Tick limit) {
     for (; s.grace < graces.size() && graces[s.grace].tick < limit; ++s.grace) {
         bool first = true;
         for (const NoteHead& head : graces[s.grace].heads) {
-            w_.open("note").open("grace").attribute("slash", "yes").close();
+            w_.open("note").open("grace");
+            if (graces[s.grace].slash) w_.attribute("slash", "yes");
+            w_.close();
             if (!first) w_.empty("chord");
             writePitch(w_, head.step, head.alter);
             w_.element("voice", voiceOf(hand)).element("type", "eighth").element("staff", staffOf(hand)).close();

@@ -48,13 +48,41 @@ void writePitch(XmlWriter& w, int step, int alter) {
     w.element("octave", octave).close();
 }
 
+namespace {
+
+// A tuplet's ratio, after the value and its dots.
+void writeTimeModification(XmlWriter& w, const NoteSegment& s) {
+    if (!s.tuplet) return;
+    w.open("time-modification").element("actual-notes", s.tuplet->actual).element("normal-notes", s.tuplet->normal);
+    w.close();
+}
+
+// A tuplet's start or end, among the notations.
+void writeTupletEnds(XmlWriter& w, const NoteSegment& s) {
+    if (!s.tuplet) return;
+    if (s.tuplet->start)
+        w.open("tuplet").attribute("type", "start").attribute("bracket", s.beam ? "no" : "yes").close();
+    if (s.tuplet->stop) w.open("tuplet").attribute("type", "stop").close();
+}
+
+bool endsTuplet(const NoteSegment& s) { return s.tuplet && (s.tuplet->start || s.tuplet->stop); }
+
+}  // namespace
+
 void MeasureWriter::writeRest(Hand hand, const NoteSegment& s) {
     w_.open("note").open("rest");
     if (s.wholeBar) w_.attribute("measure", "yes");
     w_.close().element("duration", s.len).element("voice", voiceOf(hand) + s.voice);
     if (!s.wholeBar) w_.element("type", typeOf(s.value));
     for (int d = 0; d < s.dots; ++d) w_.empty("dot");
-    w_.element("staff", staffOf(hand)).close();
+    writeTimeModification(w_, s);
+    w_.element("staff", staffOf(hand));
+    if (endsTuplet(s)) {
+        w_.open("notations");
+        writeTupletEnds(w_, s);
+        w_.close();
+    }
+    w_.close();
     if (s.voice == 0) writeHints(hand, s);
 }
 
@@ -75,6 +103,7 @@ void MeasureWriter::writeNotes(Hand hand, const std::vector<NoteSegment>& voice,
         w_.element("voice", voiceOf(hand) + s.voice).element("type", typeOf(s.value));
         for (int d = 0; d < s.dots; ++d) w_.empty("dot");
         if (head.accidental) w_.element("accidental", accidentalName(*head.accidental));
+        writeTimeModification(w_, s);
         if (s.value < 4) w_.element("stem", s.stemUp ? "up" : "down");
         w_.element("staff", staffOf(hand));
         if (k == 0) writeBeams(voice, index);
@@ -113,7 +142,8 @@ void MeasureWriter::writeNotations(Hand hand, const NoteSegment& s, bool firstHe
     const std::int64_t slurStarts = slurs ? countOf(state.slurFrom, s.tick) : 0;
     const bool articulations = firstHead && !s.articulations.empty();
     if (finger && (*finger < 1 || *finger > 5)) finger.reset();
-    if (!tieStop && !tieStart && slurStops == 0 && slurStarts == 0 && !articulations && !finger) return;
+    const bool tuplet = firstHead && endsTuplet(s);
+    if (!tieStop && !tieStart && slurStops == 0 && slurStarts == 0 && !articulations && !finger && !tuplet) return;
     w_.open("notations");
     if (tieStop) w_.open("tied").attribute("type", "stop").close();
     if (tieStart) w_.open("tied").attribute("type", "start").close();
@@ -121,6 +151,7 @@ void MeasureWriter::writeNotations(Hand hand, const NoteSegment& s, bool firstHe
         w_.open("slur").attribute("type", "stop").attribute("number", 1).close();
     for (std::int64_t i = 0; i < slurStarts; ++i)
         w_.open("slur").attribute("type", "start").attribute("number", 1).close();
+    if (tuplet) writeTupletEnds(w_, s);
     if (articulations) {
         w_.open("articulations");
         for (Articulation a : s.articulations) w_.empty(articulationName(a));
@@ -139,6 +170,7 @@ void MeasureWriter::writeHints(Hand hand, const NoteSegment& s) {
         writePitch(w_, hint.step, hint.alter);
         w_.element("duration", s.len).element("voice", voiceOf(hand)).element("type", typeOf(s.value));
         for (int d = 0; d < s.dots; ++d) w_.empty("dot");
+        writeTimeModification(w_, s);
         w_.open("notehead").attribute("parentheses", "yes").text("normal").close();
         w_.element("staff", staffOf(hand)).close();
     }

@@ -58,6 +58,16 @@ struct NoteHead {
 // the upper one has its stems (and rests) up, the lower one down.
 enum class VoiceSide { Alone, Upper, Lower };
 
+// A note or rest of a tuplet: `actual` notes written in the time of `normal`
+// (a triplet: 3 in the time of 2). The first and last of the group say so.
+struct TupletMark {
+    int actual = 3;
+    int normal = 2;
+    bool start = false;
+    bool stop = false;
+    friend bool operator==(const TupletMark&, const TupletMark&) = default;
+};
+
 // A note or rest of one voice of a hand's staff. The segments of a voice
 // follow each other in time and never cross a barline. The first voice fills
 // the staff from the first bar to the end of the last (a silent bar holds a
@@ -76,7 +86,14 @@ struct NoteSegment {
     std::vector<Articulation> articulations;  // on the first segment of a note only
     int voice = 0;                            // 0 the hand's first voice, up to 3
     VoiceSide side = VoiceSide::Alone;
+    std::optional<TupletMark> tuplet;  // a triplet's value is its written one (a triplet eighth: 0.5)
 };
+
+// Where a segment's finger numbers stand: over the right hand's notes and
+// under the left hand's; in a bar two voices share, on each voice's stem side.
+inline bool fingersAbove(const NoteSegment& s) {
+    return s.side == VoiceSide::Alone ? s.hand == Hand::R : s.side == VoiceSide::Upper;
+}
 
 // Grace notes before the main note at `tick` (its quantised tick); always
 // engraved as a slashed eighth, never tied.
@@ -84,6 +101,8 @@ struct GraceGroup {
     Hand hand = Hand::R;
     Tick tick = 0;
     std::vector<NoteHead> heads;  // ascending by staff step
+    bool slash = true;            // an acciaccatura; else an appoggiatura
+    int fromMain = 0;             // how many grace groups stand between this one and its main note
 };
 
 struct NotationSlur {

@@ -118,6 +118,38 @@ std::vector<DynamicMark> writtenDynamics(const std::vector<DynamicMark>& marks) 
     return out;
 }
 
+// How a note of a written grace group is written: as one of its graces, or
+// as its main note, which starts where the written note does.
+struct WrittenGrace {
+    Tick before = 0;  // the main note's written tick
+    bool slash = true;
+    bool main = false;
+};
+
+// The notes that play a written note's graces, found by their shared origin.
+// A group the user has since edited (a grace moved, deleted or re-pitched) is
+// written as it is played.
+std::map<int, WrittenGrace> writtenGraces(const Project& project) {
+    std::map<const Origin*, std::vector<const Note*>> groups;
+    for (const Note& note : project.notes)
+        if (note.origin && note.origin->graces && !note.origin->graces->pitches.empty() && !note.isSkipped() &&
+            !note.ghost)
+            groups[note.origin.get()].push_back(&note);
+    std::map<int, WrittenGrace> out;
+    for (auto& [origin, notes] : groups) {
+        const std::vector<int>& pitches = origin->graces->pitches;
+        if (notes.size() <= pitches.size()) continue;
+        std::stable_sort(notes.begin(), notes.end(), [](const Note* a, const Note* b) { return a->tick < b->tick; });
+        bool intact = true;
+        for (std::size_t k = 0; k < pitches.size(); ++k) intact &= notes[k]->pitch == pitches[k];
+        if (!intact || notes.front()->tick < origin->written.tick) continue;
+        const bool slash = origin->graces->slash;
+        for (std::size_t k = 0; k < pitches.size(); ++k) out[notes[k]->id] = {origin->written.tick, slash, false};
+        out[notes[pitches.size()]->id] = {origin->written.tick, slash, true};
+    }
+    return out;
+}
+
 NotationTiming timingOf(const Project& project) {
     return {project.ppq, project.timeSignatures.get(), project.keySignatures.value_or(std::vector<KeySignature>{}),
             project.tempo.get()};
@@ -136,6 +168,7 @@ Notation notationForProject(const Project& project) {
     const Keyboard* rightRows = project.instrument && project.instrument->rightHand.kind() == KeyboardKind::Chromatic
                                     ? &project.instrument->rightHand
                                     : nullptr;
+    const std::map<int, WrittenGrace> graces = writtenGraces(project);
     for (const Note& note : project.notes) {
         if (note.isSkipped()) continue;
         if (note.ghost) {
@@ -149,6 +182,15 @@ Notation notationForProject(const Project& project) {
         in.tick = note.tick;
         in.dur = note.dur;
         in.articulations = note.articulations;
+        if (auto grace = graces.find(note.id); grace != graces.end()) {
+            if (grace->second.main) {
+                in.dur = note.tick + note.dur - grace->second.before;
+                in.tick = grace->second.before;
+            } else {
+                in.graceBefore = grace->second.before;
+                in.graceSlash = grace->second.slash;
+            }
+        }
         if (note.assignment) {
             in.finger = note.assignment->finger;
             // Rows mean something to the player of a button keyboard only.

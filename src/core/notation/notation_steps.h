@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "notation/beat_grid.h"
 #include "notation/build_notation.h"
 
 namespace plivora::notation_steps {
@@ -39,7 +40,7 @@ inline constexpr std::size_t kMaxVoices = 4;
 // `window` ticks, each pitch once and all within a sixteenth, are written
 // together at the first one's grid position: a chord struck unevenly or
 // strummed.
-void clusterOnsets(std::vector<Struck>& notes, Tick window, Tick grid);
+void clusterOnsets(std::vector<Struck>& notes, Tick window, const BeatGrid& grid);
 
 // A key cannot sound twice: a note is released where its pitch is struck
 // again in the hand, so no voice holds it under the new note.
@@ -53,7 +54,7 @@ void releaseBeforeRepeats(std::vector<Struck>& notes);
 // other note, when it is a strike shorter than a grid step before the
 // written one, goes to `restruck`, to be written as its grace note.
 std::vector<std::vector<Chord>> assignVoices(const std::vector<Struck>& notes, const std::vector<NotationEvent>& events,
-                                             int ppq, std::vector<std::size_t>& restruck);
+                                             const BeatGrid& grid, std::vector<std::size_t>& restruck);
 
 // The bar of ticks that come mostly in order: walks forward from the last
 // answer, and searches only when sent back.
@@ -75,22 +76,22 @@ private:
 void sortByStep(std::vector<NoteHead>& heads);
 
 // Legato where the next chord follows closely; otherwise the length rounded
-// to a sixteenth (an eighth-or-longer chord) or a thirty-second. Without
-// `legato` (a voice of held notes, which ends where it was released) the
-// length is only rounded.
-void regulariseChordEnds(std::vector<Chord>& chords, int ppq, bool legato = true);
+// to a sixteenth (an eighth-or-longer chord) or a thirty-second, or in a
+// triplet beat to its grid. Without `legato` (a voice of held notes, which
+// ends where it was released) the length is only rounded.
+void regulariseChordEnds(std::vector<Chord>& chords, const BeatGrid& grid, bool legato = true);
 
 // Fills the hand's staff from the first bar with the chords and the rests
-// between them, bar by bar. Chords starting at or after the end of the last
-// bar are left off; a chord running past it is cut there. The chords' heads
-// move into the segments.
+// between them, bar by bar; triplet beats of the grid are written in triplet
+// values. Chords starting at or after the end of the last bar are left off; a
+// chord running past it is cut there. The chords' heads move into the segments.
 std::vector<NoteSegment> fillStaff(Hand hand, std::vector<Chord>& chords, const std::vector<Bar>& bars,
-                                   const std::vector<NotationEvent>& events, int ppq);
+                                   const std::vector<NotationEvent>& events, const BeatGrid& grid);
 
 // A further voice: its chords and the rests between them, in the bars it
 // plays in only.
 std::vector<NoteSegment> fillVoice(Hand hand, int voice, std::vector<Chord>& chords, const std::vector<Bar>& bars,
-                                   const std::vector<NotationEvent>& events, int ppq);
+                                   const std::vector<NotationEvent>& events, const BeatGrid& grid);
 
 // Spelled heads and printed accidentals, with the alterations of the bar in
 // memory (shared by the voices of the staff); heads sorted by step.

@@ -43,7 +43,7 @@ void splitIntoValues(Tick start, Tick end, Tick barStart, Tick barEnd, bool rest
         const NoteValue& v = valueAt(remaining, offset, rest, static_cast<double>(barEnd - pos), ppq, tolerance);
         // Every piece advances by at least a tick, whatever the ppq.
         Tick len = std::min<Tick>(std::max<Tick>(1, std::llround(v.quarters * ppq)), end - pos);
-        out.push_back({pos, len, v.value, v.dots});
+        out.push_back({pos, len, v.value, v.dots, false});
         pos += len;
     }
 }

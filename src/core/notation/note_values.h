@@ -34,6 +34,7 @@ struct ValuePiece {
     Tick len = 1;
     double value = 1;
     int dots = 0;
+    bool tuplet = false;  // a triplet value
     friend bool operator==(const ValuePiece&, const ValuePiece&) = default;
 };
 

@@ -57,10 +57,12 @@ Reach reachOf(const Notation& n, TickRange range, StackedMarks marks) {
                     }
                 if (stacked > 0) {
                     const int steps = static_cast<int>(std::ceil(stacked * kStackedSteps));
-                    if (h == 0)
-                        top = std::max({top, it->heads.back().step + kStackedAir, kTrebleTopLine + 1}) + steps;
+                    const int topLine = h == 0 ? kTrebleTopLine : kBassTopLine;
+                    const int bottomLine = h == 0 ? kTrebleBottomLine : kBassBottomLine;
+                    if (fingersAbove(*it))
+                        top = std::max({top, it->heads.back().step + kStackedAir, topLine + 1}) + steps;
                     else
-                        bottom = std::min({bottom, it->heads.front().step - kStackedAir, kBassBottomLine - 1}) - steps;
+                        bottom = std::min({bottom, it->heads.front().step - kStackedAir, bottomLine - 1}) - steps;
                 }
                 reach.widen(h, top, bottom);
             }

@@ -5,7 +5,8 @@
 
 namespace plivora::notation_steps {
 
-void regulariseChordEnds(std::vector<Chord>& chords, int ppq, bool legato) {
+void regulariseChordEnds(std::vector<Chord>& chords, const BeatGrid& grid, bool legato) {
+    const int ppq = grid.ppq();
     for (std::size_t i = 0; i < chords.size(); ++i) {
         Chord& c = chords[i];
         if (!legato) {
@@ -27,6 +28,12 @@ void regulariseChordEnds(std::vector<Chord>& chords, int ppq, bool legato) {
         const Tick length = c.end - c.start;
         const Tick quantum = std::max<Tick>(1, 2 * length >= ppq ? ppq / 4 : ppq / 8);
         c.end = c.start + std::max(quantum, roundToMultiple(length, quantum));
+        // Where the end or the start lies in a triplet beat, on that beat's grid.
+        if (grid.anyTriplets()) {
+            if (grid.tripletBeat(c.start) && !grid.tripletBeat(c.end))
+                c.end = c.start + std::max(grid.step(c.start), roundToMultiple(length, grid.step(c.start)));
+            c.end = std::max(c.start + grid.step(c.start), grid.snap(c.end));
+        }
     }
 }
 
@@ -34,9 +41,9 @@ namespace {
 
 class StaffFiller {
 public:
-    StaffFiller(Hand hand, const std::vector<Bar>& bars, const std::vector<NotationEvent>& events, int ppq,
+    StaffFiller(Hand hand, const std::vector<Bar>& bars, const std::vector<NotationEvent>& events, const BeatGrid& grid,
                 std::size_t expected, int voice = 0)
-        : hand_(hand), voice_(voice), bars_(bars), events_(events), ppq_(ppq), cursor_(bars) {
+        : hand_(hand), voice_(voice), bars_(bars), events_(events), grid_(grid), ppq_(grid.ppq()), cursor_(bars) {
         out_.reserve(expected);
     }
 
@@ -56,18 +63,84 @@ public:
                 out_.push_back(std::move(rest));
             } else {
                 pieces_.clear();
-                splitIntoValues(from, end, bar.tick, bar.end, chord == nullptr, ppq_, pieces_);
-                for (const ValuePiece& p : pieces_)
+                splitBeats(from, end, bar, chord == nullptr);
+                for (const ValuePiece& p : pieces_) {
                     out_.push_back(segment(p.tick, p.len, p.value, p.dots, chord == nullptr));
+                    if (p.tuplet) out_.back().tuplet = TupletMark{3, 2, false, false};
+                }
             }
             from = end;
         }
         if (chord && out_.size() > first) giveHeads(first, *chord);
     }
 
-    std::vector<NoteSegment> take() { return std::move(out_); }
+    // The segments, each tuplet's first and last marked as such.
+    std::vector<NoteSegment> take() {
+        auto sameTuplet = [&](std::size_t a, std::size_t b) {
+            return out_[a].tuplet && out_[b].tuplet &&
+                   grid_.tripletBeat(out_[a].tick) == grid_.tripletBeat(out_[b].tick);
+        };
+        for (std::size_t i = 0; i < out_.size(); ++i) {
+            if (!out_[i].tuplet) continue;
+            out_[i].tuplet->start = i == 0 || !sameTuplet(i - 1, i);
+            out_[i].tuplet->stop = i + 1 == out_.size() || !sameTuplet(i, i + 1);
+        }
+        return std::move(out_);
+    }
 
 private:
+    // Splits [from, end) of the bar into values: triplet beats into triplet
+    // values, the stretches between through the value table.
+    void splitBeats(Tick from, Tick end, const Bar& bar, bool rest) {
+        Tick pos = from;
+        while (pos < end) {
+            if (std::optional<Tick> beat = grid_.tripletBeat(pos)) {
+                const Tick stop = std::min(end, *beat + ppq_);
+                splitTriplets(pos, stop, *beat, rest);
+                pos = stop;
+                continue;
+            }
+            // Up to the next triplet beat, if one starts before the end.
+            std::optional<Tick> next = grid_.nextTripletBeat(pos);
+            const Tick stop = next && *next < end ? *next : end;
+            splitIntoValues(pos, stop, bar.tick, bar.end, rest, ppq_, pieces_);
+            pos = stop;
+        }
+    }
+
+    // [from, to) inside the triplet beat starting at `beat`: sixteenth,
+    // eighth, dotted eighth (notes only) and quarter triplets, the longest
+    // that fits first; the whole beat is a plain quarter.
+    void splitTriplets(Tick from, Tick to, Tick beat, bool rest) {
+        if (from == beat && to == beat + ppq_) {
+            pieces_.push_back({from, to - from, 1, 0, false});
+            return;
+        }
+        const Tick unit = std::max<Tick>(1, ppq_ / 6);
+        Tick pos = from;
+        while (pos < to) {
+            const Tick units = (to - pos) / unit;
+            ValuePiece p{pos, 0, 0.25, 0, true};
+            if (units >= 4 && (pos - beat) % (2 * unit) == 0) {
+                p.len = 4 * unit;
+                p.value = 1;
+            } else if (units >= 3 && !rest && (pos - beat) % (3 * unit) == 0) {
+                p.len = 3 * unit;
+                p.value = 0.5;
+                p.dots = 1;
+            } else if (units >= 2) {
+                p.len = 2 * unit;
+                p.value = 0.5;
+            } else {
+                p.len = units >= 1 ? unit : to - pos;  // a remainder off the grid stays a sixteenth
+            }
+            // What is left under a unit joins the last piece.
+            if (to - (pos + p.len) < unit) p.len = to - pos;
+            pieces_.push_back(p);
+            pos += p.len;
+        }
+    }
+
     NoteSegment segment(Tick tick, Tick len, double value, int dots, bool rest) const {
         NoteSegment s;
         s.hand = hand_;
@@ -98,6 +171,7 @@ private:
     int voice_ = 0;
     const std::vector<Bar>& bars_;
     const std::vector<NotationEvent>& events_;
+    const BeatGrid& grid_;
     int ppq_;
     BarCursor cursor_;
     std::vector<NoteSegment> out_;
@@ -107,8 +181,8 @@ private:
 }  // namespace
 
 std::vector<NoteSegment> fillStaff(Hand hand, std::vector<Chord>& chords, const std::vector<Bar>& bars,
-                                   const std::vector<NotationEvent>& events, int ppq) {
-    StaffFiller filler(hand, bars, events, ppq, 2 * chords.size() + 8);
+                                   const std::vector<NotationEvent>& events, const BeatGrid& grid) {
+    StaffFiller filler(hand, bars, events, grid, 2 * chords.size() + 8);
     const Tick last = bars.back().end;
     Tick pos = bars.front().tick;
     for (std::size_t i = 0; i < chords.size(); ++i) {
@@ -127,8 +201,8 @@ std::vector<NoteSegment> fillStaff(Hand hand, std::vector<Chord>& chords, const 
 }
 
 std::vector<NoteSegment> fillVoice(Hand hand, int voice, std::vector<Chord>& chords, const std::vector<Bar>& bars,
-                                   const std::vector<NotationEvent>& events, int ppq) {
-    StaffFiller filler(hand, bars, events, ppq, 2 * chords.size() + 2, voice);
+                                   const std::vector<NotationEvent>& events, const BeatGrid& grid) {
+    StaffFiller filler(hand, bars, events, grid, 2 * chords.size() + 2, voice);
     const Tick last = bars.back().end;
     auto barStart = [&](Tick tick) { return bars[barIndexAt(bars, tick)].tick; };
     auto barEnd = [&](Tick tick) { return bars[barIndexAt(bars, tick)].end; };

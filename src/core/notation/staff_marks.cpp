@@ -137,7 +137,10 @@ void beamSegments(std::vector<NoteSegment>& segments, const std::vector<Bar>& ba
         }
         std::size_t b = cursor.at(s.tick);
         Tick beat = (s.tick - bars[b].tick) / beatLength(bars[b], ppq);
-        if (!group.empty() && (b != groupBar || beat != groupBeat)) close();
+        // A tuplet is beamed on its own.
+        const bool tupletEdge = !group.empty() && (s.tuplet.has_value() != segments[group.back()].tuplet.has_value() ||
+                                                   (s.tuplet && s.tuplet->start));
+        if (!group.empty() && (b != groupBar || beat != groupBeat || tupletEdge)) close();
         group.push_back(i);
         groupBar = b;
         groupBeat = beat;

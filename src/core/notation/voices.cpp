@@ -81,7 +81,8 @@ std::optional<std::size_t> restruck(const std::vector<Struck>& notes, std::size_
 
 }  // namespace
 
-void clusterOnsets(std::vector<Struck>& notes, Tick window, Tick grid) {
+void clusterOnsets(std::vector<Struck>& notes, Tick window, const BeatGrid& beats) {
+    const Tick grid = gridOf(beats.ppq());
     std::size_t first = 0;
     for (std::size_t i = 1; i < notes.size(); ++i) {
         // A group is a chord's notes: a few dozen at most, so a crowd of
@@ -97,7 +98,7 @@ void clusterOnsets(std::vector<Struck>& notes, Tick window, Tick grid) {
         }
         Struck& n = notes[i];
         n.at = notes[first].at;
-        n.end = std::max(n.end, n.at + grid);
+        n.end = std::max(n.end, n.at + beats.step(n.at));
     }
 }
 
@@ -124,8 +125,8 @@ void releaseBeforeRepeats(std::vector<Struck>& notes) {
 }
 
 std::vector<std::vector<Chord>> assignVoices(const std::vector<Struck>& notes, const std::vector<NotationEvent>& events,
-                                             int ppq, std::vector<std::size_t>& restruckNotes) {
-    const Tick grid = gridOf(ppq);
+                                             const BeatGrid& beats, std::vector<std::size_t>& restruckNotes) {
+    const Tick grid = gridOf(beats.ppq());
     Voices voices;
     std::vector<std::size_t> held;
     for (std::size_t i = 0; i < notes.size();) {
@@ -134,7 +135,7 @@ std::vector<std::vector<Chord>> assignVoices(const std::vector<Struck>& notes, c
         while (j < notes.size() && notes[j].at == start) ++j;
         const bool last = j == notes.size();
         const Tick next = last ? 0 : notes[j].at;
-        Chord together{start, start + grid, {}, {}};
+        Chord together{start, start + beats.step(start), {}, {}};
         held.clear();
         for (std::size_t k = i; k < j; ++k) {
             const Struck& s = notes[k];

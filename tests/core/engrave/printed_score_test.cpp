@@ -43,6 +43,16 @@ Printed print(const Notation& n, const PrintSettings& settings = {}) {
     return out;
 }
 
+// The filled outlines with a curve: braces, ties and slurs, not sloped beams.
+std::vector<const Drawn*> curves(const RecordingSurface& s) {
+    std::vector<const Drawn*> out;
+    for (const Drawn* d : s.of(Drawn::Kind::Path))
+        if (std::any_of(d->path.begin(), d->path.end(),
+                        [](const PathStep& p) { return p.kind == PathStep::Kind::Quad; }))
+            out.push_back(d);
+    return out;
+}
+
 std::size_t headsOf(const Notation& n) {
     std::size_t count = 0;
     for (Hand hand : kHands)
@@ -136,7 +146,7 @@ TEST(PrintedScore, TiesSlursAndHairpinsEndAtTheBreakAndGoOnInTheNextSystem) {
     const PrintedSystem& first = printed.systems[0];
     const PrintedSystem& second = printed.systems[1];
     // Nothing of the first system's curves and hairpins passes its final barline.
-    auto paths = [](const PrintedSystem& s) { return s.surface.of(Drawn::Kind::Path); };
+    auto paths = [](const PrintedSystem& s) { return curves(s.surface); };
     auto slanted = [](const PrintedSystem& s) {
         std::vector<const Drawn*> out;
         for (const Drawn* d : s.surface.of(Drawn::Kind::Polyline))
@@ -185,8 +195,8 @@ TEST(PrintedScore, EngravedSystemsHaveABraceAndShowTheMetreOnceAndBarNumbersAsSe
                     std::all_of(d.text.begin(), d.text.end(), [](char c) { return c >= '0' && c <= '9'; }))
                     ++numbersDrawn;
             }
-            EXPECT_EQ(times, i == 0 ? 4u : 0u) << i;             // numerator and denominator on both staves
-            EXPECT_EQ(s.of(Drawn::Kind::Path).size(), 2u) << i;  // the brace
+            EXPECT_EQ(times, i == 0 ? 4u : 0u) << i;  // numerator and denominator on both staves
+            EXPECT_EQ(curves(s).size(), 2u) << i;     // the brace
             std::size_t bars = 0;
             for (const Bar& bar : n.bars)
                 if (bar.tick >= printed.systems[i].placed->system.from &&

@@ -199,7 +199,8 @@ TEST(RenderScore, AKeyChangeCancelsThenSignsAndMovesTheBarline) {
     double barX = e.x(3840) - (2.1 + 3 * 1.05 + 1) * e.sp;
     auto bars = e.surface.of(Drawn::Kind::Rect);
     EXPECT_TRUE(std::any_of(bars.begin(), bars.end(), [&](const Drawn* d) {
-        return std::abs(d->rect.x - (barX - 0.09 * e.sp)) < 1e-9 && std::abs(d->rect.width - 0.18 * e.sp) < 1e-9;
+        const double thin = kEngravingStyle.thinBarlineThickness * e.sp;
+        return std::abs(d->rect.x - (barX - thin / 2)) < 1e-9 && std::abs(d->rect.width - thin) < 1e-9;
     }));
     // Each sign as its distance from the barline in spaces and its staff step.
     auto onRightStaffAfter = [&](char32_t code) {
@@ -236,9 +237,12 @@ TEST(RenderScore, EndsAPrintedSystemWithADoubleBarOnlyAtTheRealEnd) {
                 return std::abs(d->rect.x - left) < 1e-9 && std::abs(d->rect.width - width) < 1e-9;
             });
         };
-        EXPECT_EQ(has(finalX - 0.12 * 19 - 0.25 * 19, 0.5 * 19), c.doubleBar) << c.until;
-        EXPECT_EQ(has(finalX - 0.6 * 19 - 0.08 * 19, 0.16 * 19), c.doubleBar) << c.until;
-        EXPECT_EQ(has(finalX - 0.09 * 19, 0.18 * 19), !c.doubleBar) << c.until;
+        const EngravingStyle& st = kEngravingStyle;
+        const double thick = st.thickBarlineThickness * 19, thin = st.thinBarlineThickness * 19;
+        const double thickLeft = finalX - st.finalBarlineInset * 19;
+        EXPECT_EQ(has(thickLeft, thick), c.doubleBar) << c.until;
+        EXPECT_EQ(has(thickLeft - st.barlineSeparation * 19 - thin, thin), c.doubleBar) << c.until;
+        EXPECT_EQ(has(finalX - thin / 2, thin), !c.doubleBar) << c.until;
     }
 }
 
@@ -259,7 +263,7 @@ TEST(RenderScore, ACourtesyKeyStandsBeforeTheSystemsFinalBarline) {
     // One barline after the music: the final one, none of the key's own.
     int barlines = 0;
     for (const Drawn* d : s.of(Drawn::Kind::Rect))
-        if (d->rect.x > 400 && std::abs(d->rect.width - 0.18 * 19) < 1e-9) ++barlines;
+        if (d->rect.x > 400 && std::abs(d->rect.width - kEngravingStyle.thinBarlineThickness * 19) < 1e-9) ++barlines;
     EXPECT_EQ(barlines, 1);
 }
 
@@ -297,6 +301,77 @@ TEST(RenderScore, DimsWhatThePlayheadHasPassedAndColoursSoundingFingers) {
         EXPECT_EQ(d.alpha, isFirst ? 0.45 : 1.0);
         EXPECT_EQ(d.fill, isFirst ? kDarkPalette.ink : kFingerColours[2]);
     }
+}
+
+TEST(RenderScore, ATupletHasItsNumberBeyondItsBeamOrABracket) {
+    // Beamed triplet eighths, then a quarter-and-eighth triplet (not beamed together).
+    // Low in the staff, so stems go up and the numbers stand above.
+    Notation n = notate(rightHand({{0, 320, 62}, {320, 320, 64}, {640, 320, 65}, {kQ, 640, 67}, {kQ + 640, 320, 65}}));
+    Engraved e = engraveStrip(n);
+    const auto numbers = e.surface.glyphs(g::kTupletDigit0 + 3);
+    ASSERT_EQ(numbers.size(), 2u);
+    // Over the middle of each group, above every stem of it.
+    double lowestStemTop = 1e9;
+    for (const Drawn* d : e.surface.of(Drawn::Kind::Rect))
+        if (d->rect.x > e.x(0) - e.sp && d->rect.x < e.x(kQ) && d->rect.height > 2 * e.sp)
+            lowestStemTop = std::min(lowestStemTop, d->rect.y);
+    EXPECT_NEAR(numbers[0].x, (e.x(0) + e.x(640)) / 2, 1e-6);
+    EXPECT_LT(numbers[0].y, lowestStemTop);
+    EXPECT_NEAR(numbers[1].x, (e.x(kQ) + e.x(kQ + 640)) / 2, 1e-6);
+    // Only the unbeamed tuplet has a bracket: two strokes beside its number.
+    int bracketStrokes = 0;
+    for (const Drawn* d : e.surface.of(Drawn::Kind::Polyline)) {
+        const bool inSecondBeat = std::all_of(d->points.begin(), d->points.end(), [&](const Point& p) {
+            return p.x > e.x(kQ) - 2 * e.sp && p.x < e.x(kQ + 640) + 2 * e.sp;
+        });
+        if (d->points.size() == 3 && inSecondBeat) ++bracketStrokes;
+        EXPECT_FALSE(d->points.size() == 3 && d->points.front().x < e.x(kQ) - 2 * e.sp) << "no bracket on the beam";
+    }
+    EXPECT_EQ(bracketStrokes, 2);
+}
+
+TEST(EngravedSystem, IsEngravedOnceAndPaintedUnderAnyOverlay) {
+    Notation n = notate({event(7, Hand::R, 0, kQ, {67}), event(8, Hand::R, kQ, kQ, {70})});
+    EngraveOptions options;
+    options.scale = kScale;
+    const EngravedSystem system = engraveSystem(n, kStrip, options);
+    // The heads' boxes are there without painting anything.
+    ASSERT_EQ(system.hits.size(), 2u);
+    EXPECT_EQ(system.hits[1].id, 8);
+    EXPECT_EQ(hitAt(system.hits, system.hits[1].x + 1, system.hits[1].y + 1), &system.hits[1]);
+    EXPECT_EQ(hitAt(system.hits, system.hits[1].x - 5, system.hits[1].y + 1), nullptr);
+    EXPECT_NE(hitAt(system.hits, system.hits[1].x - 5, system.hits[1].y + 1, 6), nullptr);
+
+    RecordingSurface plain, live;
+    paintSystem(plain, system);
+    ScoreOverlay overlay;
+    overlay.selected = {8};
+    overlay.playhead = kQ + 10;
+    overlay.ghost = GhostDrag{{8}, 30, 2};
+    paintSystem(live, system, overlay);
+    // The overlay adds the drag preview and the playhead after the engraving, and changes no position.
+    ASSERT_EQ(live.calls.size(), plain.calls.size() + 2);
+    int selected = 0, faded = 0;
+    for (std::size_t i = 0; i < plain.calls.size(); ++i) {
+        const Drawn &a = plain.calls[i], &b = live.calls[i];
+        EXPECT_EQ(a.points, b.points) << i;
+        EXPECT_EQ(std::tie(a.rect.x, a.rect.y, a.rect.width, a.rect.height),
+                  std::tie(b.rect.x, b.rect.y, b.rect.width, b.rect.height))
+            << i;
+        EXPECT_EQ(a.alpha, 1.0);
+        if (b.fill == kSelectedColour) ++selected;
+        if (b.alpha == 0.45) ++faded;
+    }
+    EXPECT_EQ(selected, 2) << "the selected head and its accidental";
+    EXPECT_GE(faded, 2) << "the first note's head and stem";
+    const Drawn& ghost = live.calls[plain.calls.size()];
+    EXPECT_EQ(ghost.text, g::text(g::kBlackHead));
+    EXPECT_EQ(ghost.alpha, 0.6);
+    EXPECT_NEAR(ghost.points[0].x, system.hits[1].x + 30, 1e-9);
+    EXPECT_NEAR(ghost.points[0].y, system.hits[1].y + system.hits[1].h / 2 - system.space, 1e-9);
+    const Drawn& playhead = live.calls.back();
+    EXPECT_EQ(playhead.fill, kPlayheadColour);
+    EXPECT_NEAR(playhead.rect.x + playhead.rect.width / 2, system.x(static_cast<double>(kQ + 10)), 1e-9);
 }
 
 }  // namespace

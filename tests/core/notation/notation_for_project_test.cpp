@@ -196,6 +196,54 @@ TEST(NotationForProject, ReadsBackFromItsMusicXml) {
               (std::set<testing::NoteKey>{{1, 2880, 61}, {1, 4800, 72}, {1, 4800, 79}, {2, 0, 48}, {2, 960, 52}}));
 }
 
+TEST(NotationForProject, WrittenGracesAreWrittenAsGracesBeforeTheirNote) {
+    // Two acciaccaturas before a C, and an appoggiatura that plays half its G.
+    auto origin = [](Tick tick, int pitch, std::vector<int> graces, bool slash) {
+        auto o = std::make_shared<Origin>();
+        o->written = {tick, 960, pitch};
+        o->graces = Graces{std::move(graces), slash};
+        return std::shared_ptr<const Origin>(o);
+    };
+    auto played = [](int id, Tick tick, Tick dur, int pitch, std::shared_ptr<const Origin> from) {
+        Note n = note(id, tick, pitch, Hand::R);
+        n.dur = dur;
+        n.origin = std::move(from);
+        return n;
+    };
+    auto run = origin(960, 72, {74, 76}, true), appoggiatura = origin(2880, 67, {69}, false);
+    Project p = baseProject();
+    p.notes = NoteList({note(1, 0, 60, Hand::R), played(2, 960, 60, 74, run), played(3, 1020, 60, 76, run),
+                        played(4, 1080, 840, 72, run), played(5, 2880, 480, 69, appoggiatura),
+                        played(6, 3360, 480, 67, appoggiatura)});
+    Notation n = notationForProject(p);
+    const auto& graces = n.gracesOf(Hand::R);
+    ASSERT_EQ(graces.size(), 3u);
+    EXPECT_EQ(std::make_tuple(graces[0].tick, graces[0].heads.at(0).pitch, graces[0].fromMain, graces[0].slash),
+              std::make_tuple(Tick{960}, 74, 1, true));
+    EXPECT_EQ(std::make_tuple(graces[1].tick, graces[1].heads.at(0).pitch, graces[1].fromMain, graces[1].slash),
+              std::make_tuple(Tick{960}, 76, 0, true));
+    EXPECT_EQ(std::make_tuple(graces[2].tick, graces[2].heads.at(0).pitch, graces[2].fromMain, graces[2].slash),
+              std::make_tuple(Tick{2880}, 69, 0, false));
+    // The main notes keep their written quarters.
+    for (Tick tick : {Tick{960}, Tick{2880}}) {
+        auto seg = std::find_if(n.segmentsOf(Hand::R).begin(), n.segmentsOf(Hand::R).end(),
+                                [&](const NoteSegment& s) { return s.tick == tick && !s.rest; });
+        ASSERT_NE(seg, n.segmentsOf(Hand::R).end()) << tick;
+        EXPECT_EQ(seg->len, 960) << tick;
+        EXPECT_EQ(seg->heads.size(), 1u) << tick;
+    }
+    std::string xml = toMusicXml(n, scoreHeaderFor(p, "en", "x"));
+    std::size_t slashed = 0, plain = 0;
+    for (std::size_t at = xml.find("<grace"); at != std::string::npos; at = xml.find("<grace", at + 1))
+        (xml.compare(at, 20, "<grace slash=\"yes\"/>") == 0 ? slashed : plain) += 1;
+    EXPECT_EQ(slashed, 2u);
+    EXPECT_EQ(plain, 1u);
+
+    // A group edited since (its grace re-pitched) is written as it is played.
+    p.notes = NoteList({played(5, 2880, 480, 71, appoggiatura), played(6, 3360, 480, 67, appoggiatura)});
+    EXPECT_TRUE(notationForProject(p).gracesOf(Hand::R).empty());
+}
+
 TEST(AddChordRoleLabels, TheLabelThatGovernsAPress) {
     const std::vector<TimeSignature> metre{{0, 4, 4}};
     struct Case {
