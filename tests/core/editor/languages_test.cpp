@@ -79,9 +79,10 @@ TEST(Languages, CountedTextsHaveTheFormsOfEachLanguage) {
                 const std::string* text = t.formIn(code, key, form);
                 const bool wanted = std::find(written.begin(), written.end(), form) != written.end();
                 EXPECT_EQ(text != nullptr, wanted) << code << " " << key << " " << pluralFormName(form);
-                if (text)
+                if (text) {
                     EXPECT_EQ(placeholders(*text), placeholders(*t.textIn("en", key)))
                         << code << " " << key << " " << pluralFormName(form);
+                }
             }
         }
     }
