@@ -31,10 +31,11 @@ struct Views {
     app::InstrumentViewWidget* instrument = nullptr;
     ProjectPtr piece;
 
-    explicit Views(std::size_t notes) {
+    // At the widest zoom unless `defaultZoom`.
+    explicit Views(std::size_t notes, bool defaultZoom = false) {
         piece = arrange(std::make_shared<const Project>(bench::generatedPiece(kButtonAccordionB, notes)));
         editor.openProject(piece, "Piece", std::nullopt);
-        editor.update([](EditorState& s) { s.prefs.pxPerBeat = EditorState::kMinPxPerBeat; });
+        if (!defaultZoom) editor.update([](EditorState& s) { s.prefs.pxPerBeat = EditorState::kMinPxPerBeat; });
         window.resize(1440, 900);
         window.show();
         roll = window.findChild<app::PianoRoll*>("pianoRoll");
@@ -113,19 +114,11 @@ BENCHMARK(BM_PlaybackFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
 // the default zoom: the roll moves some 200 pixels, the staff engraves the
 // tiles that come into view, and every view of the window repaints.
 void BM_WindowFrameWhileScrolling(benchmark::State& state) {
-    app::EditorController editor(app::loadTranslations());
-    ProjectPtr piece = arrange(std::make_shared<const Project>(
-        bench::generatedPiece(kButtonAccordionB, static_cast<std::size_t>(state.range(0)))));
-    editor.openProject(piece, "Piece", std::nullopt);
-    app::MainWindow window(editor);
-    window.resize(1440, 900);
-    window.show();
-    QApplication::processEvents();
-    auto* roll = window.findChild<app::PianoRoll*>("pianoRoll");
-    QScrollBar* bar = roll->horizontalScrollBar();
+    Views v(static_cast<std::size_t>(state.range(0)), true);
+    QScrollBar* bar = v.roll->horizontalScrollBar();
     for (auto _ : state) {
         bar->setValue(bar->value() + 200 > bar->maximum() ? 0 : bar->value() + 200);
-        window.repaint();
+        v.window.repaint();
     }
 }
 BENCHMARK(BM_WindowFrameWhileScrolling)->Arg(16600)->Unit(benchmark::kMillisecond);

@@ -71,7 +71,6 @@ struct Engraver {
     ItemRecorder& s;
     const Notation& n;
     const EngraveOptions& o;
-    const EngravingStyle& st;
     ScoreRect rect;
     const ScorePalette& pal;
     bool system = false;  // system mode
@@ -84,6 +83,7 @@ struct Engraver {
     double lastTick = 0;
     double lowerBound = 0;  // of graces and marks
     double systemEnd = 0;   // system mode: the x of the final barline
+    const EngravingStyle& st = o.style;
 
     bool engraved() const { return system && o.layout->engraved; }
     // Where the staves start: an engraved system leaves room for its brace.

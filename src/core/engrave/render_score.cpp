@@ -276,7 +276,7 @@ EngravedSystem engraveSystem(const Notation& notation, const ScoreRect& rect, co
     if (!system && !(options.scale > 0)) return out;
 
     engrave::ItemRecorder recorder(out, notation, options.musicFont);
-    engrave::Engraver e{recorder, notation, options, options.style, rect, paletteFor(options.palette), system};
+    engrave::Engraver e{recorder, notation, options, rect, paletteFor(options.palette), system};
     e.font = options.musicFont;
     e.sp = sp;
     if (system)
