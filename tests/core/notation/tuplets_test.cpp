@@ -88,10 +88,13 @@ TEST(Tuplets, MusicXmlWritesTheRatioAndTheTupletAndReadsBackTheSameNotes) {
     EXPECT_EQ(count("<tuplet type=\"start\""), 2u);
     EXPECT_EQ(count("<tuplet type=\"stop\"/>"), 2u);
     EXPECT_EQ(readBackNotes(xml), writtenNotes(n));
-    const auto file = std::filesystem::temp_directory_path() / "plivora-tuplets.musicxml";
-    std::ofstream(file) << xml;
-    EXPECT_EQ(schemaFailures({file}), "");
-    std::filesystem::remove(file);
+    // Against the schema where it is beside the source tree.
+    if (std::filesystem::exists(musicXmlSchema())) {
+        const auto file = std::filesystem::temp_directory_path() / "plivora-tuplets.musicxml";
+        std::ofstream(file) << xml;
+        EXPECT_EQ(schemaFailures({file}), "");
+        std::filesystem::remove(file);
+    }
 }
 
 }  // namespace
