@@ -37,6 +37,9 @@ PACKAGES=(
   lilypond lilypond-doc-html
   # LilyPond runs a file's Scheme code; it runs inside this sandbox
   bubblewrap
+  # playback talks to the sound server (PulseAudio, or PipeWire's PulseAudio
+  # service) through libpulse
+  libpulse-dev
   # the audio output's test plays through a PulseAudio server with a null sink
   # and records its monitor; sox measures sound by hand
   pulseaudio pulseaudio-utils sox

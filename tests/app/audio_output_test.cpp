@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -16,8 +15,9 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 
-#include "app/platform/qt_audio_output.h"
+#include "app/platform/pulse_audio_output.h"
 #include "app/platform/qt_playback_timer.h"
 #include "app/platform/sample_resources.h"
 #include "playback/playback_engine.h"
@@ -51,7 +51,8 @@ void stop(QProcess& process) {
 
 // A PulseAudio server of its own with one null sink, on a private socket.
 // As root it runs as the system instance, which then drops to its own user,
-// so its folder is open to everyone.
+// so its folder is open to everyone. It can be stopped and started again on
+// the same socket, as when the sound server of a desktop restarts.
 class PulseServer {
 public:
     PulseServer() : dir_(fs::temp_directory_path() / ("plivora-pulse-" + std::to_string(::getpid()))) {
@@ -59,6 +60,13 @@ public:
         fs::create_directories(dir_);
         fs::permissions(dir_, fs::perms::all);
         socket_ = (dir_ / "native").string();
+        start();
+    }
+    ~PulseServer() {
+        stop(server_);
+        fs::remove_all(dir_);
+    }
+    void start() {
         QStringList args{
             "--daemonize=no",
             "--use-pid-file=no",
@@ -79,14 +87,23 @@ public:
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server_.start("timeout", args);
     }
-    ~PulseServer() {
+    // The server goes away (`timeout` hands the signal on to it).
+    void kill() {
         stop(server_);
-        fs::remove_all(dir_);
+        fs::remove(socket_);
     }
     bool ready() {
-        return server_.waitForStarted(5000) &&
-               waitFor([&] { return fs::exists(socket_) || server_.state() == QProcess::NotRunning; }, 10000) &&
-               server_.state() == QProcess::Running;
+        if (!server_.waitForStarted(5000) ||
+            !waitFor([&] { return fs::exists(socket_) || server_.state() == QProcess::NotRunning; }, 10000) ||
+            server_.state() != QProcess::Running)
+            return false;
+        // A desktop's sound server runs at real-time priority (through
+        // rtkit, which this machine lacks); this one is raised by hand where
+        // the test may.
+        if (::geteuid() == 0)
+            QProcess::execute("sh",
+                              {"-c", QString("chrt -a -r -p 5 $(pgrep -P %1) >/dev/null").arg(server_.processId())});
+        return true;
     }
     std::string address() const { return "unix:" + socket_; }
     fs::path dir() const { return dir_; }
@@ -96,6 +113,82 @@ private:
     std::string socket_;
     QProcess server_;
 };
+
+// Records the null sink's monitor, as 48 kHz mono floats.
+class MonitorRecording {
+public:
+    MonitorRecording(const PulseServer& pulse, const std::string& name) : path_((pulse.dir() / name).string()) {
+        recorder_.setStandardOutputFile(QString::fromStdString(path_));
+        recorder_.start("parec",
+                        {QString::fromStdString("--server=" + pulse.address()), "--device=plivora_test.monitor",
+                         "--format=float32le", "--rate=48000", "--channels=1", "--raw", "--latency-msec=10"});
+    }
+    bool started() { return recorder_.waitForStarted(5000); }
+    // Seconds recorded so far.
+    double seconds() const {
+        std::error_code error;
+        return static_cast<double>(fs::file_size(path_, error)) / (48000.0 * sizeof(float));
+    }
+    std::vector<float> finish() {
+        stop(recorder_);
+        QFile file(QString::fromStdString(path_));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        QByteArray raw = file.readAll();
+        std::vector<float> x(static_cast<std::size_t>(raw.size()) / sizeof(float));
+        std::memcpy(x.data(), raw.data(), x.size() * sizeof(float));
+        return x;
+    }
+
+private:
+    std::string path_;
+    QProcess recorder_;
+};
+
+bool havePulse() {
+    return !QStandardPaths::findExecutable("pulseaudio").isEmpty() &&
+           !QStandardPaths::findExecutable("parec").isEmpty();
+}
+
+// The output and the transport, as the editor builds them.
+struct Player {
+    std::unique_ptr<PulseAudioOutput> output = PulseAudioOutput::open();
+    QtPlaybackTimer timer;
+    std::unique_ptr<PlaybackEngine> engine;
+    bool ended = false;
+
+    void load(std::vector<Press> presses, double duration) {
+        engine = std::make_unique<PlaybackEngine>(*output, timer);
+        engine->setSampler(Sampler::load(accordionZones(), sampleResourceFetch()));
+        engine->load(std::move(presses), {}, duration);
+        engine->onEnded = [this] { ended = true; };
+    }
+    ~Player() { engine.reset(); }
+};
+
+Press pressAt(int pitch, double start, double end) {
+    Press p;
+    p.pitches = {pitch};
+    p.start = start;
+    p.end = end;
+    return p;
+}
+
+// The longest run of silence, in samples, between two sample positions.
+std::size_t longestSilence(const std::vector<float>& x, std::size_t from, std::size_t to) {
+    std::size_t longest = 0, run = 0;
+    for (std::size_t i = from; i < std::min(to, x.size()); ++i) {
+        run = std::abs(x[i]) < 1e-4f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// Where the sound first rises above a level, from a sample position on.
+std::optional<std::size_t> firstSound(const std::vector<float>& x, std::size_t from, float level) {
+    for (std::size_t i = from; i < x.size(); ++i)
+        if (std::abs(x[i]) > level) return i;
+    return std::nullopt;
+}
 
 // The energy of a Hann-windowed stretch at one frequency.
 double energyAt(const std::vector<float>& x, std::size_t from, std::size_t n, double frequency) {
@@ -108,52 +201,27 @@ double energyAt(const std::vector<float>& x, std::size_t from, std::size_t n, do
     return re * re + im * im;
 }
 
-TEST(QtAudioOutput, PlaysThePressesAtTheirPitchesAndTimes) {
-    if (QStandardPaths::findExecutable("pulseaudio").isEmpty() || QStandardPaths::findExecutable("parec").isEmpty())
-        GTEST_FAIL() << "pulseaudio and parec are installed by tools/install-deps.sh";
+TEST(PulseAudioOutput, PlaysThePressesAtTheirPitchesAndTimes) {
+    if (!havePulse()) GTEST_FAIL() << "pulseaudio and parec are installed by tools/install-deps.sh";
     PulseServer pulse;
     ASSERT_TRUE(pulse.ready()) << "the PulseAudio server did not start";
     qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse.address()));
+    MonitorRecording recording(pulse, "monitor.raw");
+    ASSERT_TRUE(recording.started());
 
-    QProcess recorder;
-    std::string recording = (pulse.dir() / "monitor.raw").string();
-    recorder.setStandardOutputFile(QString::fromStdString(recording));
-    recorder.start("parec", {QString::fromStdString("--server=" + pulse.address()), "--device=plivora_test.monitor",
-                             "--format=float32le", "--rate=48000", "--channels=1", "--raw", "--latency-msec=10"});
-    ASSERT_TRUE(recorder.waitForStarted(5000));
-
-    std::unique_ptr<QtAudioOutput> output = QtAudioOutput::open(QMediaDevices::defaultAudioOutput());
-    ASSERT_NE(output, nullptr) << "no audio device through the test server";
-    EXPECT_TRUE(output->hasDevice());
-    QtPlaybackTimer timer;
-    auto engine = std::make_unique<PlaybackEngine>(*output, timer);
-    engine->setSampler(Sampler::load(accordionZones(), sampleResourceFetch()));
+    Player player;
+    ASSERT_NE(player.output, nullptr) << "no audio device through the test server";
+    EXPECT_TRUE(player.output->hasDevice());
     // No note is a harmonic of another, so each one's frequency is its own.
     const int pitches[] = {60, 65, 70, 75};
     std::vector<Press> presses;
-    for (int k = 0; k < 4; ++k) {
-        Press p;
-        p.pitches = {pitches[k]};
-        p.start = 0.5 * k;
-        p.end = p.start + 0.3;
-        presses.push_back(p);
-    }
-    engine->load(presses, {}, 2.0);
-    bool ended = false;
-    engine->onEnded = [&] { ended = true; };
+    for (int k = 0; k < 4; ++k) presses.push_back(pressAt(pitches[k], 0.5 * k, 0.5 * k + 0.3));
+    player.load(presses, 2.0);
     waitFor([] { return false; }, 300);  // the recorder settles
-    engine->play();
-    EXPECT_TRUE(waitFor([&] { return ended; }, 6000)) << "playback did not reach its end";
+    player.engine->play();
+    EXPECT_TRUE(waitFor([&] { return player.ended; }, 6000)) << "playback did not reach its end";
     waitFor([] { return false; }, 300);
-    engine.reset();
-    output.reset();
-    stop(recorder);
-
-    QFile file(QString::fromStdString(recording));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray raw = file.readAll();
-    std::vector<float> x(static_cast<std::size_t>(raw.size()) / sizeof(float));
-    std::memcpy(x.data(), raw.data(), x.size() * sizeof(float));
+    std::vector<float> x = recording.finish();
     ASSERT_GT(x.size(), 48000u * 2) << "the recording is too short";
 
     // The notes are apart by silences of 70 ms: an onset is the first
@@ -184,6 +252,100 @@ TEST(QtAudioOutput, PlaysThePressesAtTheirPitchesAndTimes) {
         EXPECT_GT(own, 20 * energyAt(x, held, 9600, f * std::exp2(-1 / 12.0))) << pitches[k];
     }
     for (int k = 1; k < 4; ++k) EXPECT_NEAR(onsets[k] - onsets[0], 0.5 * k, 0.03) << "note " << k;
+}
+
+// Busy processes of ordinary priority, one per core, for as long as it lives.
+class BusyMachine {
+public:
+    BusyMachine() {
+        for (int i = 0; i < std::max(2, QThread::idealThreadCount()); ++i) {
+            auto& p = *burners_.emplace_back(std::make_unique<QProcess>());
+            p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+            p.start("sh", {"-c", "while :; do :; done"});
+            p.waitForStarted(3000);
+        }
+    }
+    ~BusyMachine() {
+        for (auto& p : burners_) stop(*p);
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> burners_;
+};
+
+TEST(PulseAudioOutput, AHeldNoteHasNoGapWhileTheMachineIsBusy) {
+    if (!havePulse()) GTEST_FAIL() << "pulseaudio and parec are installed by tools/install-deps.sh";
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.ready()) << "the PulseAudio server did not start";
+    qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse.address()));
+    MonitorRecording recording(pulse, "busy.raw");
+    ASSERT_TRUE(recording.started());
+
+    Player player;
+    ASSERT_NE(player.output, nullptr) << "no audio device through the test server";
+    player.load({pressAt(69, 0, 3.0)}, 3.2);
+    double latency = 0;
+    {
+        BusyMachine busy;
+        waitFor([] { return false; }, 300);
+        player.engine->play();
+        EXPECT_TRUE(waitFor(
+            [&] {
+                latency = std::max(latency, player.output->outputLatency());
+                return player.ended;
+            },
+            8000))
+            << "playback did not reach its end";
+    }
+    waitFor([] { return false; }, 300);
+    std::vector<float> x = recording.finish();
+
+    std::optional<std::size_t> onset = firstSound(x, 0, 0.01f);
+    ASSERT_TRUE(onset) << "the recording is silent";
+    // From just after the attack to just before the release: never more
+    // than 2 ms without sound.
+    std::size_t silence = longestSilence(x, *onset + 4800, *onset + 48 * 2900);
+    EXPECT_LE(silence, 96u) << "a hole of " << silence / 48.0 << " ms; real-time thread: " << player.output->realTime();
+    // From the press to the first sound: the start delay, then what the
+    // server holds ahead of the speaker.
+    EXPECT_LE(kStartDelay + latency, 0.080) << "output latency " << latency;
+    std::printf("held A4 under load: longest silence %.2f ms, output latency at most %.1f ms, real-time thread %d\n",
+                static_cast<double>(silence) / 48.0, 1000 * latency, player.output->realTime() ? 1 : 0);
+}
+
+TEST(PulseAudioOutput, KeepsTimeWhenTheServerDiesAndMovesToItWhenItReturns) {
+    if (!havePulse()) GTEST_FAIL() << "pulseaudio and parec are installed by tools/install-deps.sh";
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.ready()) << "the PulseAudio server did not start";
+    qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse.address()));
+
+    Player player;
+    ASSERT_NE(player.output, nullptr) << "no audio device through the test server";
+    player.load({pressAt(69, 0, 30.0)}, 30.0);
+    player.engine->play();
+    ASSERT_TRUE(waitFor([&] { return player.engine->position() > 0.3; }, 3000));
+    EXPECT_FALSE(player.output->deviceLost());
+
+    pulse.kill();
+    ASSERT_TRUE(waitFor([&] { return player.output->deviceLost(); }, 5000)) << "the loss went unnoticed";
+    // The transport's clock goes on in silence.
+    double before = player.engine->position();
+    waitFor([] { return false; }, 500);
+    EXPECT_GT(player.engine->position(), before + 0.3);
+
+    pulse.start();
+    ASSERT_TRUE(pulse.ready()) << "the PulseAudio server did not start again";
+    MonitorRecording recording(pulse, "back.raw");
+    ASSERT_TRUE(recording.started());
+    EXPECT_TRUE(waitFor([&] { return !player.output->deviceLost(); }, 15000)) << "the sound did not come back";
+    // The recorder takes a moment to begin.
+    waitFor([&] { return recording.seconds() > 0.5; }, 5000);
+    std::vector<float> x = recording.finish();
+    float loudest = 0;
+    for (float v : x) loudest = std::max(loudest, std::abs(v));
+    EXPECT_TRUE(firstSound(x, 0, 0.01f)) << "the held note is not heard through the new server: " << x.size()
+                                         << " samples, the loudest " << loudest;
+    EXPECT_TRUE(player.engine->isPlaying());
 }
 
 }  // namespace

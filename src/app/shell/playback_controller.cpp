@@ -1,6 +1,6 @@
 #include "app/shell/playback_controller.h"
 
-#include "app/platform/qt_audio_output.h"
+#include "app/platform/pulse_audio_output.h"
 #include "app/platform/qt_playback_timer.h"
 #include "app/platform/sample_resources.h"
 #include "playback/playback_engine.h"
@@ -102,6 +102,13 @@ void PlaybackController::setPlaying(bool playing) {
 void PlaybackController::poll() {
     if (!engine_ || !engine_->isPlaying()) return;
     position_ = engine_->position();
+    // The output's loss and return, once each, in the message line.
+    if (output_->deviceLost() != toldLost_) {
+        toldLost_ = output_->deviceLost();
+        editor_.update([lost = toldLost_](EditorState& s) {
+            s.report(lost ? MessageKind::Error : MessageKind::Info, lost ? "audioOutputLost" : "audioOutputBack");
+        });
+    }
     if (const ProjectDerived* derived = editor_.derived()) {
         HandButtonStates now = buttonStatesAt(derived->timeline, position_);
         if (now != states_) {

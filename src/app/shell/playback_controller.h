@@ -62,6 +62,7 @@ private:
     double position_ = 0;
     int openCount_ = 0;
     bool toldNoDevice_ = false;
+    bool toldLost_ = false;  // the message line says the audio output went away
     bool room_ = false;
     HandButtonStates states_;
 };

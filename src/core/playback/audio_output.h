@@ -39,6 +39,9 @@ public:
     virtual double wallClock() const = 0;
     // False for an output that only keeps time because no device was found.
     virtual bool hasDevice() const { return true; }
+    // True while the device that played has gone away: the clock goes on in
+    // silence until the sound can move to an output again.
+    virtual bool deviceLost() const { return false; }
 };
 
 // A periodic timer and a one-shot delay on the interface thread.

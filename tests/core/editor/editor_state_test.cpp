@@ -155,7 +155,7 @@ TEST(Translator, LookupFallbacksAndPlaceholders) {
 
 TEST(Translator, EnglishReferenceIsComplete) {
     Translator t = englishTranslator();
-    EXPECT_EQ(t.keys("en").size(), 275u);
+    EXPECT_EQ(t.keys("en").size(), 277u);
     for (const char* key :
          {"empty", "musicFontCredits", "license", "opened", "importing", "lilypondUnsandboxed", "barBeat", "summary",
           "issuesFirstShown", "error.lilypond.not-installed", "issue.reduced", "fingering.written.auto",
