@@ -287,7 +287,9 @@ Accompaniment accompany(const ProjectPtr& project, const AccompanyOptions& optio
         Note n;
         n.id = nextId++;
         n.tick = tick;
-        n.dur = std::max<Tick>(p.ppq / 8, dur);
+        // Never past the end of the music or of the range: what follows it
+        // is kept as it was.
+        n.dur = std::min(std::max<Tick>(p.ppq / 8, dur), std::max<Tick>(1, end - tick));
         n.pitch = pitch;
         n.source = source;
         n.hand = Hand::L;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace plivora {
@@ -147,6 +148,33 @@ TEST(Accompany, AlternatesRootAndFifthWhileASymbolLastsAndKeepsASlashBass) {
     bound.legato = true;
     Accompaniment legato = unarranged::accompany(p, bound);
     EXPECT_EQ(accompanimentOf(*legato.project).front()->dur, kQ);
+}
+
+// Where the piece (or the chosen range) ends inside a beat, the last bass and
+// chord end there too, in every style: nothing rings on past the music.
+TEST(Accompany, EndsWithThePieceOrTheRange) {
+    auto p = std::make_shared<Project>(*leadSheet({{0, Hand::R, "C"}, {2 * kQ, Hand::R, "G7"}}, {0, 5, 4}, 1));
+    std::vector<Note> notes(p->notes.begin(), p->notes.end());
+    notes.resize(3);
+    notes.back().dur = kQ / 2;  // the music ends half a beat into the third
+    p->notes = NoteList(std::move(notes));
+    const Tick pieceEnd = 2 * kQ + kQ / 2;
+    for (AccompanyStyle style :
+         {AccompanyStyle::March, AccompanyStyle::Waltz, AccompanyStyle::Ballad, AccompanyStyle::Bass}) {
+        for (bool legato : {false, true}) {
+            for (std::optional<Tick> to : {std::optional<Tick>(), std::optional<Tick>(kQ + kQ / 4)}) {
+                AccompanyOptions options = withStyle(style);
+                options.legato = legato;
+                options.to = to;
+                Accompaniment a = unarranged::accompany(p, options);
+                const Tick end = to.value_or(pieceEnd);
+                ASSERT_FALSE(accompanimentOf(*a.project).empty());
+                for (const Note* n : accompanimentOf(*a.project))
+                    EXPECT_LE(n->end(), end) << "style " << static_cast<int>(style) << " legato " << legato << " at "
+                                             << n->tick << " lasting " << n->dur;
+            }
+        }
+    }
 }
 
 TEST(Accompany, ArrangesWithoutErrorsAndReplacesOnlyItsOwnNotes) {
