@@ -41,8 +41,8 @@ void PlaybackController::reload() {
     PlaybackEngine& e = engine();
     bool wasPlaying = e.isPlaying();
     double at = wasPlaying ? e.position() : position_;
-    if (editor_.state().openCount != openCount_) {
-        openCount_ = editor_.state().openCount;
+    if (editor_.state().openCount() != openCount_) {
+        openCount_ = editor_.state().openCount();
         wasPlaying = false;
         at = 0;
     }

@@ -94,7 +94,7 @@ int StaffView::steps(const Frame& f, double dy) const { return static_cast<int>(
 std::optional<GhostDrag> StaffView::ghost(const Frame& f) const {
     if (!drag_) return std::nullopt;
     GhostDrag g;
-    const auto& selection = editor_.state().selection;
+    const auto& selection = editor_.state().selection();
     if (selection.count(drag_->id))
         g.ids.assign(selection.begin(), selection.end());
     else
@@ -175,7 +175,7 @@ void StaffView::paint(QPainter& p, double left, double width) {
     for (int i = first; i <= last; ++i) {
         TileKey key{.engraving = {f->notation, f->scale, f->stripWidth},
                     .pixelRatio = ratio,
-                    .selection = editor_.state().selection,
+                    .selection = editor_.state().selection(),
                     .playhead = tilePlayhead(*f, i),
                     .dragIds = preview ? preview->ids : std::vector<int>{},
                     .dragDx = preview ? preview->dx : 0,
@@ -217,7 +217,7 @@ void StaffView::press(double x, double y, Qt::KeyboardModifiers mods) {
         int id = box->id;
         if (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier))
             editor_.select({id}, SelectMode::Toggle);
-        else if (!editor_.state().selection.count(id))
+        else if (!editor_.state().selection().count(id))
             editor_.select({id}, SelectMode::Replace);
         drag_ = Drag{id, x, y, x, y};
         return;
