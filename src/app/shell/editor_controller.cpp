@@ -9,8 +9,8 @@ QString EditorController::text(std::string_view key, const TextParams& params) c
     return QString::fromStdString(translator_.text(key, params));
 }
 
-const ProjectDerived* EditorController::derived() {
-    return state_.project() ? &derived_.of(state_.project()) : nullptr;
+std::shared_ptr<const ProjectDerived> EditorController::derived() {
+    return state_.project() ? derived_.of(state_.project()) : nullptr;
 }
 
 void EditorController::applyEdit(ProjectPtr project) {

@@ -36,8 +36,9 @@ public:
     const ProjectPtr& project() const { return state_.project(); }
     const Translator& translator() const { return translator_; }
     QString text(std::string_view key, const TextParams& params = {}) const;
-    // What the views read from the present project, computed once per project value.
-    const ProjectDerived* derived();
+    // What the views read from the present project, computed once per project
+    // value; null without a project.
+    std::shared_ptr<const ProjectDerived> derived();
     std::optional<Tick> playhead() const { return playhead_; }
 
     void applyEdit(ProjectPtr project);

@@ -88,7 +88,7 @@ void PianoRoll::rebuild() {
         shownZoom_ = zoom;
         geometry_ = project ? std::make_unique<RollGeometry>(*project, zoom) : nullptr;
         errors_.clear();
-        if (const ProjectDerived* derived = editor_.derived())
+        if (const std::shared_ptr<const ProjectDerived> derived = editor_.derived())
             for (const ShownIssue& issue : derived->issues)
                 if (issue.level == IssueLevel::Error) errors_.insert(issue.noteIds.begin(), issue.noteIds.end());
         updateScrollBars();

@@ -42,8 +42,8 @@ void exportForPlayerCommand(EditorState& state, Platform& platform, ExportKind k
         state.openDialog(dialog::Library{});
         return changed();
     }
-    const ProjectDerived& built = derived.of(project);
-    PlayerExport exported = exportForPlayer(project, built.player, catalogueOf(state));
+    const std::shared_ptr<const ProjectDerived> built = derived.of(project);
+    PlayerExport exported = exportForPlayer(project, built->player, catalogueOf(state));
     if (exported.validationErrors > 0) {
         report(state, MessageKind::Error, "error.export", {{"count", std::to_string(exported.validationErrors)}});
         return changed();
