@@ -35,7 +35,7 @@ struct Views {
     explicit Views(std::size_t notes, bool defaultZoom = false) {
         piece = arrange(std::make_shared<const Project>(bench::generatedPiece(kButtonAccordionB, notes)));
         editor.openProject(piece, "Piece", std::nullopt);
-        if (!defaultZoom) editor.update([](EditorState& s) { s.prefs.pxPerBeat = EditorState::kMinPxPerBeat; });
+        if (!defaultZoom) editor.update([](EditorState& s) { s.setPxPerBeat(EditorState::kMinPxPerBeat); });
         window.resize(1440, 900);
         window.show();
         roll = window.findChild<app::PianoRoll*>("pianoRoll");
@@ -131,7 +131,7 @@ void BM_ViewsMemory(benchmark::State& state) {
         ProjectPtr piece = arrange(std::make_shared<const Project>(
             bench::generatedPiece(kButtonAccordionB, static_cast<std::size_t>(state.range(0)))));
         editor.openProject(piece, "Piece", std::nullopt);
-        editor.update([](EditorState& s) { s.prefs.pxPerBeat = EditorState::kMinPxPerBeat; });
+        editor.update([](EditorState& s) { s.setPxPerBeat(EditorState::kMinPxPerBeat); });
         editor.derived();
         double before = heapMb();
         {

@@ -52,8 +52,9 @@ TEST(InstrumentView, ClickAssignsTheButtonInOneUndoStepOrRefuses) {
         ProjectPtr before = v.editor.project();
         v.click(v.rightButtonSounding(73));
         EXPECT_EQ(v.editor.project(), before) << instrument;
-        ASSERT_TRUE(v.editor.state().message);
-        EXPECT_EQ(v.editor.state().message->text, "This button does not sound the selected notes in the current mode.");
+        ASSERT_TRUE(v.editor.state().message());
+        EXPECT_EQ(v.editor.state().message()->text,
+                  "This button does not sound the selected notes in the current mode.");
 
         std::string button = v.rightButtonSounding(72);
         v.click(button);

@@ -1,7 +1,9 @@
 // The interface switched through every language in the running window.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -94,14 +96,19 @@ TEST(LanguageSwitch, EveryTextFollowsTheChosenLanguage) {
     std::vector<int> all;
     for (const Note& n : editor.project()->notes) all.push_back(n.id);
     editor.select(all, SelectMode::Replace);
-    // Every dialog open at once, over one another.
-    editor.update([](EditorState& s) {
-        openStavesDialog(s);
-        s.infoOpen = true;
-        s.fingeringOpen = true;
-        s.libraryOpen = true;
-    });
-    QApplication::processEvents();
+    // The dialogs open one at a time: one of them while the language changes,
+    // each of the others after it.
+    const std::vector<std::function<void(EditorState&)>> dialogs{
+        openStavesDialog,
+        [](EditorState& s) { s.openDialog(dialog::ScoreInfo{}); },
+        [](EditorState& s) { s.openDialog(dialog::Fingering{}); },
+        [](EditorState& s) { s.openDialog(dialog::Library{}); },
+    };
+    auto openDialog = [&](std::size_t i) {
+        editor.update(dialogs[i]);
+        QApplication::processEvents();
+        ASSERT_NE(editor.state().dialog().index(), 0u);
+    };
     ProjectPtr project = editor.project();
 
     auto* list = window.findChild<QComboBox*>("languageList");
@@ -112,8 +119,11 @@ TEST(LanguageSwitch, EveryTextFollowsTheChosenLanguage) {
     EXPECT_EQ(list->currentData().toString(), "en");
 
     std::string previous = "en";
+    std::size_t switches = 0;
     // Ukrainian first, then back to English, then the rest.
     for (const std::string& code : interfaceLanguages()) {
+        const std::size_t during = switches++ % dialogs.size();
+        openDialog(during);
         list->setCurrentIndex(list->findData(QString::fromStdString(code)));
         QApplication::processEvents();
         ASSERT_EQ(editor.translator().language(), code);
@@ -121,6 +131,11 @@ TEST(LanguageSwitch, EveryTextFollowsTheChosenLanguage) {
         EXPECT_EQ(list->accessibleName().toStdString(), editor.translator().text("language"));
         EXPECT_EQ(window.locale().name().left(2).toStdString(), code.substr(0, 2));
         QStringList texts = shownTexts(window);
+        for (std::size_t i = 0; i < dialogs.size(); ++i) {
+            if (i == during) continue;
+            openDialog(i);
+            texts += shownTexts(window);
+        }
         EXPECT_GT(texts.size(), 100) << "the dialogs and the panel are there";
         for (const std::string& from : {std::string("en"), previous}) {
             if (from == code) continue;
@@ -129,11 +144,11 @@ TEST(LanguageSwitch, EveryTextFollowsTheChosenLanguage) {
                     EXPECT_FALSE(pattern.match(text).hasMatch())
                         << code << " shows the " << from << " text of " << key << ": " << text.toStdString();
         }
-        EXPECT_EQ(editor.state().message->text, editor.translator().text("opened", {{"count", "5"}}));
+        EXPECT_EQ(editor.state().message()->text, editor.translator().text("opened", {{"count", "5"}}));
         previous = code;
     }
     EXPECT_EQ(editor.project(), project) << "the project is untouched";
-    EXPECT_EQ(editor.state().history.past().size(), 0u);
+    EXPECT_EQ(editor.state().history().past().size(), 0u);
 }
 
 // The choice made in the toolbar is kept, and the next start begins with it.

@@ -127,8 +127,8 @@ protected:
         logged = nullptr;
         for (const QString& line : log_) EXPECT_FALSE(line.contains(kToken)) << "logged: " << line.toStdString();
         EXPECT_FALSE(settingsText().contains(kToken));
-        if (editor_.state().message) {
-            EXPECT_EQ(editor_.state().message->text.find(kToken), std::string::npos);
+        if (editor_.state().message()) {
+            EXPECT_EQ(editor_.state().message()->text.find(kToken), std::string::npos);
         }
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
@@ -352,9 +352,9 @@ protected:
         window_.show();
         // The window shows the dialog while the editor says it is open.
         QObject::connect(&editor_, &EditorController::dialogChanged, &dialog_, [this] {
-            if (!editor_.state().libraryOpen) dialog_.hide();
+            if (!editor_.state().dialogAs<dialog::Library>()) dialog_.hide();
         });
-        editor_.update([](EditorState& s) { s.libraryOpen = true; });
+        editor_.update([](EditorState& s) { s.openDialog(dialog::Library{}); });
         dialog_.start();
     }
     template <class T>
@@ -424,8 +424,8 @@ TEST_F(LibraryDialogTest, SendsAndCloses) {
     EXPECT_FALSE(cancel->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_.isSending(); }, 30000));
     EXPECT_FALSE(dialog_.isVisible());
-    EXPECT_EQ(editor_.state().message->text, "Sent for approval");
-    EXPECT_EQ(editor_.state().message->kind, MessageKind::Info);
+    EXPECT_EQ(editor_.state().message()->text, "Sent for approval");
+    EXPECT_EQ(editor_.state().message()->kind, MessageKind::Info);
 
     ASSERT_EQ(server.requests.size(), 1);
     QJsonObject body = QJsonDocument::fromJson(server.requests[0].body).object();
@@ -448,20 +448,20 @@ TEST_F(LibraryDialogTest, AFailureKeepsTheDialogAndItsContents) {
     QTest::mouseClick(find<QPushButton>("librarySend"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_.isSending(); }, 30000));
     EXPECT_TRUE(dialog_.isVisible());
-    EXPECT_EQ(editor_.state().message->text, "This project is already in the library or waiting for review.");
-    EXPECT_EQ(editor_.state().message->kind, MessageKind::Error);
+    EXPECT_EQ(editor_.state().message()->text, "This project is already in the library or waiting for review.");
+    EXPECT_EQ(editor_.state().message()->kind, MessageKind::Error);
     EXPECT_EQ(find<QPlainTextEdit>("libraryNote")->toPlainText(), "Second try");
     EXPECT_TRUE(find<QCheckBox>("libraryRights")->isChecked());
     EXPECT_TRUE(find<QPushButton>("librarySend")->isEnabled());
     EXPECT_EQ(find<QPushButton>("librarySend")->text(), "Send");
     EXPECT_TRUE(find<QPushButton>("libraryCancel")->isEnabled());
-    EXPECT_TRUE(editor_.state().libraryOpen);
+    EXPECT_TRUE(editor_.state().dialogAs<dialog::Library>());
 
     // No scheme: "Could not send.", and nothing reaches the server.
     setBase(QString(server.base()).remove("http://"));
     QTest::mouseClick(find<QPushButton>("librarySend"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_.isSending(); }, 30000));
-    EXPECT_EQ(editor_.state().message->text, "Could not send.");
+    EXPECT_EQ(editor_.state().message()->text, "Could not send.");
     EXPECT_EQ(server.requests.size(), 1);
 
     // Signed out: told so, nothing sent.
@@ -469,7 +469,7 @@ TEST_F(LibraryDialogTest, AFailureKeepsTheDialogAndItsContents) {
     QTest::mouseClick(find<QPushButton>("librarySignOut"), Qt::LeftButton);
     QTest::mouseClick(find<QPushButton>("librarySend"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_.isSending(); }, 30000));
-    EXPECT_EQ(editor_.state().message->text, "You were signed out. Sign in again.");
+    EXPECT_EQ(editor_.state().message()->text, "You were signed out. Sign in again.");
     EXPECT_EQ(server.requests.size(), 1);
     EXPECT_TRUE(dialog_.isVisible());
 

@@ -417,7 +417,7 @@ TEST_F(LilyPondRunnerTest, TheWindowShowsTheRunAndCanStopIt) {
     while (answers < 2 && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(answers, 2);
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_FALSE(state.message) << "a stopped run is no failure";
+    EXPECT_FALSE(state.message()) << "a stopped run is no failure";
     EXPECT_FALSE(state.project());
     platform.waitForFiles();
     EXPECT_TRUE(leftovers().isEmpty());
@@ -431,9 +431,9 @@ TEST_F(LilyPondRunnerTest, TheWindowShowsTheRunAndCanStopIt) {
     });
     while (answers < 4 && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(state.project());
-    EXPECT_EQ(state.fileName, "bellows");
+    EXPECT_EQ(state.fileName(), "bellows");
     EXPECT_EQ(state.project()->notes.size(), 8u);
-    EXPECT_EQ(state.message->text, "Opened: 8 notes");
+    EXPECT_EQ(state.message()->text, "Opened: 8 notes");
 }
 
 TEST_F(LilyPondRunnerTest, CommandLineConvertsALilyPondFile) {

@@ -52,7 +52,7 @@ struct Roll {
             .toPoint();
     }
     QWidget* port() const { return roll->viewport(); }
-    std::size_t steps() const { return editor.state().history.past().size(); }
+    std::size_t steps() const { return editor.state().history().past().size(); }
     void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::mousePress(port(), Qt::LeftButton, mods, from);
         QTest::mouseMove(port(), (from + to) / 2);
@@ -78,11 +78,11 @@ TEST(PianoRoll, ANotchOfTheHorizontalWheelMovesABeat) {
 TEST(PianoRoll, BoxSelectionWithAndWithoutShift) {
     Roll r;
     r.drag(r.at(0, 75) - QPoint(2, 0), r.at(kQuarter + kQuarter / 2, 71));
-    EXPECT_EQ(r.editor.state().selection, (std::set<int>{r.a, r.b}));
+    EXPECT_EQ(r.editor.state().selection(), (std::set<int>{r.a, r.b}));
     r.drag(r.at(kQuarter / 2, 73), r.at(2 * kQuarter, 47), Qt::ShiftModifier);  // a out, bass in
-    EXPECT_EQ(r.editor.state().selection, (std::set<int>{r.b, r.bass}));
+    EXPECT_EQ(r.editor.state().selection(), (std::set<int>{r.b, r.bass}));
     QTest::mouseClick(r.port(), Qt::LeftButton, Qt::NoModifier, r.at(3 * kQuarter, 60));
-    EXPECT_TRUE(r.editor.state().selection.empty()) << "a click on empty space clears";
+    EXPECT_TRUE(r.editor.state().selection().empty()) << "a click on empty space clears";
 }
 
 TEST(PianoRoll, DragMovesBySnappedTicksAndSemitonesInOneStep) {
@@ -109,8 +109,8 @@ TEST(PianoRoll, ResizeAndDoubleClickAdd) {
 
     QPoint empty = r.at(3 * kQuarter, 65);
     QTest::mouseDClick(r.port(), Qt::LeftButton, Qt::NoModifier, empty);
-    ASSERT_EQ(r.editor.state().selection.size(), 1u);
-    const Note& added = r.note(*r.editor.state().selection.begin());
+    ASSERT_EQ(r.editor.state().selection().size(), 1u);
+    const Note& added = r.note(*r.editor.state().selection().begin());
     EXPECT_EQ(added.pitch, 65);
     EXPECT_EQ(added.tick, 3 * kQuarter);
     EXPECT_EQ(added.dur, kQuarter);
@@ -175,13 +175,13 @@ TEST(PianoRoll, LeavingTheRollCancelsADragOrABox) {
     r.editor.undo();
 
     // A box dragged out of the roll keeps the selection.
-    const std::set<int> selected = r.editor.state().selection;
+    const std::set<int> selected = r.editor.state().selection();
     ASSERT_FALSE(selected.empty());
     QPoint empty = r.at(3 * kQuarter, 70);
     QTest::mousePress(r.port(), Qt::LeftButton, Qt::NoModifier, empty);
     QTest::mouseMove(r.port(), empty + QPoint(30, 10));
     QTest::mouseRelease(r.port(), Qt::LeftButton, Qt::NoModifier, QPoint(empty.x(), r.port()->height() + 30));
-    EXPECT_EQ(r.editor.state().selection, selected);
+    EXPECT_EQ(r.editor.state().selection(), selected);
 
     // A drag on past the roll's top edge: dropped, whether the last move was outside or not.
     const QPoint outside(from.x() + 40, -30);
@@ -238,7 +238,7 @@ TEST(PianoRoll, AnOpenBeforeTheLayoutCentresTheMusicOnceTheRollHasItsSize) {
     const int centred = roll->verticalScrollBar()->value();
     editor.applyEdit(moveNotes(editor.project(), {editor.project()->notes[0].id}, kQuarter / 4, 0));
     QApplication::processEvents();
-    ASSERT_FALSE(editor.state().message);
+    ASSERT_FALSE(editor.state().message());
     EXPECT_EQ(roll->verticalScrollBar()->value(), centred);
 }
 

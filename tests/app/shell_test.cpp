@@ -79,7 +79,7 @@ TEST(Shell, ImportThroughTheStavesDialog) {
     s.click("sourcesConfirm");
     ASSERT_TRUE(s.editor.project());
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(s.editor.state().fileName, "Song");
+    EXPECT_EQ(s.editor.state().fileName(), "Song");
     for (const Note& n : s.editor.project()->notes) EXPECT_EQ(n.isSkipped(), n.pitch == 36);
 }
 
@@ -115,7 +115,7 @@ TEST(Shell, CancellingTheStavesDialogKeepsTheOpenProject) {
     s.settle();
     s.click("sourcesCancel");
     EXPECT_EQ(s.editor.project(), before);
-    EXPECT_EQ(s.editor.state().fileName, "Song");
+    EXPECT_EQ(s.editor.state().fileName(), "Song");
 }
 
 TEST(Shell, SaveSaveAsAndTheDefaultNames) {
@@ -132,7 +132,7 @@ TEST(Shell, SaveSaveAsAndTheDefaultNames) {
     ASSERT_EQ(s.platform.saveDialogs.size(), 2u);
     EXPECT_EQ(s.platform.saveDialogs[0].first, "Song.accproj");
     EXPECT_EQ(s.platform.saveDialogs[1].first, "Song.accproj");
-    EXPECT_EQ(s.editor.state().fileName, "Copy");
+    EXPECT_EQ(s.editor.state().fileName(), "Copy");
     EXPECT_EQ(s.find<QLabel>("fileName")->text(), "Copy");
     EXPECT_EQ(s.platform.writes,
               (std::vector<std::string>{"/out/Song.accproj", "/out/Song.accproj", "/out/Copy.accproj"}));
@@ -167,7 +167,7 @@ TEST(Shell, StandardKeysOpenAndSaveAndTheTitleNamesThePieceAndItsUnsavedChanges)
 
     // While a dialog waits, the keys leave the piece alone.
     s.click("fingeringButton");
-    ASSERT_TRUE(s.editor.state().fingeringOpen);
+    ASSERT_TRUE(s.editor.state().dialogAs<dialog::Fingering>());
     key(s, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(s.platform.openDialogs.size(), 1u);
 }
@@ -178,22 +178,22 @@ TEST(Shell, EnterConfirmsADialogAndEscapeCancelsIt) {
     s.platform.openAnswer = "/m/Two.mid";
     s.click("openButton");
     s.settle();
-    ASSERT_TRUE(s.editor.state().pendingSources);
+    ASSERT_TRUE(s.editor.state().dialogAs<dialog::Sources>());
     key(s, Qt::Key_Return);
-    EXPECT_FALSE(s.editor.state().pendingSources);
+    EXPECT_FALSE(s.editor.state().dialogAs<dialog::Sources>());
     ASSERT_TRUE(s.editor.project()) << "Enter imports";
 
     // Escape closes the dialog, and only the dialog: the selection stays.
     const ProjectPtr before = s.editor.project();
     s.editor.select({before->notes[0].id}, SelectMode::Replace);
     s.click("fingeringButton");
-    ASSERT_TRUE(s.editor.state().fingeringOpen);
+    ASSERT_TRUE(s.editor.state().dialogAs<dialog::Fingering>());
     key(s, Qt::Key_Escape);
-    EXPECT_FALSE(s.editor.state().fingeringOpen);
+    EXPECT_FALSE(s.editor.state().dialogAs<dialog::Fingering>());
     EXPECT_EQ(s.editor.project(), before);
-    EXPECT_EQ(s.editor.state().selection.size(), 1u);
+    EXPECT_EQ(s.editor.state().selection().size(), 1u);
     key(s, Qt::Key_Escape);
-    EXPECT_TRUE(s.editor.state().selection.empty()) << "without a dialog Escape clears the selection";
+    EXPECT_TRUE(s.editor.state().selection().empty()) << "without a dialog Escape clears the selection";
 }
 
 TEST(Shell, EveryLanguageFitsTheExportMenuAndTheChordPlaceholder) {
@@ -223,13 +223,13 @@ TEST(Shell, KeysUndoRedoAndSetFingers) {
     auto finger = [&] { return s.editor.project()->notes[*indexOfNote(*s.editor.project(), id)].assignment->finger; };
     EXPECT_EQ(finger(), 3);
     key(s, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_FALSE(s.editor.state().history.canUndo());
+    EXPECT_FALSE(s.editor.state().history().canUndo());
     key(s, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(finger(), 3);
     key(s, Qt::Key_4, Qt::ControlModifier);  // the system's, not a finger
     EXPECT_EQ(finger(), 3);
     key(s, Qt::Key_Escape);
-    EXPECT_TRUE(s.editor.state().selection.empty());
+    EXPECT_TRUE(s.editor.state().selection().empty());
 }
 
 TEST(Shell, InstrumentAndLeftHandFromTheToolbar) {
@@ -238,13 +238,13 @@ TEST(Shell, InstrumentAndLeftHandFromTheToolbar) {
     auto* instrument = s.find<QComboBox>("instrumentList");
     instrument->setCurrentIndex(instrument->findData(QString(kPianoAccordion.data())));
     EXPECT_EQ(s.editor.project()->instrument->id, "piano-accordion");
-    EXPECT_EQ(s.editor.state().instrumentId, "piano-accordion");
+    EXPECT_EQ(s.editor.state().instrumentId(), "piano-accordion");
     auto* left = s.find<QComboBox>("leftSystemList");
     int free = left->findData(static_cast<int>(LeftSystem::Free));
     left->setCurrentIndex(free);
     emit left->activated(free);
     EXPECT_EQ(s.editor.project()->leftSystem, LeftSystem::Free);
-    EXPECT_EQ(s.editor.state().history.past().size(), 2u);
+    EXPECT_EQ(s.editor.state().history().past().size(), 2u);
 }
 
 TEST(Shell, ExportForThePlayerThroughTheScoreInfoDialog) {
@@ -271,7 +271,7 @@ TEST(Shell, ExportForThePlayerThroughTheScoreInfoDialog) {
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_EQ(s.platform.saveDialogs.size(), 1u);
     EXPECT_EQ(s.platform.saveDialogs[0].first, "Song.accplay");
-    EXPECT_EQ(s.editor.state().message->text, "Player file saved");
+    EXPECT_EQ(s.editor.state().message()->text, "Player file saved");
     EXPECT_TRUE(s.platform.files.count("/out/Song.accplay"));
     EXPECT_EQ(s.editor.project()->meta.title, LocalizedName::both("Lullaby"));
 }
@@ -297,7 +297,7 @@ TEST(Shell, UploadToTheLibraryChecksTheScoreInfoFirst) {
     EXPECT_FALSE(s.find<QPushButton>("librarySend")->isEnabled());
     s.click("libraryCancel");
     EXPECT_FALSE(s.find<QWidget>("libraryDialog")->isVisible());
-    EXPECT_FALSE(s.editor.state().libraryOpen);
+    EXPECT_FALSE(s.editor.state().dialogAs<dialog::Library>());
 
     // With the info complete the dialog opens at once.
     s.find<DropdownMenu>("exportMenu")->open();
@@ -318,7 +318,7 @@ TEST(Shell, IssuesSelectTheirNotesAndLabelsComeFromTheField) {
     auto* issues = s.find<IssueView>("issueView");
     QTest::mouseClick(issues->viewport(), Qt::LeftButton, {},
                       issues->visualRect(issues->model()->index(0, 0)).center());
-    EXPECT_EQ(s.editor.state().selection, (std::set<int>{p->notes[0].id, p->notes[1].id}));
+    EXPECT_EQ(s.editor.state().selection(), (std::set<int>{p->notes[0].id, p->notes[1].id}));
 
     auto* field = s.find<QLineEdit>("labelField");
     field->setFocus();
@@ -336,14 +336,14 @@ TEST(Shell, ChoosingTheRegisterInForceChangesNothing) {
     Shell s;
     openSong(s);
     ProjectPtr before = s.editor.project();
-    s.editor.update([](EditorState& st) { st.registerBar = RegisterBar{Hand::R, 2}; });
+    s.editor.update([](EditorState& st) { st.setRegisterBar(RegisterBar{Hand::R, 2}); });
     auto* list = s.find<QComboBox>("registerList");
     ASSERT_EQ(list->currentText(), "No change (Clarinet)");
     ASSERT_EQ(list->itemText(1), "Clarinet");
     QTest::keyClick(list, Qt::Key_Down);  // chooses the entry below: Clarinet
     s.settle();
     EXPECT_EQ(s.editor.project(), before);
-    EXPECT_TRUE(s.editor.state().history.past().empty());
+    EXPECT_TRUE(s.editor.state().history().past().empty());
     EXPECT_EQ(list->currentText(), "No change (Clarinet)");
 }
 
@@ -444,7 +444,7 @@ TEST(Shell, AFileDroppedOnAnOpenDialogIsRefusedAndTold) {
     s.window.openDroppedFile("/m/Song.mid");
     s.settle();
     EXPECT_EQ(s.editor.project(), before);
-    EXPECT_EQ(s.editor.state().message->kind, MessageKind::Error);
+    EXPECT_EQ(s.editor.state().message()->kind, MessageKind::Error);
     EXPECT_TRUE(s.platform.reads.size() == 1u) << "nothing read";
 }
 

@@ -53,7 +53,7 @@ struct Staff {
         QTest::mouseMove(roll->viewport(), to);
         QTest::mouseRelease(roll->viewport(), Qt::LeftButton, Qt::NoModifier, to);
     }
-    std::size_t undoSteps() const { return editor.state().history.past().size(); }
+    std::size_t undoSteps() const { return editor.state().history().past().size(); }
 };
 
 namespace {
@@ -68,7 +68,7 @@ TEST(StaffView, DragOneStepUpMovesFSharpToGInGMajorInOneUndoStep) {
     EXPECT_EQ(s.note(s.fSharp).pitch, 67) << "F#4 one step up in G major is G4";
     EXPECT_EQ(s.note(s.fSharp).tick, 0);
     EXPECT_EQ(s.undoSteps(), before + 1);
-    EXPECT_EQ(s.editor.state().selection, (std::set<int>{s.fSharp}));
+    EXPECT_EQ(s.editor.state().selection(), (std::set<int>{s.fSharp}));
 
     s.roll->viewport()->repaint();
     QPoint at = s.head(s.fSharp);
@@ -81,22 +81,22 @@ TEST(StaffView, ClickBetweenNotesSeeksAndClearsDoubleClickAdds) {
     ASSERT_TRUE(s.staff);
     QPoint fs = s.head(s.fSharp);
     QTest::mouseClick(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, fs);
-    EXPECT_EQ(s.editor.state().selection, (std::set<int>{s.fSharp}));
+    EXPECT_EQ(s.editor.state().selection(), (std::set<int>{s.fSharp}));
     QTest::mouseClick(s.roll->viewport(), Qt::LeftButton, Qt::ShiftModifier, s.head(s.e));
-    EXPECT_EQ(s.editor.state().selection, (std::set<int>{s.fSharp, s.e}));
+    EXPECT_EQ(s.editor.state().selection(), (std::set<int>{s.fSharp, s.e}));
 
     const RollGeometry* g = s.roll->geometry();
     int x = static_cast<int>(s.roll->gutter() + g->x(3 * kQuarter) - s.roll->horizontalScrollBar()->value());
     QTest::mouseClick(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 20));
-    EXPECT_TRUE(s.editor.state().selection.empty());
+    EXPECT_TRUE(s.editor.state().selection().empty());
     ASSERT_TRUE(s.editor.playhead());
     EXPECT_NEAR(static_cast<double>(*s.editor.playhead()), 3 * kQuarter, 1 / g->scale() + 1);
 
     std::size_t notes = s.editor.project()->notes.size();
     QTest::mouseDClick(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, fs.y()));
     ASSERT_EQ(s.editor.project()->notes.size(), notes + 1);
-    ASSERT_EQ(s.editor.state().selection.size(), 1u);
-    const Note& added = s.note(*s.editor.state().selection.begin());
+    ASSERT_EQ(s.editor.state().selection().size(), 1u);
+    const Note& added = s.note(*s.editor.state().selection().begin());
     EXPECT_EQ(added.tick, 3 * kQuarter);
     EXPECT_EQ(added.pitch, 66) << "the F line in G major is F#";
     EXPECT_EQ(added.hand, Hand::R);
@@ -124,7 +124,7 @@ TEST(StaffView, ADragReleasedOutsideTheStaffEndsWithoutMoving) {
         EXPECT_EQ(s.note(s.fSharp).pitch, 66) << moveOutside;
         EXPECT_EQ(s.note(s.fSharp).tick, 0) << moveOutside;
         EXPECT_EQ(s.undoSteps(), before) << moveOutside;
-        EXPECT_TRUE(s.editor.state().selection.empty()) << moveOutside;
+        EXPECT_TRUE(s.editor.state().selection().empty()) << moveOutside;
         ASSERT_TRUE(s.editor.playhead());
         EXPECT_NEAR(static_cast<double>(*s.editor.playhead()), 3 * kQuarter, 1 / g->scale() + 1);
     }
@@ -140,7 +140,7 @@ TEST(StaffView, TheLeadInIsNoMusicAndTheBackgroundIsTheStaffsOwn) {
     int music = static_cast<int>(s.roll->gutter() + g->x(3 * kQuarter));
     QTest::mouseClick(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(music, 20));
     QTest::mouseClick(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, s.head(s.fSharp));
-    ASSERT_EQ(s.editor.state().selection, (std::set<int>{s.fSharp}));
+    ASSERT_EQ(s.editor.state().selection(), (std::set<int>{s.fSharp}));
     ASSERT_TRUE(s.editor.playhead());
     Tick playhead = *s.editor.playhead();
 
@@ -150,7 +150,7 @@ TEST(StaffView, TheLeadInIsNoMusicAndTheBackgroundIsTheStaffsOwn) {
     QPoint leadIn(static_cast<int>((header + s.roll->gutter()) / 2), 8);
     std::size_t notes = s.editor.project()->notes.size();
     QTest::mouseClick(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, leadIn);
-    EXPECT_EQ(s.editor.state().selection, (std::set<int>{s.fSharp}));
+    EXPECT_EQ(s.editor.state().selection(), (std::set<int>{s.fSharp}));
     EXPECT_EQ(s.editor.playhead(), playhead);
     QTest::mouseDClick(s.roll->viewport(), Qt::LeftButton, Qt::NoModifier, leadIn);
     EXPECT_EQ(s.editor.project()->notes.size(), notes);
@@ -194,7 +194,7 @@ TEST(Views, DrawAtTheSmallestSizesAndForAnHourLongNote) {
     plivora::testing::PieceBuilder p(kPianoAccordion);
     p.add(0, 2 * 60 * 60 * kQuarter, 60);  // an hour at 120 quarters a minute
     s.editor.openProject(arrange(std::make_shared<const Project>(p.build())), "Hour", std::nullopt);
-    s.editor.update([](EditorState& st) { st.prefs.pxPerBeat = EditorState::kMaxPxPerBeat; });
+    s.editor.update([](EditorState& st) { st.setPxPerBeat(EditorState::kMaxPxPerBeat); });
     QApplication::processEvents();
     for (QSize size : {QSize(1440, 900), s.window.minimumSize(), QSize(1, 1)}) {
         s.window.resize(size);

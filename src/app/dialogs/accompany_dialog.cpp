@@ -66,8 +66,7 @@ AccompanyDialog::AccompanyDialog(EditorController& editor, QWidget* window)
     });
 
     cancel_ = addButton("accompanyCancel", Role::Cancel);
-    connect(cancel_, &QPushButton::clicked, this,
-            [this] { editor_.update([](EditorState& s) { s.accompanyOpen = false; }); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { editor_.update([](EditorState& s) { s.closeDialog(); }); });
     apply_ = addButton("accompanyApply", Role::Primary);
     connect(apply_, &QPushButton::clicked, this,
             [this] { editor_.update([this](EditorState& s) { accompanyCommand(s, choice_); }); });

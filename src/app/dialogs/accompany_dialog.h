@@ -21,8 +21,8 @@ class AccompanyDialog : public OverlayDialog {
 public:
     AccompanyDialog(EditorController& editor, QWidget* window);
 
-    void start();
-    void retranslate();
+    void start() override;
+    void retranslate() override;
     const AccompanyChoice& choice() const { return choice_; }
 
 private:

@@ -51,13 +51,12 @@ FingeringDialog::FingeringDialog(EditorController& editor, QWidget* window)
         showValues();
     });
     cancel_ = addButton("fingeringCancel", Role::Cancel);
-    connect(cancel_, &QPushButton::clicked, this,
-            [this] { editor_.update([](EditorState& s) { s.fingeringOpen = false; }); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { editor_.update([](EditorState& s) { s.closeDialog(); }); });
     apply_ = addButton("fingeringApply", Role::Primary);
     connect(apply_, &QPushButton::clicked, this, [this] {
         editor_.update([this](EditorState& s) {
             if (s.project()) s.applyEdit(setFingeringPreferences(s.project(), allPreferences(values_)));
-            s.fingeringOpen = false;
+            s.closeDialog();
         });
     });
 }

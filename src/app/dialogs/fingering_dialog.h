@@ -19,8 +19,8 @@ class FingeringDialog : public OverlayDialog {
 public:
     FingeringDialog(EditorController& editor, QWidget* window);
 
-    void start();
-    void retranslate();
+    void start() override;
+    void retranslate() override;
     const ResolvedFingering& values() const { return values_; }
 
 private:

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTextBlock>
@@ -131,8 +132,7 @@ LibraryDialog::LibraryDialog(EditorController& editor, HttpClient& client, Libra
     connect(rights_, &QCheckBox::toggled, this, &LibraryDialog::showButtons);
 
     cancel_ = addButton("libraryCancel", Role::Cancel);
-    connect(cancel_, &QPushButton::clicked, this,
-            [this] { editor_.update([](EditorState& s) { s.libraryOpen = false; }); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { editor_.update([](EditorState& s) { s.closeDialog(); }); });
     send_ = addButton("librarySend", Role::Primary);
     connect(send_, &QPushButton::clicked, this, &LibraryDialog::send);
 }
@@ -209,10 +209,11 @@ void LibraryDialog::send() {
     editor_.update([&](EditorState& s) {
         sendToLibrary(
             s, client_, token, libraryBaseUrl(), note,
-            [this](bool) {
-                sending_ = false;
-                showButtons();
-                editor_.changed();
+            [dialog = QPointer<LibraryDialog>(this)](bool) {
+                if (!dialog) return;
+                dialog->sending_ = false;
+                dialog->showButtons();
+                dialog->editor_.changed();
             },
             timeLimit_);
     });

@@ -24,9 +24,9 @@ class LibraryDialog : public OverlayDialog {
 public:
     LibraryDialog(EditorController& editor, HttpClient& client, LibraryAccount& account, QWidget* window);
 
-    // Opens it empty (state.libraryOpen).
-    void start();
-    void retranslate();
+    // Opens it empty (`dialog::Library`).
+    void start() override;
+    void retranslate() override;
     bool isSending() const { return sending_; }
     // Tests shorten the wait for an answer.
     void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }

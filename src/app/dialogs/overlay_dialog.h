@@ -35,6 +35,10 @@ public:
     bool handleKey(const QKeyEvent& event);
     // Covers the window and comes to the front.
     void present();
+    // Fills the dialog from the editor's state as it opens, and presents it.
+    virtual void start() = 0;
+    // Every text in the interface language.
+    virtual void retranslate() = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -64,8 +64,7 @@ PrintSettingsDialog::PrintSettingsDialog(EditorController& editor, QWidget* wind
     connect(buttonRows_, &QCheckBox::clicked, this, [this](bool on) { settings_.buttonRows = on; });
 
     cancel_ = addButton("printCancel", Role::Cancel);
-    connect(cancel_, &QPushButton::clicked, this,
-            [this] { editor_.update([](EditorState& s) { s.printOpen = false; }); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { editor_.update([](EditorState& s) { s.closeDialog(); }); });
     apply_ = addButton("printApply", Role::Primary);
     connect(apply_, &QPushButton::clicked, this,
             [this] { editor_.update([this](EditorState& s) { applyPrintSettings(s, settings_); }); });

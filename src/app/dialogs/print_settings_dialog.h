@@ -20,8 +20,8 @@ class PrintSettingsDialog : public OverlayDialog {
 public:
     PrintSettingsDialog(EditorController& editor, QWidget* window);
 
-    void start();
-    void retranslate();
+    void start() override;
+    void retranslate() override;
     const PrintSettings& settings() const { return settings_; }
 
 private:

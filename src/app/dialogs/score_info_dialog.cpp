@@ -58,7 +58,7 @@ ScoreInfoDialog::ScoreInfoDialog(EditorController& editor, QWidget* window)
 
 void ScoreInfoDialog::start() {
     const EditorState& state = editor_.state();
-    required_ = state.exportAfterInfo.has_value();
+    required_ = state.exportAfterInfo().has_value();
     ScoreInfo info = scoreInfoForDialog(state);
     const std::string values[] = {info.title, info.subtitle, info.composer, info.tempoText, info.copyright};
     for (int i = 0; i < 5; ++i) {

@@ -16,9 +16,9 @@ class ScoreInfoDialog : public OverlayDialog {
 public:
     ScoreInfoDialog(EditorController& editor, QWidget* window);
 
-    // Fills the fields from the present project (state.infoOpen).
-    void start();
-    void retranslate();
+    // Fills the fields from the present project (`dialog::ScoreInfo`).
+    void start() override;
+    void retranslate() override;
     ScoreInfo info() const;
 
 signals:

@@ -39,7 +39,7 @@ SourcesDialog::SourcesDialog(EditorController& editor, QWidget* window)
     listsRow->setContentsMargins(0, 0, 0, 0);
     instrument_ = new QComboBox(lists_);
     instrument_->setObjectName("sourcesInstrument");
-    for (const std::string& id : editor_.state().instrumentOrder)
+    for (const std::string& id : editor_.state().instrumentOrder())
         instrument_->addItem(QString(), QString::fromStdString(id));
     leftSystem_ = new QComboBox(lists_);
     leftSystem_->setObjectName("sourcesLeftSystem");
@@ -98,13 +98,13 @@ SourcesDialog::SourcesDialog(EditorController& editor, QWidget* window)
 
 void SourcesDialog::start() {
     const EditorState& state = editor_.state();
-    const PendingSources& pending = *state.pendingSources;
+    const dialog::Sources& pending = *state.dialogAs<dialog::Sources>();
     const Project& project = *pending.project;
     importing_ = pending.importing;
     choice_ = {};
     choice_.hands = project.sourceHands;
-    bool builtIn = state.instruments.count(project.instrument->id) != 0;
-    choice_.instrumentId = builtIn ? project.instrument->id : state.instrumentOrder.front();
+    bool builtIn = state.instruments().count(project.instrument->id) != 0;
+    choice_.instrumentId = builtIn ? project.instrument->id : state.instrumentOrder().front();
     choice_.leftSystem = project.leftSystem.value_or(LeftSystem::Auto);
     if (choice_.leftSystem == LeftSystem::Manual) choice_.leftSystem = LeftSystem::Auto;
     choice_.singleNoteChords = project.singleNoteChords;
@@ -126,7 +126,7 @@ void SourcesDialog::buildRows() {
     }
     choices_.clear();
     results_.clear();
-    const Project& project = *editor_.state().pendingSources->project;
+    const Project& project = *editor_.state().dialogAs<dialog::Sources>()->project;
     for (int column = 0; column < 4; ++column) {
         QLabel* header = muted(table_->parentWidget());
         header->setObjectName(QString("sourcesHeader%1").arg(column));
@@ -156,13 +156,13 @@ void SourcesDialog::buildRows() {
 }
 
 void SourcesDialog::retranslate() {
-    if (!editor_.state().pendingSources) return;
+    if (!editor_.state().dialogAs<dialog::Sources>()) return;
     const std::string& language = editor_.translator().language();
     heading()->setText(editor_.text(importing_ ? "sources.titleImport" : "sources.title"));
     for (int i = 0; i < instrument_->count(); ++i) {
         std::string id = instrument_->itemData(i).toString().toStdString();
         instrument_->setItemText(
-            i, QString::fromStdString(displayName(editor_.state().instruments.at(id)->name, language)));
+            i, QString::fromStdString(displayName(editor_.state().instruments().at(id)->name, language)));
     }
     instrument_->setAccessibleName(editor_.text("instrument"));
     const char* systems[] = {"leftSystemAuto", "leftSystemReady", "leftSystemFree"};
@@ -187,7 +187,7 @@ void SourcesDialog::retranslate() {
 // summary show.
 void SourcesDialog::preview() {
     const EditorState& state = editor_.state();
-    if (!state.pendingSources) return;
+    if (!state.dialogAs<dialog::Sources>()) return;
     ProjectPtr shown = previewSources(state, choice_);
     std::vector<SourceRow> rows = sourceRows(state, *shown, choice_.hands);
     for (int i = 0; i < static_cast<int>(rows.size()) && i < choices_.size(); ++i) {
@@ -206,7 +206,7 @@ void SourcesDialog::preview() {
         QSignalBlocker quiet(singleNoteChords_);
         singleNoteChords_->setChecked(singleNoteChordsOn(*shown));
     }
-    InstrumentPtr instrument = importing_ ? state.instruments.at(choice_.instrumentId) : shown->instrument;
+    InstrumentPtr instrument = importing_ ? state.instruments().at(choice_.instrumentId) : shown->instrument;
     leftSystem_->setEnabled(instrument->leftHand.modes().size() >= 2);
     PreviewSummary summary = previewSummary(state, *shown);
     summary_->setText(QString::fromStdString(summary.text));

@@ -22,9 +22,9 @@ class SourcesDialog : public OverlayDialog {
 public:
     SourcesDialog(EditorController& editor, QWidget* window);
 
-    // Starts from the pending project (state.pendingSources).
-    void start();
-    void retranslate();
+    // Starts from the pending project (`dialog::Sources`).
+    void start() override;
+    void retranslate() override;
     const SourcesChoice& choice() const { return choice_; }
 
 private:

@@ -71,10 +71,10 @@ int runEditor(int& argc, char** argv, const EditorStart& start) {
         QtPlatform platform(&window);
         window.setPlatform(&platform);
         window.setScoreExporter(SaveKind::MusicXml, [&editor](const Project& project) {
-            return cli::musicXmlFile(project, editor.state().fileName, editor.translator().language());
+            return cli::musicXmlFile(project, editor.state().fileName(), editor.translator().language());
         });
         window.setScoreExporter(SaveKind::Pdf, [&editor](const Project& project) {
-            return cli::pdfFile(project, editor.state().fileName, editor.translator().language());
+            return cli::pdfFile(project, editor.state().fileName(), editor.translator().language());
         });
         for (auto [kind, format] :
              {std::pair{SaveKind::Wav, AudioFileFormat::Wav}, std::pair{SaveKind::Flac, AudioFileFormat::Flac}})

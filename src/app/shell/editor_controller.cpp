@@ -3,14 +3,14 @@
 namespace plivora::app {
 
 EditorController::EditorController(Translator translator, QObject* parent)
-    : QObject(parent), translator_(std::move(translator)), state_(translator_), seen_(seenOf(state_)) {}
+    : QObject(parent), translator_(std::move(translator)), state_(translator_) {}
 
 QString EditorController::text(std::string_view key, const TextParams& params) const {
     return QString::fromStdString(translator_.text(key, params));
 }
 
-const ProjectDerived* EditorController::derived() {
-    return state_.project() ? &derived_.of(state_.project()) : nullptr;
+std::shared_ptr<const ProjectDerived> EditorController::derived() {
+    return state_.project() ? derived_.of(state_.project()) : nullptr;
 }
 
 void EditorController::applyEdit(ProjectPtr project) {
@@ -48,9 +48,9 @@ void EditorController::setLanguage(const std::string& code) {
     translator_.setLanguage(code);
     if (storeLanguage_) storeLanguage_(code);
     state_.retranslateMessage();
-    seen_.message = state_.message;
     emit languageChanged();
-    emit messageChanged();
+    // Every text is shown again, the message line's too.
+    tell(state_.takeChanges() | Changes::Message);
 }
 
 void EditorController::setPlayhead(std::optional<Tick> tick) {
@@ -64,31 +64,14 @@ void EditorController::update(const std::function<void(EditorState&)>& change) {
     changed();
 }
 
-EditorController::Seen EditorController::seenOf(const EditorState& s) {
-    return {s.project(),
-            s.savedProject,
-            s.fileName,
-            s.filePath,
-            s.openCount,
-            s.importing,
-            {s.pendingSources.has_value(), s.infoOpen, s.fingeringOpen, s.libraryOpen, s.accompanyOpen, s.printOpen},
-            s.selection,
-            s.registerBar,
-            s.message,
-            s.prefs,
-            s.instrumentId};
-}
+void EditorController::changed() { tell(state_.takeChanges()); }
 
-void EditorController::changed() {
-    Seen now = seenOf(state_);
-    const Seen before = std::exchange(seen_, now);
-    if (now.project != before.project || now.saved != before.saved || now.fileName != before.fileName ||
-        now.filePath != before.filePath || now.openCount != before.openCount || now.importing != before.importing)
-        emit projectChanged();
-    if (now.selection != before.selection || now.registerBar != before.registerBar) emit selectionChanged();
-    if (now.message != before.message) emit messageChanged();
-    if (now.prefs != before.prefs || now.instrumentId != before.instrumentId) emit viewChanged();
-    if (now.dialogs != before.dialogs) emit dialogChanged();
+void EditorController::tell(Changes changes) {
+    if (changes.has(Changes::Project)) emit projectChanged();
+    if (changes.has(Changes::Selection)) emit selectionChanged();
+    if (changes.has(Changes::Message)) emit messageChanged();
+    if (changes.has(Changes::View)) emit viewChanged();
+    if (changes.has(Changes::Dialog)) emit dialogChanged();
 }
 
 }  // namespace plivora::app

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "editor/derived_data.h"
@@ -16,8 +15,9 @@
 
 namespace plivora::app {
 
-// Owns the editor's state; every change goes through it, and it says what
-// changed, so each widget redraws only what its signal concerns:
+// Owns the editor's state; every change goes through it, and it tells what
+// the state's operations report as changed, so each widget redraws only what
+// its signal concerns:
 // - projectChanged: the present project, the file's name and path, an open,
 //   an import under way;
 // - selectionChanged: the selected notes, the bar whose register is edited;
@@ -36,8 +36,9 @@ public:
     const ProjectPtr& project() const { return state_.project(); }
     const Translator& translator() const { return translator_; }
     QString text(std::string_view key, const TextParams& params = {}) const;
-    // What the views read from the present project, computed once per project value.
-    const ProjectDerived* derived();
+    // What the views read from the present project, computed once per project
+    // value; null without a project.
+    std::shared_ptr<const ProjectDerived> derived();
     std::optional<Tick> playhead() const { return playhead_; }
 
     void applyEdit(ProjectPtr project);
@@ -52,13 +53,11 @@ public:
     void setLanguageStore(std::function<void(const std::string&)> store) { storeLanguage_ = std::move(store); }
     void setPlayhead(std::optional<Tick> tick);
 
-    // Any other change of the state: `change` runs, then what changed is told.
-    // Workflows that answer later (opening a file) keep the state they were
-    // given and call `changed()` when they have changed it.
+    // Any other change of the state: `change` runs its operations, then what
+    // they changed is told. Workflows that answer later (opening a file) hold
+    // the state's guard and call `changed()` when they have changed it.
     void update(const std::function<void(EditorState&)>& change);
     void changed();
-    // The state for a workflow that answers later and calls changed() then.
-    EditorState& stateForCommands() { return state_; }
     // The derived data of any project value, cached.
     DerivedData& derivedCache() { return derived_; }
 
@@ -72,28 +71,13 @@ signals:
     void dialogChanged();
 
 private:
-    // What the signals were last given, to tell what changed since.
-    struct Seen {
-        ProjectPtr project;
-        ProjectPtr saved;  // the project as last opened or saved
-        std::string fileName;
-        std::optional<std::string> filePath;
-        int openCount = 0;
-        std::optional<std::string> importing;
-        std::tuple<bool, bool, bool, bool, bool, bool> dialogs;  // staves, info, fingering, library, accompany, print
-        std::set<int> selection;
-        std::optional<RegisterBar> registerBar;
-        std::optional<Message> message;
-        ViewPreferences prefs;
-        std::string instrumentId;
-    };
-    static Seen seenOf(const EditorState& state);
+    // Emits the signal of each change.
+    void tell(Changes changes);
 
     Translator translator_;
     EditorState state_;
     DerivedData derived_;
     std::optional<Tick> playhead_;
-    Seen seen_;
     std::function<void(const std::string&)> storeLanguage_;
 };
 

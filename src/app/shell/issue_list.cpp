@@ -142,7 +142,7 @@ void IssueList::retranslate() {
 }
 
 void IssueList::showIssues() {
-    const ProjectDerived* derived = editor_.derived();
+    const std::shared_ptr<const ProjectDerived> derived = editor_.derived();
     std::vector<ShownIssue> now = derived ? derived->issues : std::vector<ShownIssue>{};
     if (filled_ && now == issues_) return;  // the same list: nothing to redraw
     filled_ = true;

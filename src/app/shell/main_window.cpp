@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadialGradient>
@@ -26,7 +27,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "app/dialogs/accompany_dialog.h"
 #include "app/dialogs/fingering_dialog.h"
@@ -139,6 +142,21 @@ KeyPress keyPressOf(const QKeyEvent& event) {
     return key;
 }
 
+// The place of the dialog `D` among the alternatives of `OpenDialog`.
+template <class D, class... Alternatives>
+constexpr std::size_t indexIn(const std::variant<Alternatives...>*) {
+    constexpr bool same[] = {std::is_same_v<D, Alternatives>...};
+    for (std::size_t i = 0; i < sizeof...(Alternatives); ++i)
+        if (same[i]) return i;
+    return sizeof...(Alternatives);
+}
+template <class D>
+constexpr std::size_t dialogIndex() {
+    constexpr std::size_t index = indexIn<D>(static_cast<const OpenDialog*>(nullptr));
+    static_assert(index < std::variant_size_v<OpenDialog>, "a dialog of the editor's state");
+    return index;
+}
+
 QFrame* bar(const char* name, QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
@@ -202,20 +220,20 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     // The window, not the first list of the toolbar, has the keys at first.
     root->setFocusPolicy(Qt::StrongFocus);
     root->setFocus();
-    sourcesDialog_ = new SourcesDialog(editor_, root);
-    infoDialog_ = new ScoreInfoDialog(editor_, root);
-    connect(infoDialog_, &ScoreInfoDialog::applied, this, [this](const ScoreInfo& info) {
+    addDialog<dialog::Sources>(new SourcesDialog(editor_, root));
+    auto* infoDialog = addDialog<dialog::ScoreInfo>(new ScoreInfoDialog(editor_, root));
+    connect(infoDialog, &ScoreInfoDialog::applied, this, [this](const ScoreInfo& info) {
         editor_.update([&](EditorState& s) {
             if (platform_)
                 confirmScoreInfo(s, *platform_, info, editor_.derivedCache(), rememberKnownAuthor, changed());
         });
     });
-    connect(infoDialog_, &ScoreInfoDialog::cancelled, this, [this] { editor_.update(cancelScoreInfo); });
-    fingeringDialog_ = new FingeringDialog(editor_, root);
-    accompanyDialog_ = new AccompanyDialog(editor_, root);
-    printDialog_ = new PrintSettingsDialog(editor_, root);
+    connect(infoDialog, &ScoreInfoDialog::cancelled, this, [this] { editor_.update(cancelScoreInfo); });
+    addDialog<dialog::Fingering>(new FingeringDialog(editor_, root));
+    addDialog<dialog::Accompany>(new AccompanyDialog(editor_, root));
+    addDialog<dialog::PrintSettings>(new PrintSettingsDialog(editor_, root));
     libraryAccount_ = new LibraryAccount(LibraryAccount::Store::Keychain, this);
-    libraryDialog_ = new LibraryDialog(editor_, *new QtHttpClient(this), *libraryAccount_, root);
+    addDialog<dialog::Library>(new LibraryDialog(editor_, *new QtHttpClient(this), *libraryAccount_, root));
     connect(&editor_, &EditorController::dialogChanged, this, &MainWindow::showDialogs);
     connect(&editor_, &EditorController::messageChanged, this, &MainWindow::showMessageLine);
     connect(&editor_, &EditorController::projectChanged, this, &MainWindow::showProject);
@@ -238,13 +256,19 @@ QAction* MainWindow::addCommand(QKeySequence::StandardKey key, std::function<voi
 MainWindow::~MainWindow() { QApplication::instance()->removeEventFilter(this); }
 
 std::function<void()> MainWindow::changed() {
-    return [editor = &editor_] { editor->changed(); };
+    return [editor = QPointer<EditorController>(&editor_)] {
+        if (editor) editor->changed();
+    };
 }
 
 void MainWindow::open() {
     if (!platform_) return;
-    confirmDiscard(editor_.stateForCommands(), *platform_, changed(), [this](bool proceed) {
-        if (proceed) editor_.update([this](EditorState& s) { openFromDialog(s, *platform_, changed()); });
+    editor_.update([this](EditorState& s) {
+        confirmDiscard(s, *platform_, changed(), [window = QPointer<MainWindow>(this)](bool proceed) {
+            if (proceed && window)
+                window->editor_.update(
+                    [&](EditorState& later) { openFromDialog(later, *window->platform_, window->changed()); });
+        });
     });
 }
 
@@ -257,8 +281,12 @@ void MainWindow::openDroppedFile(const QString& path) {
         return;
     }
     std::string file = path.toStdString();
-    confirmDiscard(editor_.stateForCommands(), *platform_, changed(), [this, file](bool proceed) {
-        if (proceed) editor_.update([&](EditorState& s) { openPath(s, *platform_, file, changed()); });
+    editor_.update([this, &file](EditorState& s) {
+        confirmDiscard(s, *platform_, changed(), [window = QPointer<MainWindow>(this), file](bool proceed) {
+            if (proceed && window)
+                window->editor_.update(
+                    [&](EditorState& later) { openPath(later, *window->platform_, file, window->changed()); });
+        });
     });
 }
 
@@ -325,10 +353,12 @@ bool MainWindow::handleKey(QKeyEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (closeConfirmed_ || !platform_ || !editor_.state().hasUnsavedChanges()) return event->accept();
     event->ignore();
-    confirmDiscard(editor_.stateForCommands(), *platform_, changed(), [this](bool proceed) {
-        if (!proceed) return;
-        closeConfirmed_ = true;
-        close();
+    editor_.update([this](EditorState& s) {
+        confirmDiscard(s, *platform_, changed(), [window = QPointer<MainWindow>(this)](bool proceed) {
+            if (!proceed || !window) return;
+            window->closeConfirmed_ = true;
+            window->close();
+        });
     });
 }
 
@@ -418,7 +448,7 @@ QWidget* MainWindow::buildWorkspace() {
         button->setProperty("small", true);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, [this, factor] {
-            editor_.update([factor](EditorState& s) { s.setPxPerBeat(s.prefs.pxPerBeat * factor); });
+            editor_.update([factor](EditorState& s) { s.setPxPerBeat(s.prefs().pxPerBeat * factor); });
         });
         rollToolsLayout->addWidget(button);
         return button;
@@ -465,17 +495,13 @@ void MainWindow::retranslate() {
     };
     soundCredit_->setText(credit("soundCredits"));
     fontCredit_->setText(credit("musicFontCredits"));
-    if (sourcesDialog_->isVisible()) sourcesDialog_->retranslate();
-    if (infoDialog_->isVisible()) infoDialog_->retranslate();
-    if (fingeringDialog_->isVisible()) fingeringDialog_->retranslate();
-    if (libraryDialog_->isVisible()) libraryDialog_->retranslate();
-    if (accompanyDialog_->isVisible()) accompanyDialog_->retranslate();
-    if (printDialog_->isVisible()) printDialog_->retranslate();
+    for (OverlayDialog* dialog : dialogs_)
+        if (dialog && dialog->isVisible()) dialog->retranslate();
     showProject();
 }
 
 void MainWindow::showMessageLine() {
-    const std::optional<Message>& message = editor_.state().message;
+    const std::optional<Message>& message = editor_.state().message();
     messageLine_->setVisible(message.has_value());
     if (!message) return;
     messageLine_->setText(fromStd(message->text));
@@ -484,35 +510,39 @@ void MainWindow::showMessageLine() {
     messageLine_->style()->polish(messageLine_);
 }
 
-// Each dialog is there while the editor's record of it says so.
+// The open dialog of the editor's state is shown, every other one hidden.
 void MainWindow::showDialogs() {
-    const EditorState& state = editor_.state();
-    auto sync = [](OverlayDialog* dialog, bool open, auto start) {
-        if (open && !dialog->isVisible()) start();
-        if (!open) dialog->hide();
-    };
-    sync(sourcesDialog_, state.pendingSources.has_value(), [this] { sourcesDialog_->start(); });
-    sync(infoDialog_, state.infoOpen && state.project(), [this] { infoDialog_->start(); });
-    sync(fingeringDialog_, state.fingeringOpen && state.project(), [this] { fingeringDialog_->start(); });
-    sync(libraryDialog_, state.libraryOpen && state.project(), [this] { libraryDialog_->start(); });
-    sync(accompanyDialog_, state.accompanyOpen && state.project(), [this] { accompanyDialog_->start(); });
-    sync(printDialog_, state.printOpen && state.project(), [this] { printDialog_->start(); });
+    const std::size_t open = editor_.state().dialog().index();
+    for (std::size_t i = 0; i < dialogs_.size(); ++i) {
+        OverlayDialog* dialog = dialogs_[i];
+        if (!dialog) continue;
+        if (i != open)
+            dialog->hide();
+        else if (!dialog->isVisible())
+            dialog->start();
+    }
+}
+
+template <class D, class Widget>
+Widget* MainWindow::addDialog(Widget* widget) {
+    dialogs_[dialogIndex<D>()] = widget;
+    return widget;
 }
 
 void MainWindow::showProject() {
     const EditorState& state = editor_.state();
-    if (state.openCount != openCount_) {
+    if (state.openCount() != openCount_) {
         // Every open teaches the known authors the piece's composer.
-        openCount_ = state.openCount;
+        openCount_ = state.openCount();
         if (state.project() && state.project()->meta.composer) rememberKnownAuthor(*state.project()->meta.composer);
     }
-    if (state.importing)
-        importText_->setText(fromStd(editor_.translator().text("importing", {{"name", *state.importing}})));
-    importBar_->setVisible(state.importing.has_value());
+    if (state.importing())
+        importText_->setText(fromStd(editor_.translator().text("importing", {{"name", *state.importing()}})));
+    importBar_->setVisible(state.importing().has_value());
     pages_->setCurrentIndex(state.project() ? kWorkspacePage : kEmptyPage);
-    fileName_->setText(fromStd(state.fileName));
+    fileName_->setText(fromStd(state.fileName()));
     // The title names the piece, with Qt's mark while it has unsaved changes.
-    setWindowTitle(state.project() ? fromStd(state.fileName) + "[*] — Plivora" : QString("Plivora"));
+    setWindowTitle(state.project() ? fromStd(state.fileName()) + "[*] — Plivora" : QString("Plivora"));
     setWindowModified(state.hasUnsavedChanges());
 }
 

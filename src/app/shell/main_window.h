@@ -5,8 +5,10 @@
 #include <QKeySequence>
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <map>
+#include <variant>
 
 #include "app/shell/editor_controller.h"
 #include "editor/file_access.h"
@@ -25,6 +27,7 @@ class PrintSettingsDialog;
 class FingeringDialog;
 class LibraryAccount;
 class LibraryDialog;
+class OverlayDialog;
 class PlaybackController;
 class StaffView;
 class ScoreInfoDialog;
@@ -83,6 +86,9 @@ private:
     void showMessageLine();
     void showProject();
     void showDialogs();
+    // The widget of the dialog `D` of the editor's state.
+    template <class D, class Widget>
+    Widget* addDialog(Widget* widget);
     // A window-wide action on the platform's standard key.
     QAction* addCommand(QKeySequence::StandardKey key, std::function<void()> command);
     void open();
@@ -113,13 +119,9 @@ private:
     QVBoxLayout* instrumentColumn_ = nullptr;
     bool closeConfirmed_ = false;
     int openCount_ = 0;
-    SourcesDialog* sourcesDialog_ = nullptr;
-    ScoreInfoDialog* infoDialog_ = nullptr;
-    FingeringDialog* fingeringDialog_ = nullptr;
-    AccompanyDialog* accompanyDialog_ = nullptr;
-    PrintSettingsDialog* printDialog_ = nullptr;
+    // The widget of each dialog, by its place in `OpenDialog`.
+    std::array<OverlayDialog*, std::variant_size_v<OpenDialog>> dialogs_{};
     LibraryAccount* libraryAccount_ = nullptr;
-    LibraryDialog* libraryDialog_ = nullptr;
     std::map<SaveKind, std::function<Bytes(const Project&)>> scoreExporters_;
 };
 

@@ -36,13 +36,13 @@ PlaybackEngine& PlaybackController::engine() {
 // After every change of the project: the same position and play state on the
 // new timeline; an open starts again from the beginning, stopped.
 void PlaybackController::reload() {
-    const ProjectDerived* derived = editor_.derived();
+    const std::shared_ptr<const ProjectDerived> derived = editor_.derived();
     if (!derived) return;
     PlaybackEngine& e = engine();
     bool wasPlaying = e.isPlaying();
     double at = wasPlaying ? e.position() : position_;
-    if (editor_.state().openCount != openCount_) {
-        openCount_ = editor_.state().openCount;
+    if (editor_.state().openCount() != openCount_) {
+        openCount_ = editor_.state().openCount();
         wasPlaying = false;
         at = 0;
     }
@@ -77,7 +77,7 @@ void PlaybackController::togglePlay() {
 }
 
 void PlaybackController::seekTo(Tick tick) {
-    const ProjectDerived* derived = editor_.derived();
+    const std::shared_ptr<const ProjectDerived> derived = editor_.derived();
     if (!derived) return;
     double seconds = derived->tempoMap.tickToSeconds(static_cast<double>(std::max<Tick>(0, tick)));
     engine().seek(seconds);
@@ -109,7 +109,7 @@ void PlaybackController::poll() {
             s.report(lost ? MessageKind::Error : MessageKind::Info, lost ? "audioOutputLost" : "audioOutputBack");
         });
     }
-    if (const ProjectDerived* derived = editor_.derived()) {
+    if (const std::shared_ptr<const ProjectDerived> derived = editor_.derived()) {
         HandButtonStates now = buttonStatesAt(derived->timeline, position_);
         if (now != states_) {
             states_ = std::move(now);
@@ -120,7 +120,7 @@ void PlaybackController::poll() {
 }
 
 std::string PlaybackController::modeNow() const {
-    const ProjectDerived* derived = const_cast<EditorController&>(editor_).derived();
+    const std::shared_ptr<const ProjectDerived> derived = const_cast<EditorController&>(editor_).derived();
     if (!derived || !editor_.project()) return {};
     const auto& modes = editor_.project()->instrument->leftHand.modes();
     return timelineModeAt(derived->timeline, position_, modes.empty() ? std::string() : modes.front().id);
@@ -128,7 +128,7 @@ std::string PlaybackController::modeNow() const {
 
 // The playhead is shown while playing, and where playback stopped past 0.
 void PlaybackController::showPosition() {
-    const ProjectDerived* derived = editor_.derived();
+    const std::shared_ptr<const ProjectDerived> derived = editor_.derived();
     if (!derived || (!playing_ && position_ <= 0)) return editor_.setPlayhead(std::nullopt);
     editor_.setPlayhead(static_cast<Tick>(std::llround(derived->tempoMap.secondsToTick(position_))));
 }

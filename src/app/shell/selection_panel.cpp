@@ -128,7 +128,7 @@ QWidget* SelectionPanel::buildRegister(QWidget* parent) {
     registerClose_->setObjectName("registerClose");
     registerClose_->setFocusPolicy(Qt::NoFocus);
     connect(registerClose_, &QPushButton::clicked, this,
-            [this] { editor_.update([](EditorState& s) { s.registerBar.reset(); }); });
+            [this] { editor_.update([](EditorState& s) { s.setRegisterBar(std::nullopt); }); });
     lineLayout->addWidget(registerClose_);
     layout->addWidget(line);
     return box;

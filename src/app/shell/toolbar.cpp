@@ -136,15 +136,17 @@ QWidget* Toolbar::buildEditing() {
     staves_ = button("stavesButton", row);
     connect(staves_, &QPushButton::clicked, this, [this] { editor_.update(openStavesDialog); });
     fingering_ = button("fingeringButton", row);
-    connect(fingering_, &QPushButton::clicked, this,
-            [this] { editor_.update([](EditorState& s) { s.fingeringOpen = s.project() != nullptr; }); });
+    connect(fingering_, &QPushButton::clicked, this, [this] {
+        editor_.update([](EditorState& s) {
+            if (s.project()) s.openDialog(dialog::Fingering{});
+        });
+    });
     accompany_ = button("accompanyButton", row);
     connect(accompany_, &QPushButton::clicked, this, [this] { editor_.update(openAccompanyDialog); });
     info_ = button("infoButton", row);
     connect(info_, &QPushButton::clicked, this, [this] {
         editor_.update([](EditorState& s) {
-            s.exportAfterInfo.reset();
-            s.infoOpen = s.project() != nullptr;
+            if (s.project()) s.openDialog(dialog::ScoreInfo{});
         });
     });
     return box;
@@ -156,7 +158,7 @@ QWidget* Toolbar::buildSettings() {
     auto* row = new ToolbarLayout(box, 6, 6, false);
     row->setContentsMargins(0, 0, 0, 0);
     instrument_ = list("instrumentList", row);
-    for (const std::string& id : editor_.state().instrumentOrder)
+    for (const std::string& id : editor_.state().instrumentOrder())
         instrument_->addItem(QString(), QString::fromStdString(id));
     connect(instrument_, &QComboBox::currentIndexChanged, this, [this](int) {
         std::string id = instrument_->currentData().toString().toStdString();
@@ -170,7 +172,7 @@ QWidget* Toolbar::buildSettings() {
     variantsHint_->setObjectName("variantsHint");
     variantsHint_->setWordWrap(true);
     variants_->entries()->addWidget(variantsHint_);
-    for (const std::string& id : editor_.state().instrumentOrder) {
+    for (const std::string& id : editor_.state().instrumentOrder()) {
         auto* check = new QCheckBox(variants_->panel());
         check->setProperty("instrumentId", QString::fromStdString(id));
         variants_->entries()->addWidget(check);
@@ -200,7 +202,11 @@ QWidget* Toolbar::buildSettings() {
     auto preference = [this](QComboBox* combo, auto set) {
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, set](int) {
             int value = combo->currentData().toInt();
-            editor_.update([&](EditorState& s) { set(s.prefs, value); });
+            editor_.update([&](EditorState& s) {
+                ViewPreferences prefs = s.prefs();
+                set(prefs, value);
+                s.setPreferences(prefs);
+            });
         });
     };
     preference(view_, [](ViewPreferences& p, int v) { p.view = static_cast<InstrumentView>(v); });
@@ -271,13 +277,13 @@ void Toolbar::retranslate() {
     variantsHint_->setText(text("variantsHint"));
     const std::string& language = editor_.translator().language();
     QStringList instruments;
-    for (const std::string& id : editor_.state().instrumentOrder)
-        instruments << QString::fromStdString(displayName(editor_.state().instruments.at(id)->name, language));
+    for (const std::string& id : editor_.state().instrumentOrder())
+        instruments << QString::fromStdString(displayName(editor_.state().instruments().at(id)->name, language));
     setTexts(instrument_, instruments);
     instrument_->setAccessibleName(text("instrument"));
     for (QCheckBox* check : variantBoxes_) {
         std::string id = check->property("instrumentId").toString().toStdString();
-        check->setText(QString::fromStdString(displayName(editor_.state().instruments.at(id)->name, language)));
+        check->setText(QString::fromStdString(displayName(editor_.state().instruments().at(id)->name, language)));
     }
     setTexts(view_, {text("viewFront"), text("viewPlayer")});
     view_->setAccessibleName(text("view"));
@@ -303,8 +309,8 @@ void Toolbar::showState() {
     for (QWidget* w : std::initializer_list<QWidget*>{save_, saveAs_, exportMenu_, scoreMenu_, rearrange_,
                                                       makePlayable_, fingering_, accompany_, info_, chordNotes_})
         w->setEnabled(project);
-    undo_->setEnabled(state.history.canUndo());
-    redo_->setEnabled(state.history.canRedo());
+    undo_->setEnabled(state.history().canUndo());
+    redo_->setEnabled(state.history().canRedo());
     staves_->setEnabled(canOpenStaves(state));
     variants_->setVisible(project);
     variants_->setText(text("variants").replace("{{count}}", QString::number(playerVariantCount(state))));
@@ -324,7 +330,7 @@ void Toolbar::showSettings() {
     const EditorState& state = editor_.state();
     {
         QSignalBlocker quiet(instrument_);
-        instrument_->setCurrentIndex(std::max(0, instrument_->findData(QString::fromStdString(state.instrumentId))));
+        instrument_->setCurrentIndex(std::max(0, instrument_->findData(QString::fromStdString(state.instrumentId()))));
     }
     {
         QSignalBlocker quiet(leftSystem_);
@@ -335,10 +341,10 @@ void Toolbar::showSettings() {
         leftSystem_->setCurrentIndex(leftSystem_->findData(static_cast<int>(shownLeftSystem(state))));
         leftSystem_->setEnabled(leftSystemEnabled(state));
     }
-    selectData(view_, static_cast<int>(state.prefs.view));
-    selectData(names_, static_cast<int>(state.prefs.names));
-    selectData(chords_, static_cast<int>(state.prefs.chords));
-    selectData(octaves_, static_cast<int>(state.prefs.octaves));
+    selectData(view_, static_cast<int>(state.prefs().view));
+    selectData(names_, static_cast<int>(state.prefs().names));
+    selectData(chords_, static_cast<int>(state.prefs().chords));
+    selectData(octaves_, static_cast<int>(state.prefs().octaves));
 }
 
 }  // namespace plivora::app

@@ -67,7 +67,7 @@ void TransportBar::showPlayhead() {
 }
 
 void TransportBar::showSummary() {
-    const ProjectDerived* derived = editor_.derived();
+    const std::shared_ptr<const ProjectDerived> derived = editor_.derived();
     if (!derived) return summary_->clear();
     summary_->setText(editor_.text("summary", {{"notes", std::to_string(editor_.project()->notes.size())},
                                                {"errors", std::to_string(derived->counts.errors)}}));

@@ -60,7 +60,7 @@ InstrumentViewWidget::InstrumentViewWidget(EditorController& editor, PlaybackCon
     connect(&playback_, &PlaybackController::playingChanged, this, redraw);
     // With nothing selected, the left hand shows the mode at the playhead.
     connect(&editor_, &EditorController::playheadChanged, this, [this] {
-        if (editor_.state().selection.empty()) update();
+        if (editor_.state().selection().empty()) update();
     });
 }
 
@@ -89,16 +89,16 @@ std::optional<InstrumentViewWidget::Frame> InstrumentViewWidget::frame() const {
     Frame f;
     render::InstrumentScene& scene = f.scene;
     scene.instrument = project->instrument.get();
-    scene.view = state.prefs.view;
-    scene.octaves = state.prefs.octaves;
-    scene.names = state.prefs.names;
-    scene.chords = state.prefs.chords;
+    scene.view = state.prefs().view;
+    scene.octaves = state.prefs().octaves;
+    scene.names = state.prefs().names;
+    scene.chords = state.prefs().chords;
     if (playback_.isPlaying()) {
         scene.states = playback_.buttonStates();
         scene.leftMode = playback_.modeNow();
     } else {
-        scene.states = selectionButtonStates(*project, state.selection);
-        scene.leftMode = shownLeftMode(*project, state.selection, editor_.playhead().value_or(0));
+        scene.states = selectionButtonStates(*project, state.selection());
+        scene.leftMode = shownLeftMode(*project, state.selection(), editor_.playhead().value_or(0));
     }
     PictureRect zoomed{0, 0, box.w * zoom(), box.h * zoom()};
     InstrumentLayout atOrigin = layoutInstrument(*scene.instrument, scene.view, zoomed);

@@ -49,7 +49,7 @@ PianoRoll::PianoRoll(EditorController& editor, PlaybackController& playback, QWi
     auto redraw = [this] { viewport()->update(); };
     connect(&editor_, &EditorController::projectChanged, this, [this] {
         rebuild();
-        if (editor_.state().openCount != openCount_)
+        if (editor_.state().openCount() != openCount_)
             scrollAfterOpen();
         else
             followsOpen_ = false;  // an edit hides the message line; the view stays put
@@ -82,13 +82,13 @@ int PianoRoll::laneTop() const {
 // Geometry and the error notes are worked out once per project and zoom.
 void PianoRoll::rebuild() {
     const ProjectPtr& project = editor_.project();
-    double zoom = editor_.state().prefs.pxPerBeat;
+    double zoom = editor_.state().prefs().pxPerBeat;
     if (project != shownProject_ || zoom != shownZoom_) {
         shownProject_ = project;
         shownZoom_ = zoom;
         geometry_ = project ? std::make_unique<RollGeometry>(*project, zoom) : nullptr;
         errors_.clear();
-        if (const ProjectDerived* derived = editor_.derived())
+        if (const std::shared_ptr<const ProjectDerived> derived = editor_.derived())
             for (const ShownIssue& issue : derived->issues)
                 if (issue.level == IssueLevel::Error) errors_.insert(issue.noteIds.begin(), issue.noteIds.end());
         updateScrollBars();
@@ -107,7 +107,7 @@ void PianoRoll::updateScrollBars() {
     // A notch of the wheel (three steps) moves the music by a beat.
     const int lines = std::max(1, QApplication::wheelScrollLines());
     horizontalScrollBar()->setSingleStep(
-        std::max(1, static_cast<int>(std::lround(editor_.state().prefs.pxPerBeat / lines))));
+        std::max(1, static_cast<int>(std::lround(editor_.state().prefs().pxPerBeat / lines))));
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
     int rows = static_cast<int>(geometry_->height() - roll::kHeaderHeight);
     int visible = laneTop() - rowsTop();
@@ -134,7 +134,7 @@ void PianoRoll::scrollContentsBy(int, int) {
 // follows its size: a file named at start-up opens before the layout has sized
 // the roll, and the message line takes its height after the open.
 void PianoRoll::scrollAfterOpen() {
-    openCount_ = editor_.state().openCount;
+    openCount_ = editor_.state().openCount();
     followsOpen_ = true;
     centreFirstScreen();
 }
@@ -205,15 +205,15 @@ void PianoRoll::paintEvent(QPaintEvent*) {
     render::RollScene scene;
     scene.project = project.get();
     scene.geometry = geometry_.get();
-    scene.selection = &state.selection;
+    scene.selection = &state.selection();
     scene.errors = &errors_;
     scene.playhead = editor_.playhead();
-    scene.registerBar = state.registerBar;
+    scene.registerBar = state.registerBar();
     for (const Mode& m : project->instrument->leftHand.modes()) scene.modeNames[m.id] = displayName(m.name, language);
     const RegisterSet& registers = registersOf(*project->instrument);
     for (const Register& r : registers.right) scene.rightRegisterNames[r.id] = displayName(r.name, language);
     for (const Register& r : registers.left) scene.leftRegisterNames[r.id] = displayName(r.name, language);
-    scene.pitchName = [&state](int pitch) { return pitchName(pitch, state.prefs.octaves, state.prefs.names); };
+    scene.pitchName = [&state](int pitch) { return pitchName(pitch, state.prefs().octaves, state.prefs().names); };
     scene.curve = &project->expression.get();
     if (gesture_ && gesture_->kind == Gesture::Kind::Drag) scene.drag = &gesture_->drag;
     if (gesture_ && gesture_->kind == Gesture::Kind::Box) {
@@ -303,7 +303,7 @@ void PianoRoll::pressHeader(double x, double y) {
     auto inStrip = [y](double top, double height) { return y >= top && y < top + height; };
     if (inStrip(roll::kRightRegisterY, roll::kRegisterHeight) || inStrip(roll::kLeftRegisterY, roll::kRegisterHeight)) {
         Hand hand = inStrip(roll::kRightRegisterY, roll::kRegisterHeight) ? Hand::R : Hand::L;
-        editor_.update([&](EditorState& s) { s.registerBar = RegisterBar{hand, bar}; });
+        editor_.update([&](EditorState& s) { s.setRegisterBar(RegisterBar{hand, bar}); });
     } else if (inStrip(roll::kModeStripY, roll::kModeStripHeight) && project.instrument->leftHand.modes().size() > 1) {
         editor_.applyEdit(switchBarMode(editor_.project(), bar));
     } else {
@@ -326,10 +326,10 @@ void PianoRoll::pressRows(QMouseEvent* event, double x, double y) {
         gesture_.reset();
         return editor_.select({note.id}, SelectMode::Toggle);
     }
-    if (!editor_.state().selection.count(note.id)) editor_.select({note.id}, SelectMode::Replace);
+    if (!editor_.state().selection().count(note.id)) editor_.select({note.id}, SelectMode::Replace);
     gesture_->kind = Gesture::Kind::Drag;
     gesture_->drag.kind = geometry_->inResizeGrip(*hit, x) ? RollDrag::Kind::Resize : RollDrag::Kind::Move;
-    gesture_->drag.ids = editor_.state().selection;
+    gesture_->drag.ids = editor_.state().selection();
 }
 
 void PianoRoll::pressLane(QMouseEvent* event, double x, double y) {
@@ -415,7 +415,7 @@ void PianoRoll::finishGesture(bool apply) {
     viewport()->update();
     if (!apply) return;
     const ProjectPtr& project = editor_.project();
-    std::vector<int> ids(editor_.state().selection.begin(), editor_.state().selection.end());
+    std::vector<int> ids(editor_.state().selection().begin(), editor_.state().selection().end());
     switch (g->kind) {
         case Gesture::Kind::Box: {
             QRectF box = QRectF(g->press, g->now).normalized();

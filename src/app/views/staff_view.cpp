@@ -50,11 +50,12 @@ std::optional<StaffView::Frame> StaffView::frame() const {
     ProjectPtr project = state.project();
     const RollGeometry* geometry = roll_.geometry();
     if (!project || !geometry) return std::nullopt;
-    const ProjectDerived* derived = editor_.derived();
+    const std::shared_ptr<const ProjectDerived> derived = editor_.derived();
     if (!derived) return std::nullopt;
     Frame f;
     f.project = project.get();
     f.notation = &derived->notation;
+    f.generation = derived->generation;
     f.scale = geometry->scale();
     f.space = staffSpaceFor(kHeight, kMaxSpace, f.notation);
     f.header = headerWidth(*f.notation, f.space);
@@ -68,7 +69,7 @@ int StaffView::gutter() const {
     const ProjectPtr& project = editor_.project();
     if (!project) return 0;
     if (gutterOf_.first != project) {
-        const ProjectDerived* derived = editor_.derived();
+        const std::shared_ptr<const ProjectDerived> derived = editor_.derived();
         if (!derived) return 0;
         gutterOf_ = {project, static_cast<int>(std::lround(gutterWidth(derived->notation, kHeight)))};
     }
@@ -94,7 +95,7 @@ int StaffView::steps(const Frame& f, double dy) const { return static_cast<int>(
 std::optional<GhostDrag> StaffView::ghost(const Frame& f) const {
     if (!drag_) return std::nullopt;
     GhostDrag g;
-    const auto& selection = editor_.state().selection;
+    const auto& selection = editor_.state().selection();
     if (selection.count(drag_->id))
         g.ids.assign(selection.begin(), selection.end());
     else
@@ -144,7 +145,7 @@ void StaffView::drawHeader(const Frame& f, double left, double pixelRatio) {
     auto bar = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.end > tickAtEdge; });
     int num = bar == bars.end() ? 4 : bar->num, den = bar == bars.end() ? 4 : bar->den;
     int fifths = bar == bars.end() ? f.notation->fifths : fifthsAtTick(*f.notation, bar->tick);
-    auto key = std::make_tuple(f.notation, f.scale, fifths, num, den, pixelRatio);
+    auto key = std::make_tuple(f.generation, f.scale, fifths, num, den, pixelRatio);
     if (headerKey_ == key) return;
     headerKey_ = key;
     prepareSurface(header_, std::max(1.0, f.header), kHeight, pixelRatio);
@@ -173,9 +174,9 @@ void StaffView::paint(QPainter& p, double left, double width) {
 
     std::optional<GhostDrag> preview = ghost(*f);
     for (int i = first; i <= last; ++i) {
-        TileKey key{.engraving = {f->notation, f->scale, f->stripWidth},
+        TileKey key{.engraving = {f->generation, f->scale, f->stripWidth},
                     .pixelRatio = ratio,
-                    .selection = editor_.state().selection,
+                    .selection = editor_.state().selection(),
                     .playhead = tilePlayhead(*f, i),
                     .dragIds = preview ? preview->ids : std::vector<int>{},
                     .dragDx = preview ? preview->dx : 0,
@@ -217,7 +218,7 @@ void StaffView::press(double x, double y, Qt::KeyboardModifiers mods) {
         int id = box->id;
         if (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier))
             editor_.select({id}, SelectMode::Toggle);
-        else if (!editor_.state().selection.count(id))
+        else if (!editor_.state().selection().count(id))
             editor_.select({id}, SelectMode::Replace);
         drag_ = Drag{id, x, y, x, y};
         return;

@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -51,9 +52,10 @@ private:
         int id = 0;
         double x0 = 0, y0 = 0, x = 0, y = 0;
     };
-    // Everything a tile's engraving depends on.
+    // Everything a tile's engraving depends on; the derived data's generation
+    // stands for the written score.
     struct EngravingKey {
-        const Notation* notation = nullptr;
+        std::uint64_t generation = 0;
         double scale = 0;
         double stripWidth = 0;
         bool operator==(const EngravingKey&) const = default;
@@ -78,6 +80,7 @@ private:
     struct Frame {
         const Project* project = nullptr;
         const Notation* notation = nullptr;
+        std::uint64_t generation = 0;  // of the derived data `notation` is part of
         double scale = 0;
         double space = 0;
         double header = 0;
@@ -101,7 +104,7 @@ private:
     PianoRoll& roll_;
     std::map<int, Tile> tiles_;
     QPixmap header_;
-    std::optional<std::tuple<const Notation*, double, int, int, int, double>> headerKey_;
+    std::optional<std::tuple<std::uint64_t, double, int, int, int, double>> headerKey_;
     std::optional<Drag> drag_;
     double left_ = 0;
     mutable std::pair<ProjectPtr, int> gutterOf_{nullptr, 0};  // the gutter of the project last asked for

@@ -14,9 +14,9 @@ std::string count(int n) { return std::to_string(n); }
 }  // namespace
 
 bool canAccompanySelection(const EditorState& state) {
-    if (!state.project() || state.selection.empty()) return false;
+    if (!state.project() || state.selection().empty()) return false;
     const auto& notes = state.project()->notes;
-    return std::any_of(notes.begin(), notes.end(), [&](const Note& n) { return state.selection.count(n.id) > 0; });
+    return std::any_of(notes.begin(), notes.end(), [&](const Note& n) { return state.selection().count(n.id) > 0; });
 }
 
 AccompanyOptions accompanyOptions(const EditorState& state, const AccompanyChoice& choice) {
@@ -29,7 +29,7 @@ AccompanyOptions accompanyOptions(const EditorState& state, const AccompanyChoic
     Tick first = 0, last = 0;
     bool any = false;
     for (const Note& n : p.notes) {
-        if (!state.selection.count(n.id)) continue;
+        if (!state.selection().count(n.id)) continue;
         first = any ? std::min(first, n.tick) : n.tick;
         last = any ? std::max(last, n.tick) : n.tick;
         any = true;
@@ -55,15 +55,21 @@ AccompanyPreview previewAccompaniment(const EditorState& state, const AccompanyC
 
 void openAccompanyDialog(EditorState& state) {
     if (!state.project()) return;
-    if (state.project()->labels.empty()) return state.report(MessageKind::Info, "accompany.noSymbols");
-    state.accompanyOpen = true;
+    if (state.project()->labels.empty()) {
+        state.report(MessageKind::Info, "accompany.noSymbols");
+        return;
+    }
+    state.openDialog(dialog::Accompany{});
 }
 
 void accompanyCommand(EditorState& state, const AccompanyChoice& choice) {
-    state.accompanyOpen = false;
+    if (state.dialogAs<dialog::Accompany>()) state.closeDialog();
     if (!state.project()) return;
     Accompaniment done = accompany(state.project(), accompanyOptions(state, choice));
-    if (done.noSymbols) return state.report(MessageKind::Info, "accompany.noSymbols");
+    if (done.noSymbols) {
+        state.report(MessageKind::Info, "accompany.noSymbols");
+        return;
+    }
     state.applyEdit(done.project);
     state.report(MessageKind::Info, "accompany.done", {{"count", count(done.notes)}});
 }

@@ -23,7 +23,7 @@ ProjectChecks checkProject(const Project& project) {
     return checks;
 }
 
-const ProjectDerived& DerivedData::of(const ProjectPtr& project) {
+std::shared_ptr<const ProjectDerived> DerivedData::of(const ProjectPtr& project) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         // The weak pointer tells a live project from a new one at an old address.
         if (it->address != project.get() || it->project.expired()) continue;
@@ -32,12 +32,14 @@ const ProjectDerived& DerivedData::of(const ProjectPtr& project) {
             entries_.erase(it);
             entries_.push_front(std::move(entry));
         }
-        return *entries_.front().derived;
+        return entries_.front().derived;
     }
     ++builds_;
-    entries_.push_front({project, project.get(), std::make_shared<const ProjectDerived>(deriveFromProject(*project))});
+    auto derived = std::make_shared<ProjectDerived>(deriveFromProject(*project));
+    derived->generation = builds_;
+    entries_.push_front({project, project.get(), std::move(derived)});
     while (entries_.size() > kKept) entries_.pop_back();
-    return *entries_.front().derived;
+    return entries_.front().derived;
 }
 
 }  // namespace plivora

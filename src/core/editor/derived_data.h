@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -22,6 +23,9 @@ struct ProjectDerived {
     PlaybackTimeline timeline;  // what the transport plays
     TempoMap tempoMap{kPpq, {}};
     Notation notation;  // the written score, with its whole-score extents
+    // Tells this value from every other one its cache built (0 when built
+    // outside a cache): what is drawn from it is kept by it.
+    std::uint64_t generation = 0;
 };
 
 ProjectDerived deriveFromProject(const Project& project);
@@ -36,12 +40,13 @@ struct ProjectChecks {
 ProjectChecks checkProject(const Project& project);
 
 // Keeps the derived data of the few projects visited last, so that undo and
-// redo, and every view asking about the same project, never rebuild it.
+// redo, and every view asking about the same project, never rebuild it. A
+// value handed out stays whole for its holder after the cache lets it go.
 class DerivedData {
 public:
     static constexpr std::size_t kKept = 8;
 
-    const ProjectDerived& of(const ProjectPtr& project);
+    std::shared_ptr<const ProjectDerived> of(const ProjectPtr& project);
     std::size_t builds() const { return builds_; }
 
 private:

@@ -81,7 +81,7 @@ std::vector<SourceRow> sourceRows(const EditorState& state, const Project& previ
         row.name = sourceName(state, source, sources);
         int count = 0;
         int low = 128, high = -1;
-        for (const Note& n : state.pendingSources->project->notes) {
+        for (const Note& n : state.dialogAs<dialog::Sources>()->project->notes) {
             if (sourceKey(n.source) != source.key) continue;
             ++count;
             low = std::min(low, n.pitch);
@@ -89,8 +89,8 @@ std::vector<SourceRow> sourceRows(const EditorState& state, const Project& previ
         }
         row.notes = std::to_string(count) + " · ";
         if (count > 0)
-            row.notes += pitchName(low, state.prefs.octaves, state.prefs.names) + "–" +
-                         pitchName(high, state.prefs.octaves, state.prefs.names);
+            row.notes += pitchName(low, state.prefs().octaves, state.prefs().names) + "–" +
+                         pitchName(high, state.prefs().octaves, state.prefs().names);
         auto chosen = choices.find(source.key);
         row.choice = chosen != choices.end() ? chosen->second : SourceHand::Auto;
         row.result = resultOf(state, preview, source.key);
@@ -145,7 +145,7 @@ ScoreInfo scoreInfoForDialog(const EditorState& state) {
     ScoreInfo info = scoreInfoOf(*state.project(), language);
     // A bare accordion title is what an export asks to replace: the field
     // starts empty, so the required title cannot be confirmed unread.
-    if (state.exportAfterInfo && isBareAccordionTitle(lowerCaseText(trimText(info.title)))) info.title.clear();
+    if (state.exportAfterInfo() && isBareAccordionTitle(lowerCaseText(trimText(info.title)))) info.title.clear();
     return info;
 }
 

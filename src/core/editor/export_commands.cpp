@@ -11,7 +11,7 @@ namespace plivora {
 
 namespace {
 
-std::map<std::string, InstrumentPtr> catalogueOf(const EditorState& state) { return state.instruments; }
+std::map<std::string, InstrumentPtr> catalogueOf(const EditorState& state) { return state.instruments(); }
 
 void report(EditorState& state, MessageKind kind, const std::string& key, const TextParams& params = {}) {
     state.report(kind, key, params);
@@ -20,9 +20,9 @@ void report(EditorState& state, MessageKind kind, const std::string& key, const 
 std::string instrumentNames(const EditorState& state, const std::vector<std::string>& ids) {
     std::string names;
     for (const std::string& id : ids) {
-        auto it = state.instruments.find(id);
+        auto it = state.instruments().find(id);
         std::string name =
-            it != state.instruments.end() ? displayName(it->second->name, state.translator().language()) : id;
+            it != state.instruments().end() ? displayName(it->second->name, state.translator().language()) : id;
         names += (names.empty() ? "" : ", ") + name;
     }
     return names;
@@ -35,16 +35,15 @@ void exportForPlayerCommand(EditorState& state, Platform& platform, ExportKind k
     ProjectPtr project = handed ? handed : state.project();
     if (!project) return;
     if (!handed && !missingScoreInfo(*project, state.translator().language()).empty()) {
-        state.exportAfterInfo = kind;
-        state.infoOpen = true;
+        state.openDialog(dialog::ScoreInfo{kind});
         return changed();
     }
     if (kind == ExportKind::Library) {
-        state.libraryOpen = true;
+        state.openDialog(dialog::Library{});
         return changed();
     }
-    const ProjectDerived& built = derived.of(project);
-    PlayerExport exported = exportForPlayer(project, built.player, catalogueOf(state));
+    const std::shared_ptr<const ProjectDerived> built = derived.of(project);
+    PlayerExport exported = exportForPlayer(project, built->player, catalogueOf(state));
     if (exported.validationErrors > 0) {
         report(state, MessageKind::Error, "error.export", {{"count", std::to_string(exported.validationErrors)}});
         return changed();
@@ -57,8 +56,8 @@ void exportForPlayerCommand(EditorState& state, Platform& platform, ExportKind k
     }
     saveCommand(
         state, platform, SaveKind::Player, [&exported] { return std::move(exported.bytes); }, std::nullopt,
-        [&state, variantsFailed](const std::string&) {
-            if (!variantsFailed) report(state, MessageKind::Info, "exported");
+        [variantsFailed](EditorState& saved, const std::string&) {
+            if (!variantsFailed) report(saved, MessageKind::Info, "exported");
         },
         std::move(changed));
 }
@@ -69,15 +68,14 @@ void confirmScoreInfo(EditorState& state, Platform& platform, const ScoreInfo& i
     if (!state.project()) return;
     if (rememberAuthor) rememberAuthor(info.composer);
     state.applyEdit(applyScoreInfo(state.project(), info));
-    state.infoOpen = false;
-    std::optional<ExportKind> waiting = std::exchange(state.exportAfterInfo, std::nullopt);
+    std::optional<ExportKind> waiting = state.exportAfterInfo();
+    state.closeDialog();
     changed();
     if (waiting) exportForPlayerCommand(state, platform, *waiting, state.project(), derived, std::move(changed));
 }
 
 void cancelScoreInfo(EditorState& state) {
-    state.infoOpen = false;
-    state.exportAfterInfo.reset();
+    if (state.dialogAs<dialog::ScoreInfo>()) state.closeDialog();
 }
 
 void exportScoreCommand(EditorState& state, Platform& platform, SaveKind format,
@@ -86,8 +84,8 @@ void exportScoreCommand(EditorState& state, Platform& platform, SaveKind format,
     if (!project) return;
     saveCommand(
         state, platform, format, [&] { return render(*project); }, std::nullopt,
-        [&state](const std::string& path) {
-            report(state, MessageKind::Info, "scoreExported", {{"name", fileNameOf(path)}});
+        [](EditorState& saved, const std::string& path) {
+            report(saved, MessageKind::Info, "scoreExported", {{"name", fileNameOf(path)}});
         },
         std::move(changed));
 }
@@ -103,11 +101,11 @@ void exportSoundCommand(EditorState& state, Platform& platform, SaveKind format,
     const std::size_t unheard = notesWithoutButton(*project);
     saveCommand(
         state, platform, format, [&] { return render(*project); }, std::nullopt,
-        [&state, unheard](const std::string& path) {
+        [unheard](EditorState& saved, const std::string& path) {
             if (unheard == 0)
-                report(state, MessageKind::Info, "soundExported", {{"name", fileNameOf(path)}});
+                report(saved, MessageKind::Info, "soundExported", {{"name", fileNameOf(path)}});
             else
-                report(state, MessageKind::Info, "soundExportedUnheard",
+                report(saved, MessageKind::Info, "soundExportedUnheard",
                        {{"name", fileNameOf(path)}, {"count", std::to_string(unheard)}});
         },
         std::move(changed));

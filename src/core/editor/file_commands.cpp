@@ -20,11 +20,11 @@ void showError(EditorState& state, const char* key) { state.report(MessageKind::
 
 // The pending project as the dialog's choice builds it, before the hands.
 ProjectPtr choicesApplied(const EditorState& state, const SourcesChoice& choice) {
-    const PendingSources& pending = *state.pendingSources;
+    const dialog::Sources& pending = *state.dialogAs<dialog::Sources>();
     Project project = *pending.project;
     if (pending.importing) {
-        auto chosen = state.instruments.find(choice.instrumentId);
-        if (chosen != state.instruments.end() && chosen->second != project.instrument) {
+        auto chosen = state.instruments().find(choice.instrumentId);
+        if (chosen != state.instruments().end() && chosen->second != project.instrument) {
             project.registers = mapRegisters(project.registers, *project.instrument, *chosen->second);
             project.instrument = chosen->second;
         }
@@ -38,15 +38,16 @@ ProjectPtr choicesApplied(const EditorState& state, const SourcesChoice& choice)
 }  // namespace
 
 void openFromDialog(EditorState& state, Platform& platform, std::function<void()> changed) {
-    openFile(platform, {openFilter()}, [&state, &platform, changed](OpenOutcome outcome) {
-        if (outcome.status == FileStatus::Cancelled) return;
+    openFile(platform, {openFilter()}, [guard = state.guard(), &platform, changed](OpenOutcome outcome) {
+        EditorState* live = guard.get();
+        if (!live || outcome.status == FileStatus::Cancelled) return;
         if (outcome.status == FileStatus::Failed) {
-            showError(state, "error.open");
+            showError(*live, "error.open");
             return changed();
         }
         if (isLilyPondSource(outcome.file.name))
-            return openLilyPondInEditor(state, platform, outcome.file.path, changed);
-        openBytes(state, outcome.file.path, outcome.file.bytes);
+            return openLilyPondInEditor(*live, platform, outcome.file.path, changed);
+        openBytes(*live, outcome.file.path, outcome.file.bytes);
         changed();
     });
 }
@@ -56,12 +57,10 @@ void saveProject(EditorState& state, Platform& platform, bool askForPath, std::f
     if (!project) return;
     saveCommand(
         state, platform, SaveKind::Project, [&project] { return writeProject(*project); },
-        askForPath ? std::nullopt : state.filePath,
-        [&state, project](const std::string& path) {
-            state.savedProject = project;
-            state.filePath = path;
-            state.fileName = baseName(path);
-            state.report(MessageKind::Info, "saved");
+        askForPath ? std::nullopt : state.filePath(),
+        [project](EditorState& saved, const std::string& path) {
+            saved.markSaved(project, path);
+            saved.report(MessageKind::Info, "saved");
         },
         std::move(changed));
 }
@@ -70,44 +69,48 @@ void confirmDiscard(EditorState& state, Platform& platform, std::function<void()
                     std::function<void(bool proceed)> proceed) {
     if (!state.hasUnsavedChanges()) return proceed(true);
     const Translator& t = state.translator();
-    UnsavedQuestion question{t.text("unsaved.title"), t.text("unsaved.text", {{"name", state.fileName}}),
+    UnsavedQuestion question{t.text("unsaved.title"), t.text("unsaved.text", {{"name", state.fileName()}}),
                              t.text("unsaved.save"), t.text("unsaved.discard"), t.text("cancel")};
-    platform.askUnsavedChanges(question, [&state, &platform, changed, proceed](UnsavedChoice choice) {
+    platform.askUnsavedChanges(question, [guard = state.guard(), &platform, changed, proceed](UnsavedChoice choice) {
+        EditorState* live = guard.get();
+        if (!live) return;
         if (choice == UnsavedChoice::Cancel) return proceed(false);
         if (choice == UnsavedChoice::Discard) return proceed(true);
-        saveProject(state, platform, false, [&state, changed, proceed] {
+        saveProject(*live, platform, false, [guard, changed, proceed] {
             changed();
-            proceed(!state.hasUnsavedChanges());
+            if (EditorState* saved = guard.get()) proceed(!saved->hasUnsavedChanges());
         });
     });
 }
 
 ProjectPtr previewSources(const EditorState& state, const SourcesChoice& choice) {
-    if (!state.pendingSources) return nullptr;
+    if (!state.dialogAs<dialog::Sources>()) return nullptr;
     ProjectPtr chosen = choicesApplied(state, choice);
     ProjectPtr applied = applySourceHands(chosen, choice.hands);
     // An import is not arranged yet: unchanged hands still need the arranger.
     if (applied == chosen) applied = arrange(chosen);
     // Labels and bracketed basses come from the file's own left hand, never
     // from an accompaniment's alternating basses.
-    if (state.pendingSources->importing) applied = deriveChordLabels(applied);
+    if (state.dialogAs<dialog::Sources>()->importing) applied = deriveChordLabels(applied);
     if (choice.accompany && offersAccompaniment(*applied)) applied = accompany(applied, AccompanyOptions{}).project;
     return applied;
 }
 
 void confirmSources(EditorState& state, const SourcesChoice& choice) {
-    if (!state.pendingSources) return;
-    const PendingSources pending = *state.pendingSources;
+    if (!state.dialogAs<dialog::Sources>()) return;
+    const dialog::Sources pending = *state.dialogAs<dialog::Sources>();
     ProjectPtr arranged = previewSources(state, choice);
-    state.pendingSources.reset();
+    state.closeDialog();
     if (pending.importing) {
-        state.prefs.leftSystem = choice.leftSystem;
+        state.setLeftSystem(choice.leftSystem);
         state.openProject(arranged, pending.name, std::nullopt);
     } else {
         state.applyEdit(arranged);
     }
 }
 
-void cancelSources(EditorState& state) { state.pendingSources.reset(); }
+void cancelSources(EditorState& state) {
+    if (state.dialogAs<dialog::Sources>()) state.closeDialog();
+}
 
 }  // namespace plivora

@@ -17,7 +17,7 @@ namespace plivora {
 
 // "Open/import": asks for a file, then opens or imports it. A score of
 // several staves or tracks opens the staves-and-hands dialog
-// (`pendingSources`) instead of opening at once.
+// (`dialog::Sources`) instead of opening at once.
 void openFromDialog(EditorState& state, Platform& platform, std::function<void()> changed);
 
 // "Save" (to the known path when there is one) and "Save as…" (always asks).

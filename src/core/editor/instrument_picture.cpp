@@ -230,11 +230,11 @@ std::string shownLeftMode(const Project& project, const std::set<int>& selection
 }
 
 void assignClickedButton(EditorState& state, const PictureHit& hit) {
-    if (state.selection.empty()) {
+    if (state.selection().empty()) {
         state.report(MessageKind::Info, "selectFirst");
         return;
     }
-    std::vector<int> ids(state.selection.begin(), state.selection.end());
+    std::vector<int> ids(state.selection().begin(), state.selection().end());
     try {
         state.applyEdit(assignButton(state.project(), ids, hit.hand, hit.buttonId));
     } catch (const Error& e) {

@@ -19,7 +19,7 @@ std::string trimmed(const std::string& text) {
 LibrarySubmission librarySubmissionFor(const EditorState& state, const std::string& base, const std::string& note) {
     LibrarySubmission submission;
     submission.base = base;
-    submission.name = (state.fileName.empty() ? std::string("project") : state.fileName) + ".accproj";
+    submission.name = (state.fileName().empty() ? std::string("project") : state.fileName()) + ".accproj";
     if (state.project()) submission.data = toBase64(writeProject(*state.project()));
     submission.note = trimmed(note);
     return submission;
@@ -31,12 +31,14 @@ void sendToLibrary(EditorState& state, HttpClient& client, const std::optional<s
     if (!state.project()) return finished(false);
     librarySubmit(
         client, token, librarySubmissionFor(state, base, note),
-        [&state, finished = std::move(finished)](LibraryResult result) {
+        [guard = state.guard(), finished = std::move(finished)](LibraryResult result) {
+            EditorState* live = guard.get();
+            if (!live) return;
             if (result.ok) {
-                state.libraryOpen = false;
-                state.report(MessageKind::Info, "library.sent");
+                live->closeDialog();
+                live->report(MessageKind::Info, "library.sent");
             } else {
-                state.report(MessageKind::Error, "library.error." + libraryErrorCode(result.error));
+                live->report(MessageKind::Error, "library.error." + libraryErrorCode(result.error));
             }
             finished(result.ok);
         },

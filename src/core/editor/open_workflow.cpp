@@ -14,9 +14,9 @@ OpenRequest requestFor(const EditorState& state, const std::string& path) {
     OpenRequest request;
     request.name = fileNameOf(path);
     request.path = path;
-    auto instrument = state.instruments.find(state.instrumentId);
-    if (instrument != state.instruments.end()) request.instrument = instrument->second;
-    request.leftSystem = state.prefs.leftSystem;
+    auto instrument = state.instruments().find(state.instrumentId());
+    if (instrument != state.instruments().end()) request.instrument = instrument->second;
+    request.leftSystem = state.prefs().leftSystem;
     request.hands = HandsChoice::Ask;
     return request;
 }
@@ -24,7 +24,7 @@ OpenRequest requestFor(const EditorState& state, const std::string& path) {
 // The last step of every open: several sources wait for the staves-and-hands dialog.
 void finishOpen(EditorState& state, OpenedDocument opened) {
     if (opened.needsHands)
-        state.pendingSources = PendingSources{opened.project, true, opened.name};
+        state.openDialog(dialog::Sources{opened.project, true, opened.name});
     else
         state.openProject(opened.project, opened.name, opened.path);
 }
@@ -39,11 +39,13 @@ void showLilyPondFailure(EditorState& state, const Error& error) {
 
 void openPath(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed) {
     if (isLilyPondSource(path)) return openLilyPondInEditor(state, platform, path, std::move(changed));
-    platform.readFile(path, [&state, path, changed = std::move(changed)](FileResult read) {
+    platform.readFile(path, [guard = state.guard(), path, changed = std::move(changed)](FileResult read) {
+        EditorState* live = guard.get();
+        if (!live) return;
         if (read.ok)
-            openBytes(state, path, read.bytes);
+            openBytes(*live, path, read.bytes);
         else
-            state.report(MessageKind::Error, "error.open");
+            live->report(MessageKind::Error, "error.open");
         if (changed) changed();
     });
 }
@@ -60,19 +62,21 @@ void openBytes(EditorState& state, const std::string& path, ByteView bytes) {
 
 void openLilyPondInEditor(EditorState& state, Platform& platform, const std::string& path,
                           std::function<void()> changed) {
-    state.importing = fileNameOf(path);
+    state.startImport(fileNameOf(path));
     changed();
-    importLilyPond(platform, path, [&state, path, changed](LilyPondImport outcome) {
-        state.importing.reset();
+    importLilyPond(platform, path, [guard = state.guard(), path, changed](LilyPondImport outcome) {
+        EditorState* live = guard.get();
+        if (!live) return;
+        live->finishImport();
         try {
             if (outcome.status == FileStatus::Failed) throw *outcome.error;
             if (outcome.status == FileStatus::Done) {
-                finishOpen(state, openImportedScore(requestFor(state, path), std::move(*outcome.score)));
+                finishOpen(*live, openImportedScore(requestFor(*live, path), std::move(*outcome.score)));
                 if (!outcome.unsandboxedReason.empty())
-                    state.report(MessageKind::Info, "lilypondUnsandboxed", {{"reason", outcome.unsandboxedReason}});
+                    live->report(MessageKind::Info, "lilypondUnsandboxed", {{"reason", outcome.unsandboxedReason}});
             }
         } catch (const Error& e) {
-            showLilyPondFailure(state, e);
+            showLilyPondFailure(*live, e);
         }
         changed();
     });

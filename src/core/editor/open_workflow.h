@@ -17,7 +17,7 @@ namespace plivora {
 void openPath(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed);
 
 // Opens or imports a file already read; a score of several staves or tracks
-// opens the staves-and-hands dialog (`pendingSources`) instead.
+// opens the staves-and-hands dialog (`dialog::Sources`) instead.
 void openBytes(EditorState& state, const std::string& path, ByteView bytes);
 
 // The LilyPond route of openPath: marks the state as importing, runs

@@ -7,7 +7,9 @@
 
 namespace plivora {
 
-void openPrintSettings(EditorState& state) { state.printOpen = state.project() != nullptr; }
+void openPrintSettings(EditorState& state) {
+    if (state.project()) state.openDialog(dialog::PrintSettings{});
+}
 
 PrintSettings printSettingsOf(const Project& project) { return project.print.value_or(PrintSettings{}); }
 
@@ -21,7 +23,7 @@ double clampedStaffSize(double millimetres) {
 }
 
 void applyPrintSettings(EditorState& state, PrintSettings settings) {
-    state.printOpen = false;
+    if (state.dialogAs<dialog::PrintSettings>()) state.closeDialog();
     if (!state.project()) return;
     settings.staffSizeMm = clampedStaffSize(settings.staffSizeMm);
     if (!offersButtonRows(*state.project())) settings.buttonRows = printSettingsOf(*state.project()).buttonRows;

@@ -5,8 +5,7 @@
 namespace plivora {
 
 void saveCommand(EditorState& state, Platform& platform, SaveKind kind, const std::function<Bytes()>& render,
-                 const std::optional<std::string>& knownPath, std::function<void(const std::string& path)> saved,
-                 std::function<void()> changed) {
+                 const std::optional<std::string>& knownPath, SavedFile saved, std::function<void()> changed) {
     Bytes bytes;
     try {
         bytes = render();
@@ -14,13 +13,14 @@ void saveCommand(EditorState& state, Platform& platform, SaveKind kind, const st
         state.report(MessageKind::Error, "error.save");
         return changed();
     }
-    saveFile(platform, std::move(bytes), defaultSaveName(state.fileName, kind), filterFor(kind), knownPath,
-             [&state, saved = std::move(saved), changed = std::move(changed)](SaveOutcome outcome) {
-                 if (outcome.status == FileStatus::Cancelled) return;
+    saveFile(platform, std::move(bytes), defaultSaveName(state.fileName(), kind), filterFor(kind), knownPath,
+             [guard = state.guard(), saved = std::move(saved), changed = std::move(changed)](SaveOutcome outcome) {
+                 EditorState* live = guard.get();
+                 if (!live || outcome.status == FileStatus::Cancelled) return;
                  if (outcome.status == FileStatus::Failed)
-                     state.report(MessageKind::Error, "error.save");
+                     live->report(MessageKind::Error, "error.save");
                  else
-                     saved(outcome.path);
+                     saved(*live, outcome.path);
                  changed();
              });
 }

@@ -20,7 +20,7 @@ std::vector<const Note*> selectedNotes(const EditorState& state) {
     std::vector<const Note*> notes;
     if (!state.project()) return notes;
     for (const Note& n : state.project()->notes)
-        if (state.selection.count(n.id)) notes.push_back(&n);
+        if (state.selection().count(n.id)) notes.push_back(&n);
     std::stable_sort(notes.begin(), notes.end(), [](const Note* a, const Note* b) {
         return a->tick != b->tick ? a->tick < b->tick : a->pitch < b->pitch;
     });
@@ -112,7 +112,7 @@ SelectionSummary summarizeSelection(const EditorState& state) {
         if (n->isSkipped()) ++s.skipped;
     }
     for (std::size_t i = 0; i < notes.size() && i < kNamedPitches; ++i)
-        s.pitches += (i ? " " : "") + pitchName(notes[i]->pitch, state.prefs.octaves, state.prefs.names);
+        s.pitches += (i ? " " : "") + pitchName(notes[i]->pitch, state.prefs().octaves, state.prefs().names);
     if (notes.size() > kNamedPitches) s.pitches += " …";
     BarBeat at = barBeatOf(first.tick, project.ppq, project.timeSignatures);
     s.pitches += " · " + state.translator().text("barBeat",
@@ -136,9 +136,9 @@ SelectionSummary summarizeSelection(const EditorState& state) {
 }
 
 std::optional<RegisterEditor> registerEditorOf(const EditorState& state) {
-    if (!state.registerBar || !state.project()) return std::nullopt;
+    if (!state.registerBar() || !state.project()) return std::nullopt;
     const Project& project = *state.project();
-    const RegisterBar& bar = *state.registerBar;
+    const RegisterBar& bar = *state.registerBar();
     const std::string& language = state.translator().language();
     RegisterEditor editor;
     editor.tick = barStartTick(bar.bar, project.ppq, project.timeSignatures);
@@ -239,7 +239,8 @@ void changeSelectionOrnament(EditorState& state, int variant) {
 
 void setBarRegister(EditorState& state, const std::optional<std::string>& registerId) {
     std::optional<RegisterEditor> editor = registerEditorOf(state);
-    if (editor) state.applyEdit(setRegisterFromBar(state.project(), state.registerBar->hand, editor->tick, registerId));
+    if (editor)
+        state.applyEdit(setRegisterFromBar(state.project(), state.registerBar()->hand, editor->tick, registerId));
 }
 
 }  // namespace plivora

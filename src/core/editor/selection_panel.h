@@ -42,7 +42,7 @@ struct SelectionSummary {
 
 SelectionSummary summarizeSelection(const EditorState& state);
 
-// The register editor of `state.registerBar`: its heading, the register in
+// The register editor of `state.registerBar()`: its heading, the register in
 // force before the bar (for the "No change" entry), the hand's registers and
 // the one set exactly at the bar.
 struct RegisterEditor {

@@ -8,7 +8,7 @@ namespace plivora {
 
 std::optional<Shortcut> shortcutFor(const KeyPress& key, FocusKind focus, const EditorState& state) {
     if (focus != FocusKind::Other) return std::nullopt;
-    const bool selected = !state.selection.empty() && state.project();
+    const bool selected = !state.selection().empty() && state.project();
     switch (key.key) {
         case ShortcutKey::Z:
             if (!key.command) return std::nullopt;
@@ -47,25 +47,33 @@ std::optional<Shortcut> shortcutFor(const KeyPress& key, FocusKind focus, const 
 
 void runShortcut(EditorState& state, const Shortcut& shortcut) {
     const ProjectPtr& project = state.project();
-    const std::vector<int> ids(state.selection.begin(), state.selection.end());
+    const std::vector<int> ids(state.selection().begin(), state.selection().end());
     switch (shortcut.command) {
         case ShortcutCommand::Undo:
-            return state.undo();
+            state.undo();
+            return;
         case ShortcutCommand::Redo:
-            return state.redo();
+            state.redo();
+            return;
         case ShortcutCommand::ClearSelection:
-            return state.select({}, SelectMode::Replace);
+            state.select({}, SelectMode::Replace);
+            return;
         case ShortcutCommand::SetFinger:
-            return state.applyEdit(setFinger(project, ids, shortcut.amount));
+            state.applyEdit(setFinger(project, ids, shortcut.amount));
+            return;
         case ShortcutCommand::DeleteNotes:
             state.applyEdit(deleteNotes(project, ids));
-            return state.select({}, SelectMode::Replace);
+            state.select({}, SelectMode::Replace);
+            return;
         case ShortcutCommand::MovePitch:
-            return state.applyEdit(moveNotes(project, ids, 0, shortcut.amount));
+            state.applyEdit(moveNotes(project, ids, 0, shortcut.amount));
+            return;
         case ShortcutCommand::MoveTime:
-            return state.applyEdit(moveNotes(project, ids, shortcut.amount, 0));
+            state.applyEdit(moveNotes(project, ids, shortcut.amount, 0));
+            return;
         case ShortcutCommand::ChangeLength:
-            return state.applyEdit(changeLength(project, ids, shortcut.amount));
+            state.applyEdit(changeLength(project, ids, shortcut.amount));
+            return;
         case ShortcutCommand::TogglePlay:
             break;
     }

@@ -13,13 +13,13 @@ void rearrangeCommand(EditorState& state) {
 bool canOpenStaves(const EditorState& state) { return state.project() && !state.project()->sources.empty(); }
 
 void openStavesDialog(EditorState& state) {
-    if (canOpenStaves(state)) state.pendingSources = PendingSources{state.project(), false, state.fileName};
+    if (canOpenStaves(state)) state.openDialog(dialog::Sources{state.project(), false, state.fileName()});
 }
 
 void chooseInstrument(EditorState& state, const std::string& instrumentId) {
-    auto chosen = state.instruments.find(instrumentId);
-    if (chosen == state.instruments.end()) return;
-    state.instrumentId = instrumentId;
+    auto chosen = state.instruments().find(instrumentId);
+    if (chosen == state.instruments().end()) return;
+    state.setInstrument(instrumentId);
     if (state.project() && state.project()->instrument->id != instrumentId)
         state.applyEdit(switchInstrument(state.project(), chosen->second));
 }
@@ -36,7 +36,7 @@ int playerVariantCount(const EditorState& state) {
 }
 
 LeftSystem shownLeftSystem(const EditorState& state) {
-    return state.project() ? state.project()->leftSystem.value_or(LeftSystem::Auto) : state.prefs.leftSystem;
+    return state.project() ? state.project()->leftSystem.value_or(LeftSystem::Auto) : state.prefs().leftSystem;
 }
 
 std::vector<LeftSystem> offeredLeftSystems(const EditorState& state) {
@@ -49,7 +49,7 @@ bool leftSystemEnabled(const EditorState& state) {
     InstrumentPtr instrument;
     if (state.project()) {
         instrument = state.project()->instrument;
-    } else if (auto it = state.instruments.find(state.instrumentId); it != state.instruments.end()) {
+    } else if (auto it = state.instruments().find(state.instrumentId()); it != state.instruments().end()) {
         instrument = it->second;
     }
     return instrument && instrument->leftHand.modes().size() >= 2;
@@ -57,7 +57,7 @@ bool leftSystemEnabled(const EditorState& state) {
 
 void chooseLeftSystem(EditorState& state, LeftSystem system) {
     if (system == LeftSystem::Manual) system = LeftSystem::Auto;  // shown, never chosen
-    state.prefs.leftSystem = system;
+    state.setLeftSystem(system);
     if (state.project()) state.applyEdit(setLeftSystem(state.project(), system));
 }
 

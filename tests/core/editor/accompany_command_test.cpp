@@ -49,8 +49,8 @@ struct Editor {
     Translator translator = testing::englishTranslator();
     EditorState state{translator};
     Editor() {
-        state.instruments[std::string(kButtonAccordionB)] = builtInInstrument(kButtonAccordionB);
-        state.instrumentId = std::string(kButtonAccordionB);
+        state.addInstrument(builtInInstrument(kButtonAccordionB));
+        state.setInstrument(std::string(kButtonAccordionB));
     }
     void open(const std::string& xml) { openBytes(state, "/m/Lead.musicxml", toBytes(xml)); }
 };
@@ -59,11 +59,11 @@ TEST(AccompanyCommand, ALeadSheetOpensThroughTheDialogWhichOffersItsLeftHandFrom
     Editor e;
     e.open(leadSheetXml(
         {harmony("C", "major"), harmony("A", "minor-seventh"), harmony("F", "major"), harmony("G", "dominant")}));
-    ASSERT_TRUE(e.state.pendingSources) << "a lead sheet asks before it opens";
+    ASSERT_TRUE(e.state.dialogAs<dialog::Sources>()) << "a lead sheet asks before it opens";
     ASSERT_FALSE(e.state.project());
 
     SourcesChoice choice;
-    choice.instrumentId = e.state.instrumentId;
+    choice.instrumentId = e.state.instrumentId();
     ProjectPtr accompanied = previewSources(e.state, choice);
     EXPECT_TRUE(offersAccompaniment(*accompanied));
     const std::vector<const Note*> left = leftHand(*accompanied);
@@ -89,7 +89,7 @@ TEST(AccompanyCommand, ALeadSheetOpensThroughTheDialogWhichOffersItsLeftHandFrom
     std::string xml = leadSheetXml({harmony("C", "major")});
     xml.replace(xml.find("<octave>5</octave>"), 18, "<octave>2</octave>");
     piano.open(xml);
-    EXPECT_FALSE(piano.state.pendingSources);
+    EXPECT_FALSE(piano.state.dialogAs<dialog::Sources>());
     EXPECT_TRUE(piano.state.project());
 }
 
@@ -98,23 +98,23 @@ TEST(AccompanyCommand, WritesTheChosenBarsAsOneUndoStepOrSaysThereIsNothingToAcc
     e.open(leadSheetXml({"", "", ""}));
     ASSERT_TRUE(e.state.project());
     openAccompanyDialog(e.state);
-    EXPECT_FALSE(e.state.accompanyOpen);
-    EXPECT_EQ(e.state.message->text, "No chord symbols to accompany.");
+    EXPECT_FALSE(e.state.dialogAs<dialog::Accompany>());
+    EXPECT_EQ(e.state.message()->text, "No chord symbols to accompany.");
 
     e.open(leadSheetXml({harmony("C", "major"), harmony("F", "major"), harmony("G", "dominant")}));
     SourcesChoice plain;
-    plain.instrumentId = e.state.instrumentId;
+    plain.instrumentId = e.state.instrumentId();
     plain.accompany = false;
     confirmSources(e.state, plain);
     ASSERT_TRUE(e.state.project());
     const ProjectPtr before = e.state.project();
     openAccompanyDialog(e.state);
-    EXPECT_TRUE(e.state.accompanyOpen);
+    EXPECT_TRUE(e.state.dialogAs<dialog::Accompany>());
 
     // The selection's bars only: a note of bar 2 selected.
     const Tick bar = 4 * before->ppq;
     for (const Note& n : before->notes)
-        if (n.tick == bar + before->ppq) e.state.selection = {n.id};
+        if (n.tick == bar + before->ppq) e.state.select({n.id}, SelectMode::Replace);
     ASSERT_TRUE(canAccompanySelection(e.state));
     AccompanyChoice choice;
     choice.range = AccompanyRange::SelectedBars;
@@ -128,9 +128,9 @@ TEST(AccompanyCommand, WritesTheChosenBarsAsOneUndoStepOrSaysThereIsNothingToAcc
     }
 
     accompanyCommand(e.state, choice);
-    EXPECT_FALSE(e.state.accompanyOpen);
+    EXPECT_FALSE(e.state.dialogAs<dialog::Accompany>());
     EXPECT_EQ(e.state.project()->notes, preview.result.project->notes);
-    EXPECT_EQ(e.state.message->text,
+    EXPECT_EQ(e.state.message()->text,
               "Accompaniment written: " + std::to_string(preview.result.notes) + " left-hand notes");
     e.state.undo();
     EXPECT_EQ(e.state.project(), before) << "one undo step back to the very project";
@@ -142,9 +142,9 @@ TEST(AccompanyCommand, ASymbolItCannotReadIsAWarningAtItsBar) {
                          "<harmony><root><root-step>D</root-step></root>"
                          "<kind text=\"xyz\">other</kind></harmony>",
                          harmony("G", "major")}));
-    ASSERT_TRUE(e.state.pendingSources);
+    ASSERT_TRUE(e.state.dialogAs<dialog::Sources>());
     SourcesChoice plain;
-    plain.instrumentId = e.state.instrumentId;
+    plain.instrumentId = e.state.instrumentId();
     plain.accompany = false;
     ProjectPtr before = previewSources(e.state, plain);
     auto unread = [](const Project& p) {

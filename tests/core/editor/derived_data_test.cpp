@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <set>
 
 #include "editor/derived_data.h"
 #include "notation/score_metrics.h"
@@ -31,9 +34,9 @@ ProjectPtr project(int noteCount) {
 TEST(DerivedData, ComputedOncePerProject) {
     DerivedData cache;
     ProjectPtr a = project(2), b = project(3);
-    EXPECT_EQ(cache.of(a).player.document.score.events.size(), 2u);
-    EXPECT_EQ(cache.of(a).issues.size(), 2u);  // a missing finger on each press
-    EXPECT_EQ(cache.of(a).counts.warnings, 2);
+    EXPECT_EQ(cache.of(a)->player.document.score.events.size(), 2u);
+    EXPECT_EQ(cache.of(a)->issues.size(), 2u);  // a missing finger on each press
+    EXPECT_EQ(cache.of(a)->counts.warnings, 2);
     EXPECT_EQ(cache.builds(), 1u);
     cache.of(b);
     cache.of(a);  // back to a: still cached
@@ -46,7 +49,7 @@ TEST(DerivedData, ComputedOncePerProject) {
 TEST(DerivedData, TheNotationIsBuiltOnceWithItsExtents) {
     DerivedData cache;
     ProjectPtr a = project(3);
-    const Notation& notation = cache.of(a).notation;
+    const Notation& notation = cache.of(a)->notation;
     EXPECT_EQ(notation.events.size(), 3u);
     // Notes of one tick with no longer note to lead into are thirty-seconds.
     EXPECT_EQ(std::count_if(notation.segments[0].begin(), notation.segments[0].end(),
@@ -54,7 +57,7 @@ TEST(DerivedData, TheNotationIsBuiltOnceWithItsExtents) {
               3);
     EXPECT_EQ(notation.extents, verticalExtents(notation));
     cache.of(project(1));
-    EXPECT_EQ(&cache.of(a).notation, &notation);  // shared, not rebuilt
+    EXPECT_EQ(&cache.of(a)->notation, &notation);  // shared, not rebuilt
     EXPECT_EQ(cache.builds(), 2u);
 }
 
@@ -62,8 +65,23 @@ TEST(DerivedData, NeverConfusesANewProjectAtAnOldAddress) {
     DerivedData cache;
     for (int i = 1; i <= 20; ++i) {
         ProjectPtr p = project(i);  // freed each round, so addresses repeat
-        EXPECT_EQ(cache.of(p).player.document.score.events.size(), static_cast<std::size_t>(i));
+        EXPECT_EQ(cache.of(p)->player.document.score.events.size(), static_cast<std::size_t>(i));
     }
+}
+
+// Every value built has a generation of its own, though projects come and go
+// at the same addresses, and a value held stays whole after the cache lets it go.
+TEST(DerivedData, GenerationsAndHeldValues) {
+    DerivedData cache;
+    ProjectPtr a = project(2);
+    const std::shared_ptr<const ProjectDerived> held = cache.of(a);
+    EXPECT_NE(held->generation, 0u);
+    EXPECT_EQ(cache.of(a)->generation, held->generation);
+    std::set<std::uint64_t> generations{held->generation};
+    for (int i = 0; i < 10; ++i) generations.insert(cache.of(project(1))->generation);
+    EXPECT_EQ(generations.size(), 11u);
+    EXPECT_EQ(held->player.document.score.events.size(), 2u) << "pushed out of the cache, still whole";
+    EXPECT_NE(cache.of(a)->generation, held->generation) << "built again";
 }
 
 }  // namespace

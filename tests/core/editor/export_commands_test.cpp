@@ -42,32 +42,32 @@ TEST(ExportCommands, PlayerExportWaitsForTheScoreInfo) {
 
     exportForPlayerCommand(e.state, e.platform, ExportKind::File, nullptr, e.derived, e.changed);
     e.platform.runPending();
-    EXPECT_TRUE(e.state.infoOpen);
-    EXPECT_EQ(e.state.exportAfterInfo, ExportKind::File);
+    EXPECT_TRUE(e.state.dialogAs<dialog::ScoreInfo>());
+    EXPECT_EQ(e.state.exportAfterInfo(), ExportKind::File);
     EXPECT_TRUE(e.platform.saveDialogs.empty());
 
     info.title = "Waltz";
     confirmScoreInfo(
         e.state, e.platform, info, e.derived, [&](const std::string& a) { e.authors.push_back(a); }, e.changed);
     e.platform.runPending();
-    EXPECT_FALSE(e.state.infoOpen);
-    EXPECT_FALSE(e.state.exportAfterInfo);
+    EXPECT_FALSE(e.state.dialogAs<dialog::ScoreInfo>());
+    EXPECT_FALSE(e.state.exportAfterInfo());
     EXPECT_EQ(e.authors, std::vector<std::string>{"Anna"});
     ASSERT_EQ(e.platform.saveDialogs.size(), 1u);
     EXPECT_EQ(e.platform.saveDialogs[0].first, "Song.accplay");
     EXPECT_EQ(e.platform.saveDialogs[0].second.name, "Accordion player file");
-    EXPECT_EQ(e.state.message, (Message{MessageKind::Info, "Player file saved"}));
+    EXPECT_EQ(e.state.message(), (Message{MessageKind::Info, "Player file saved"}));
     ZipArchive accplay(e.platform.files.at("/out/Song.accplay"));
     EXPECT_TRUE(accplay.contains("score.json"));
-    EXPECT_FALSE(e.state.filePath) << "exports never set the path";
+    EXPECT_FALSE(e.state.filePath()) << "exports never set the path";
 
     // Cancelling the dialog drops the waiting export.
     e.state.applyEdit(applyScoreInfo(e.state.project(), ScoreInfo{"", "", "", "", ""}));
     exportForPlayerCommand(e.state, e.platform, ExportKind::Library, nullptr, e.derived, e.changed);
-    EXPECT_EQ(e.state.exportAfterInfo, ExportKind::Library);
+    EXPECT_EQ(e.state.exportAfterInfo(), ExportKind::Library);
     cancelScoreInfo(e.state);
-    EXPECT_FALSE(e.state.exportAfterInfo);
-    EXPECT_FALSE(e.state.infoOpen);
+    EXPECT_FALSE(e.state.exportAfterInfo());
+    EXPECT_FALSE(e.state.dialogAs<dialog::ScoreInfo>());
 }
 
 // The dialog an export opens starts from the piece's own title; one that only
@@ -82,7 +82,7 @@ TEST(ExportCommands, ScoreInfoOpenedByAnExportKeepsThePiecesTitle) {
         info.composer = "";
         e.state.applyEdit(applyScoreInfo(e.state.project(), info));
         exportForPlayerCommand(e.state, e.platform, ExportKind::File, nullptr, e.derived, e.changed);
-        ASSERT_TRUE(e.state.exportAfterInfo) << title;
+        ASSERT_TRUE(e.state.exportAfterInfo()) << title;
         EXPECT_EQ(scoreInfoForDialog(e.state).title, shown) << title;
         cancelScoreInfo(e.state);
     }
@@ -100,7 +100,7 @@ TEST(ExportCommands, ARefusedExportSaysWhichErrorsItCounts) {
     p->notes = NoteList(notes);
     e.state.applyEdit(p);
     exportForPlayerCommand(e.state, e.platform, ExportKind::File, nullptr, e.derived, e.changed);
-    EXPECT_EQ(e.state.message,
+    EXPECT_EQ(e.state.message(),
               (Message{MessageKind::Error,
                        "Cannot export: 1 of the listed errors blocks the player file. Fix it in the issue list."}));
     EXPECT_TRUE(e.platform.saveDialogs.empty());
@@ -115,16 +115,16 @@ TEST(ExportCommands, ScoreExportsSaveWhatTheRendererGives) {
     e.platform.runPending();
     EXPECT_EQ(e.platform.saveDialogs.back().first, "Song.pdf");
     EXPECT_EQ(e.platform.files.at("/out/Song.pdf"), toBytes("%PDF"));
-    EXPECT_EQ(e.state.message, (Message{MessageKind::Info, "Score saved: Song.pdf"}));
+    EXPECT_EQ(e.state.message(), (Message{MessageKind::Info, "Score saved: Song.pdf"}));
 
     e.platform.saveAnswer = "/out/Song.musicxml";
     exportScoreCommand(
         e.state, e.platform, SaveKind::MusicXml, [](const Project&) -> Bytes { throw Error("failed", "x"); },
         e.changed);
     e.platform.runPending();
-    EXPECT_EQ(e.state.message->kind, MessageKind::Error);
+    EXPECT_EQ(e.state.message()->kind, MessageKind::Error);
     EXPECT_EQ(e.state.project(), before);
-    EXPECT_FALSE(e.state.filePath);
+    EXPECT_FALSE(e.state.filePath());
 }
 
 // A sound file says how many notes it leaves unheard; a piece with nothing to
@@ -139,7 +139,7 @@ TEST(ExportCommands, SoundExportsTellOfNotesWithoutAButton) {
     EXPECT_EQ(e.platform.saveDialogs[0].first, "Song.wav");
     EXPECT_EQ(e.platform.saveDialogs[0].second.name, "WAV");
     EXPECT_EQ(e.platform.files.at("/out/Song.wav"), toBytes("RIFF"));
-    EXPECT_EQ(e.state.message, (Message{MessageKind::Info, "Sound saved: Song.wav"}));
+    EXPECT_EQ(e.state.message(), (Message{MessageKind::Info, "Sound saved: Song.wav"}));
 
     auto p = std::make_shared<Project>(*e.state.project());
     std::vector<Note> notes(p->notes.begin(), p->notes.end());
@@ -150,7 +150,7 @@ TEST(ExportCommands, SoundExportsTellOfNotesWithoutAButton) {
     exportSoundCommand(e.state, e.platform, SaveKind::Flac, render, e.changed);
     e.platform.runPending();
     EXPECT_EQ(e.platform.saveDialogs.back().second.name, "FLAC");
-    EXPECT_EQ(e.state.message,
+    EXPECT_EQ(e.state.message(),
               (Message{MessageKind::Info, "Sound saved: Song.flac. 1 note has no button and is not heard."}));
 
     notes[1].assignment.reset();
@@ -160,8 +160,8 @@ TEST(ExportCommands, SoundExportsTellOfNotesWithoutAButton) {
     exportSoundCommand(e.state, e.platform, SaveKind::Wav, render, e.changed);
     e.platform.runPending();
     EXPECT_EQ(e.platform.saveDialogs.size(), 2u) << "no dialog for silence";
-    EXPECT_EQ(e.state.message->kind, MessageKind::Error);
-    EXPECT_EQ(e.state.message->text,
+    EXPECT_EQ(e.state.message()->kind, MessageKind::Error);
+    EXPECT_EQ(e.state.message()->text,
               "Nothing to play: no note of the piece has a button, so the sound file would be silent.");
 }
 

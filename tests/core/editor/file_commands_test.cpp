@@ -35,13 +35,13 @@ TEST(FileCommands, OpenAScoreOfSeveralTracksThroughTheStavesDialog) {
     e.platform.runPending();
     ASSERT_EQ(e.platform.openDialogs.size(), 1u);
     EXPECT_EQ(e.platform.openDialogs[0][0].name, "MIDI, MusicXML, MuseScore, LilyPond, Accordion project");
-    ASSERT_TRUE(e.state.pendingSources);
-    EXPECT_TRUE(e.state.pendingSources->importing);
+    ASSERT_TRUE(e.state.dialogAs<dialog::Sources>());
+    EXPECT_TRUE(e.state.dialogAs<dialog::Sources>()->importing);
     EXPECT_FALSE(e.state.project()) << "nothing opens before the dialog answers";
 
     // Cancelled: nothing opens.
     cancelSources(e.state);
-    EXPECT_FALSE(e.state.pendingSources);
+    EXPECT_FALSE(e.state.dialogAs<dialog::Sources>());
     EXPECT_FALSE(e.state.project());
 
     // Confirmed for the piano accordion and free bass, with the bass skipped.
@@ -53,21 +53,21 @@ TEST(FileCommands, OpenAScoreOfSeveralTracksThroughTheStavesDialog) {
     EXPECT_EQ(preview->instrument->id, "piano-accordion");
     confirmSources(e.state, choice);
     ASSERT_TRUE(e.state.project());
-    EXPECT_FALSE(e.state.pendingSources);
-    EXPECT_EQ(e.state.fileName, "Song");
-    EXPECT_FALSE(e.state.filePath);
-    EXPECT_EQ(e.state.instrumentId, "piano-accordion");
-    EXPECT_EQ(e.state.prefs.leftSystem, LeftSystem::Free);
+    EXPECT_FALSE(e.state.dialogAs<dialog::Sources>());
+    EXPECT_EQ(e.state.fileName(), "Song");
+    EXPECT_FALSE(e.state.filePath());
+    EXPECT_EQ(e.state.instrumentId(), "piano-accordion");
+    EXPECT_EQ(e.state.prefs().leftSystem, LeftSystem::Free);
     const Project& p = *e.state.project();
     EXPECT_EQ(p.leftSystem, LeftSystem::Free);
     EXPECT_EQ(p.singleNoteChords, false);
     for (const Note& n : p.notes) EXPECT_EQ(n.isSkipped(), n.pitch == 36);
-    EXPECT_FALSE(e.state.history.canUndo());
+    EXPECT_FALSE(e.state.history().canUndo());
 
     // "Staves…" on an open project: the choice is one edit.
-    e.state.pendingSources = PendingSources{e.state.project(), false, e.state.fileName};
+    e.state.openDialog(dialog::Sources{e.state.project(), false, e.state.fileName()});
     confirmSources(e.state, {{}, "", LeftSystem::Auto, std::nullopt});
-    EXPECT_TRUE(e.state.history.canUndo());
+    EXPECT_TRUE(e.state.history().canUndo());
     for (const Note& n : e.state.project()->notes) EXPECT_FALSE(n.isSkipped());
 }
 
@@ -107,7 +107,7 @@ TEST(FileCommands, OpenFailuresAndCancelsLeaveTheProject) {
     e.platform.runPending();
     ProjectPtr opened = e.state.project();
     ASSERT_TRUE(opened) << "one track opens at once";
-    EXPECT_EQ(e.state.message->text, "Opened: 1 note");
+    EXPECT_EQ(e.state.message()->text, "Opened: 1 note");
 
     e.platform.openAnswer.reset();
     int before = e.changes;
@@ -121,8 +121,8 @@ TEST(FileCommands, OpenFailuresAndCancelsLeaveTheProject) {
         openFromDialog(e.state, e.platform, e.changed);
         e.platform.runPending();
         EXPECT_EQ(e.state.project(), opened);
-        EXPECT_EQ(e.state.fileName, "One");
-        EXPECT_EQ(e.state.message->kind, MessageKind::Error);
+        EXPECT_EQ(e.state.fileName(), "One");
+        EXPECT_EQ(e.state.message()->kind, MessageKind::Error);
     }
 }
 
@@ -141,8 +141,8 @@ TEST(FileCommands, SaveAndSaveAs) {
     ASSERT_EQ(e.platform.saveDialogs.size(), 1u);
     EXPECT_EQ(e.platform.saveDialogs[0].first, "Song.accproj");
     EXPECT_EQ(e.platform.saveDialogs[0].second.name, "Accordion project");
-    EXPECT_EQ(e.state.filePath, "/out/Song.accproj");
-    EXPECT_EQ(e.state.message->text, "Project saved");
+    EXPECT_EQ(e.state.filePath(), "/out/Song.accproj");
+    EXPECT_EQ(e.state.message()->text, "Project saved");
     EXPECT_TRUE(readProject(e.platform.files.at("/out/Song.accproj")) == *e.state.project());
 
     // Save writes back without asking; Save as asks and takes the new name.
@@ -153,16 +153,16 @@ TEST(FileCommands, SaveAndSaveAs) {
     saveProject(e.state, e.platform, true, e.changed);
     e.platform.runPending();
     EXPECT_EQ(e.platform.saveDialogs.size(), 2u);
-    EXPECT_EQ(e.state.fileName, "Other");
+    EXPECT_EQ(e.state.fileName(), "Other");
 
     // A failed write keeps the name and the path.
     e.platform.failures["/out/Locked.accproj"] = "Permission denied";
     e.platform.saveAnswer = "/out/Locked.accproj";
     saveProject(e.state, e.platform, true, e.changed);
     e.platform.runPending();
-    EXPECT_EQ(e.state.message, (Message{MessageKind::Error, "Could not save the file."}));
-    EXPECT_EQ(e.state.fileName, "Other");
-    EXPECT_EQ(e.state.filePath, "/out/Other.accproj");
+    EXPECT_EQ(e.state.message(), (Message{MessageKind::Error, "Could not save the file."}));
+    EXPECT_EQ(e.state.fileName(), "Other");
+    EXPECT_EQ(e.state.filePath(), "/out/Other.accproj");
 }
 
 }  // namespace

@@ -147,16 +147,16 @@ TEST(InstrumentPicture, ClickAssignsOrSaysWhyNot) {
     auto sounding = [&](int pitch) { return right.buttons()[buttonsSounding(right, mode, pitch).back()].id; };
 
     assignClickedButton(p.state, {Hand::R, sounding(72)});
-    ASSERT_TRUE(p.state.message);
-    EXPECT_EQ(p.state.message->text, "Select the notes to assign the button to first.");
+    ASSERT_TRUE(p.state.message());
+    EXPECT_EQ(p.state.message()->text, "Select the notes to assign the button to first.");
 
     p.state.select({p.melody}, SelectMode::Replace);
     ProjectPtr before = p.state.project();
     assignClickedButton(p.state, {Hand::R, sounding(73)});
     EXPECT_EQ(p.state.project(), before) << "nothing changes";
-    ASSERT_TRUE(p.state.message);
-    EXPECT_EQ(p.state.message->kind, MessageKind::Error);
-    EXPECT_EQ(p.state.message->text, "This button does not sound the selected notes in the current mode.");
+    ASSERT_TRUE(p.state.message());
+    EXPECT_EQ(p.state.message()->kind, MessageKind::Error);
+    EXPECT_EQ(p.state.message()->text, "This button does not sound the selected notes in the current mode.");
 
     std::string other = sounding(72);
     assignClickedButton(p.state, {Hand::R, other});

@@ -118,15 +118,15 @@ TEST(LilyPondRoute, EditorShowsTheRunAndItsOutcome) {
 
     platform.lilypondAnswer = LilyPondResult::done(oneStaff);
     openLilyPondInEditor(state, platform, "/music/Tune.ly", changed);
-    EXPECT_EQ(state.importing, "Tune.ly") << "the window shows the run";
+    EXPECT_EQ(state.importing(), "Tune.ly") << "the window shows the run";
     EXPECT_EQ(changes, 1);
     platform.runPending();
-    EXPECT_FALSE(state.importing);
+    EXPECT_FALSE(state.importing());
     EXPECT_EQ(changes, 2);
     ASSERT_TRUE(state.project());
-    EXPECT_EQ(state.fileName, "Tune");
-    EXPECT_FALSE(state.filePath) << "Save of an import asks where to";
-    EXPECT_EQ(state.message, (Message{MessageKind::Info, "Opened: 1 note"}));
+    EXPECT_EQ(state.fileName(), "Tune");
+    EXPECT_FALSE(state.filePath()) << "Save of an import asks where to";
+    EXPECT_EQ(state.message(), (Message{MessageKind::Info, "Opened: 1 note"}));
     ProjectPtr opened = state.project();
 
     struct Case {
@@ -143,29 +143,29 @@ TEST(LilyPondRoute, EditorShowsTheRunAndItsOutcome) {
         platform.lilypondAnswer = c.answer;
         openLilyPondInEditor(state, platform, "/music/Bad.ly", changed);
         platform.runPending();
-        EXPECT_EQ(state.message, (Message{MessageKind::Error, c.message}));
+        EXPECT_EQ(state.message(), (Message{MessageKind::Error, c.message}));
         EXPECT_EQ(state.project(), opened) << "the present project stays";
-        EXPECT_EQ(state.fileName, "Tune");
+        EXPECT_EQ(state.fileName(), "Tune");
     }
     EXPECT_NE(translator.text("error.lilypond.not-installed"), "error.lilypond.not-installed");
 
     // Stopped by the user: no message, nothing opened, the run no longer shown.
-    state.message.reset();
+    state.clearMessage();
     openLilyPondInEditor(state, platform, "/music/Long.ly", changed);
     platform.cancelLilyPond();
     platform.runPending();
-    EXPECT_FALSE(state.importing);
-    EXPECT_FALSE(state.message);
+    EXPECT_FALSE(state.importing());
+    EXPECT_FALSE(state.message());
     EXPECT_EQ(state.project(), opened);
 
     // Two staves: the staves-and-hands dialog decides, before anything opens.
     platform.lilypondAnswer = LilyPondResult::done(kEvents);
     openLilyPondInEditor(state, platform, "/music/Song.ly", changed);
     platform.runPending();
-    ASSERT_TRUE(state.pendingSources);
-    EXPECT_TRUE(state.pendingSources->importing);
-    EXPECT_EQ(state.pendingSources->name, "Song");
-    EXPECT_EQ(state.pendingSources->project->notes.size(), 2u);
+    ASSERT_TRUE(state.dialogAs<dialog::Sources>());
+    EXPECT_TRUE(state.dialogAs<dialog::Sources>()->importing);
+    EXPECT_EQ(state.dialogAs<dialog::Sources>()->name, "Song");
+    EXPECT_EQ(state.dialogAs<dialog::Sources>()->project->notes.size(), 2u);
     EXPECT_EQ(state.project(), opened) << "nothing opens before the dialog is confirmed";
 }
 

@@ -105,9 +105,9 @@ TEST(MakePlayable, IsOneUndoStepAndSaysWhatChanged) {
     ProjectPtr before = state.project();
     makePlayableCommand(state);
     ASSERT_NE(state.project(), before);
-    ASSERT_TRUE(state.message);
-    EXPECT_TRUE(state.message->text.starts_with("Made playable: ")) << state.message->text;
-    EXPECT_NE(state.message->text.find(" notes shortened, "), std::string::npos);
+    ASSERT_TRUE(state.message());
+    EXPECT_TRUE(state.message()->text.starts_with("Made playable: ")) << state.message()->text;
+    EXPECT_NE(state.message()->text.find(" notes shortened, "), std::string::npos);
     state.undo();
     EXPECT_EQ(state.project(), before);
     state.redo();

@@ -25,9 +25,9 @@ TEST(OpenWorkflow, ImportsWithoutBlockingAndReportsFailures) {
     platform.runPending();
     ASSERT_TRUE(state.project());
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(state.fileName, "Song");
-    EXPECT_FALSE(state.filePath);
-    EXPECT_EQ(state.message->text, "Opened: 2 notes");
+    EXPECT_EQ(state.fileName(), "Song");
+    EXPECT_FALSE(state.filePath());
+    EXPECT_EQ(state.message()->text, "Opened: 2 notes");
     for (const Note& n : state.project()->notes) EXPECT_TRUE(n.assignment);
 
     ProjectPtr before = state.project();
@@ -36,10 +36,10 @@ TEST(OpenWorkflow, ImportsWithoutBlockingAndReportsFailures) {
         openPath(state, platform, path, [&] { ++changes; });
         platform.runPending();
         EXPECT_EQ(state.project(), before);
-        EXPECT_EQ(state.message->kind, MessageKind::Error);
-        EXPECT_EQ(state.message->text.rfind("Could not open the file.", 0), 0u);
+        EXPECT_EQ(state.message()->kind, MessageKind::Error);
+        EXPECT_EQ(state.message()->text.rfind("Could not open the file.", 0), 0u);
     }
-    EXPECT_EQ(state.fileName, "Song");
+    EXPECT_EQ(state.fileName(), "Song");
 }
 
 }  // namespace

@@ -23,12 +23,12 @@ TEST(PrintSettingsCommand, AppliesAsOneEditKeptWithTheProjectWithinItsLimits) {
     state.openProject(pieceFor(kButtonAccordionB), "Piece", std::nullopt);
     const ProjectPtr before = state.project();
     openPrintSettings(state);
-    EXPECT_TRUE(state.printOpen);
+    EXPECT_TRUE(state.dialogAs<dialog::PrintSettings>());
     EXPECT_EQ(printSettingsOf(*before), PrintSettings{});
 
     // Unchanged: the dialog closes and no undo step is added.
     applyPrintSettings(state, printSettingsOf(*before));
-    EXPECT_FALSE(state.printOpen);
+    EXPECT_FALSE(state.dialogAs<dialog::PrintSettings>());
     EXPECT_EQ(state.project(), before);
 
     struct Case {

@@ -76,9 +76,9 @@ TEST(SelectionPanel, MarksAtTheFirstNoteAndOverTheRange) {
     EXPECT_EQ(summarizeSelection(p.state).label, "rit. e d");
     setSelectionLabel(p.state, std::string("зм"));
     EXPECT_EQ(summarizeSelection(p.state).label, "зм");
-    std::size_t steps = p.state.history.past().size();
+    std::size_t steps = p.state.history().past().size();
     setSelectionLabel(p.state, std::string("зм"));  // the same text: no new step
-    EXPECT_EQ(p.state.history.past().size(), steps);
+    EXPECT_EQ(p.state.history().past().size(), steps);
     setSelectionLabel(p.state, std::nullopt);
     EXPECT_EQ(summarizeSelection(p.state).label, "");
 
@@ -89,7 +89,7 @@ TEST(SelectionPanel, MarksAtTheFirstNoteAndOverTheRange) {
 
 TEST(SelectionPanel, RegisterEditorOfABar) {
     Panel p;
-    p.state.registerBar = RegisterBar{Hand::R, 2};
+    p.state.setRegisterBar(RegisterBar{Hand::R, 2});
     std::optional<RegisterEditor> editor = registerEditorOf(p.state);
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->heading, "Right-hand register from bar 2");

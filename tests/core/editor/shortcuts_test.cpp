@@ -71,14 +71,14 @@ TEST(Shortcuts, EditingCommandsAreOneStepEach) {
     state.select({id}, SelectMode::Replace);
     runShortcut(state, {C::SetFinger, 3});
     EXPECT_EQ(state.project()->notes[*indexOfNote(*state.project(), id)].assignment->finger, 3);
-    EXPECT_EQ(state.history.past().size(), 1u);
+    EXPECT_EQ(state.history().past().size(), 1u);
     runShortcut(state, {C::Undo});
-    EXPECT_FALSE(state.history.canUndo());
+    EXPECT_FALSE(state.history().canUndo());
     runShortcut(state, {C::Redo});
     runShortcut(state, {C::DeleteNotes});
     EXPECT_FALSE(indexOfNote(*state.project(), id));
-    EXPECT_TRUE(state.selection.empty());
-    EXPECT_EQ(state.history.past().size(), 2u);
+    EXPECT_TRUE(state.selection().empty());
+    EXPECT_EQ(state.history().past().size(), 2u);
 }
 
 }  // namespace
