@@ -42,8 +42,9 @@ inline constexpr std::size_t kMaxVoices = 4;
 // strummed.
 void clusterOnsets(std::vector<Struck>& notes, Tick window, const BeatGrid& grid);
 
-// A key cannot sound twice: a note is released where its pitch is struck
-// again in the hand, so no voice holds it under the new note.
+// A note is released where its pitch is struck again in the hand, so that
+// no voice holds it under its own repetition; unless it is held on over the
+// whole of the new note, which is then written in unison with it.
 void releaseBeforeRepeats(std::vector<Struck>& notes);
 
 // The chords of each voice of the hand. Notes struck together that end by

@@ -117,6 +117,11 @@ void releaseBeforeRepeats(std::vector<Struck>& notes) {
         }
         if (before != kNone) {
             Struck& held = notes[before];
+            // Held on over the whole of the new note (two buttons sharing a
+            // reed, one held while the other is pressed): both are written,
+            // the held one in a voice of its own at its length, the new one
+            // in unison with it.
+            if (held.end > note.at && held.rawEnd > note.rawEnd) continue;
             held.end = std::min(held.end, note.at);
             held.rawEnd = std::min(held.rawEnd, std::max(held.tick + 1, note.tick));
         }
