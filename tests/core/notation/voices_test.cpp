@@ -171,21 +171,28 @@ TEST(Voices, APitchStruckAgainWhileItSounds) {
     std::vector<NotationInput> in;
     for (int pitch : {57, 60, 63}) in.push_back(event(pitch, Hand::L, 20, 2 * kQ - 20, {pitch}));
     for (int pitch : {45, 57}) in.push_back(event(100 + pitch, Hand::L, 340, kQ / 4, {pitch}));
+    using Chords = std::vector<std::pair<std::vector<int>, Tick>>;  // heads and written length, ties joined
+    auto chordsOf = [](const Notation& n, Hand hand) {
+        Chords chords;
+        for (const std::vector<NoteSegment>* voice : n.voicesOf(hand)) {
+            bool tiedIn = false;
+            for (const NoteSegment& s : *voice) {
+                if (s.rest) continue;
+                if (tiedIn)
+                    chords.back().second += s.len;
+                else
+                    chords.push_back({pitchesOf(s), s.len});
+                tiedIn = s.heads.front().tieToNext;
+            }
+        }
+        return chords;
+    };
     Notation held = notate(std::move(in));
     ASSERT_EQ(held.moreVoices[1].size(), 1u);
-    std::vector<std::pair<std::vector<int>, Tick>> chords;  // heads and written length, ties joined
-    for (const std::vector<NoteSegment>* voice : held.voicesOf(Hand::L)) {
-        bool tiedIn = false;
-        for (const NoteSegment& s : *voice) {
-            if (s.rest) continue;
-            if (tiedIn)
-                chords.back().second += s.len;
-            else
-                chords.push_back({pitchesOf(s), s.len});
-            tiedIn = s.heads.front().tieToNext;
-        }
-    }
-    EXPECT_EQ(chords, (std::vector<std::pair<std::vector<int>, Tick>>{{{57, 60, 63}, 2 * kQ}, {{45, 57}, kQ / 4}}));
+    EXPECT_EQ(chordsOf(held, Hand::L), (Chords{{{57, 60, 63}, 2 * kQ}, {{45, 57}, kQ / 4}}));
+    // Held a tenth of a beat into a repetition that lasts longer: it keeps
+    // its length too.
+    EXPECT_EQ(chordsOf(notate(rightHand({{0, 740, 65}, {600, 300, 65}})), Hand::R), (Chords{{{65}, 720}, {{65}, 360}}));
 }
 
 TEST(Voices, MusicXmlWritesEachVoiceAfterABackup) {
