@@ -4,9 +4,14 @@
 For each input file: the arrangement (plivora convert IN x.accproj), its
 MusicXML (plivora convert IN x.musicxml), read back by our importer
 (plivora convert x.musicxml back.accproj) and, when mscore3 is installed, by
-MuseScore 3 (mscore3 -o back.mid x.musicxml). Prints per file:
+MuseScore 3 (one run of mscore3 -j writing back.mid and back.musicxml from
+x.musicxml). Prints per file:
 - coverage: the share of the arrangement's (onset, pitch class) events found
-  in the read-back score with an onset within a thirty-second;
+  in the read-back score with an onset within a thirty-second; for MuseScore
+  twice: in the MIDI it plays, and in its own score (the notes it read, as it
+  writes them out again in MusicXML). Its MIDI plays both staves of the part
+  on one channel and drops a note struck while the same pitch still sounds
+  (a unison of the two hands), so the MIDI figure is the lower one;
 - length: the share of the arrangement's notes written no more than a
   thirty-second shorter than they sound (ties included), through our importer.
 
@@ -90,6 +95,43 @@ def midi_notes(path):
     return notes
 
 
+STEPS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
+
+
+def musicxml_notes(path):
+    """The struck notes of a partwise MusicXML file as (tick, dur, pitch):
+    graces at their place with no length, tied continuations left out."""
+    import xml.etree.ElementTree as ET
+
+    notes = []
+    for part in ET.parse(path).getroot().iter("part"):
+        time, last_start, scale = 0.0, 0.0, 1.0
+        for measure in part.iter("measure"):
+            for el in measure:
+                if el.tag == "attributes" and el.find("divisions") is not None:
+                    scale = PPQ / float(el.find("divisions").text)
+                elif el.tag == "backup":
+                    time -= float(el.find("duration").text) * scale
+                elif el.tag == "forward":
+                    time += float(el.find("duration").text) * scale
+                elif el.tag == "note":
+                    d = el.find("duration")
+                    dur = float(d.text) * scale if d is not None else 0.0
+                    chord = el.find("chord") is not None
+                    start = last_start if chord else time
+                    p = el.find("pitch")
+                    tied_in = any(t.get("type") == "stop" for t in el.findall("tie"))
+                    if p is not None and not tied_in:
+                        alter = p.find("alter")
+                        pitch = 12 * (int(p.find("octave").text) + 1) + STEPS[p.find("step").text]
+                        pitch += round(float(alter.text)) if alter is not None else 0
+                        notes.append((round(start), round(dur), pitch))
+                    if not chord:
+                        last_start = start
+                        time = start + dur
+    return notes
+
+
 def index_by_class(notes):
     by_class = {}
     for tick, dur, pitch in notes:
@@ -140,8 +182,12 @@ def measure(plivora, path, work):
     row["length"] = lengths(arranged, ours)
     if shutil.which("mscore3"):
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        run(["mscore3", "-o", base + "-back.mid", base + ".musicxml"], env=env, timeout=300)
+        job = [{"in": base + ".musicxml", "out": [base + "-back.mid", base + "-back.musicxml"]}]
+        with open(base + "-job.json", "w") as f:
+            json.dump(job, f)
+        run(["mscore3", "-j", base + "-job.json"], env=env, timeout=1800)
         row["mscore"] = coverage(arranged, midi_notes(base + "-back.mid"))[0]
+        row["mscore_score"] = coverage(arranged, musicxml_notes(base + "-back.musicxml"))[0]
     return row
 
 
@@ -150,8 +196,8 @@ def main():
         print(__doc__)
         return 2
     plivora = sys.argv[1]
-    print("| file | notes | events | ours | MuseScore 3 | length |")
-    print("|---|---:|---:|---:|---:|---:|")
+    print("| file | notes | events | ours | MuseScore 3 score | MuseScore 3 MIDI | length |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
     for path in sys.argv[2:]:
         with tempfile.TemporaryDirectory() as work:
             try:
@@ -160,8 +206,9 @@ def main():
                 print(f"| {os.path.basename(path)} | failed: {e} |")
                 continue
         ms = f"{100 * r['mscore']:.1f} %" if "mscore" in r else "-"
+        score = f"{100 * r['mscore_score']:.1f} %" if "mscore_score" in r else "-"
         print(
-            f"| {r['file']} | {r['notes']} | {r['events']} | {100 * r['ours']:.1f} % | {ms} | "
+            f"| {r['file']} | {r['notes']} | {r['events']} | {100 * r['ours']:.1f} % | {score} | {ms} | "
             f"{100 * r['length']:.1f} % |",
             flush=True,
         )

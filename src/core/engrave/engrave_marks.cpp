@@ -58,7 +58,10 @@ void drawHints(const Engraver& e) {
     const double scale = st.hintScale;
     for (const Hint& hint : e.n.hints) {
         if (!e.markVisible(hint.tick)) continue;
-        const auto& segs = e.n.segmentsOf(hint.hand);
+        // Beside the note of its voice, clear of that note's accidentals.
+        const auto voices = e.n.voicesOf(hint.hand);
+        const auto& segs =
+            *voices[std::min<std::size_t>(static_cast<std::size_t>(std::max(0, hint.voice)), voices.size() - 1)];
         auto it = std::lower_bound(segs.begin(), segs.end(), hint.tick,
                                    [](const NoteSegment& s, Tick t) { return s.tick < t; });
         double tx = e.x(static_cast<double>(hint.tick));

@@ -239,7 +239,7 @@ Notation buildNotation(std::vector<NotationInput> events, const NotationTiming& 
     const Tick window = strumWindow(n.tempo, n.ppq);
     for (std::size_t h = 0; h < 2; ++h) {
         clusterOnsets(struck[h], window, grids[h]);
-        releaseBeforeRepeats(struck[h]);
+        releaseBeforeRepeats(struck[h], n.ppq);
         std::vector<std::size_t> restruck;
         std::vector<std::vector<Chord>> chords = assignVoices(struck[h], n.events, grids[h], restruck);
         for (std::size_t k : restruck) addGrace(n.graces[h], kHands[h], struck[h][k]);

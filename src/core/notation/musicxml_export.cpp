@@ -36,17 +36,19 @@ const char* typeOf(double value) {
 
 MeasureWriter::MeasureWriter(XmlWriter& w, const Notation& notation, const ScoreHeader& header, bool fingers)
     : w_(w), n_(notation), header_(header), fingers_(fingers), directions_(collectDirections(notation)) {
-    std::vector<Hint> hints[2];
-    for (const Hint& h : n_.hints) hints[handIndex(h.hand)].push_back(h);
-    for (std::size_t h = 0; h < 2; ++h) hands_[h].hints = sortedByTick(std::move(hints[h]));
+    auto voice = [](int v) { return static_cast<std::size_t>(std::clamp(v, 0, 3)); };
+    for (const Hint& h : n_.hints) hands_[handIndex(h.hand)].voices[voice(h.voice)].hints.push_back(h);
     for (const NotationSlur& s : n_.slurs) {
-        hands_[handIndex(s.hand)].slurFrom.push_back(s.from);
-        hands_[handIndex(s.hand)].slurTo.push_back(s.to);
+        const int number = static_cast<int>(voice(s.fromVoice)) + 1;
+        hands_[handIndex(s.hand)].voices[voice(s.fromVoice)].slurFrom.emplace_back(s.from, number);
+        hands_[handIndex(s.hand)].voices[voice(s.toVoice)].slurTo.emplace_back(s.to, number);
     }
-    for (HandState& h : hands_) {
-        std::sort(h.slurFrom.begin(), h.slurFrom.end());
-        std::sort(h.slurTo.begin(), h.slurTo.end());
-    }
+    for (HandState& h : hands_)
+        for (VoiceState& v : h.voices) {
+            v.hints = sortedByTick(std::move(v.hints));
+            std::sort(v.slurFrom.begin(), v.slurFrom.end());
+            std::sort(v.slurTo.begin(), v.slurTo.end());
+        }
 }
 
 void MeasureWriter::writeMeasure(std::size_t index) {

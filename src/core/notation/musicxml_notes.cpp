@@ -30,9 +30,13 @@ int beamCount(double value) {
 
 const char* articulationName(Articulation a) { return a == Articulation::Staccato ? "staccato" : "accent"; }
 
-std::int64_t countOf(const std::vector<Tick>& sorted, Tick tick) {
-    auto range = std::equal_range(sorted.begin(), sorted.end(), tick);
-    return range.second - range.first;
+// The slurs of a sorted list at the tick, as their numbers.
+std::vector<int> slursAt(const std::vector<std::pair<Tick, int>>& sorted, Tick tick) {
+    std::vector<int> out;
+    for (auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair<Tick, int>{tick, 0});
+         it != sorted.end() && it->first == tick; ++it)
+        out.push_back(it->second);
+    return out;
 }
 
 }  // namespace
@@ -83,7 +87,7 @@ void MeasureWriter::writeRest(Hand hand, const NoteSegment& s) {
         w_.close();
     }
     w_.close();
-    if (s.voice == 0) writeHints(hand, s);
+    writeHints(hand, s);
 }
 
 void MeasureWriter::writeNotes(Hand hand, const std::vector<NoteSegment>& voice, std::size_t index) {
@@ -113,7 +117,7 @@ void MeasureWriter::writeNotes(Hand hand, const std::vector<NoteSegment>& voice,
         if (start) tiedOn.push_back(head.pitch);
     }
     state.tiedFrom = std::move(tiedOn);
-    if (s.voice == 0) writeHints(hand, s);
+    writeHints(hand, s);
 }
 
 void MeasureWriter::writeBeams(const std::vector<NoteSegment>& segments, std::size_t index) {
@@ -135,22 +139,20 @@ void MeasureWriter::writeBeams(const std::vector<NoteSegment>& segments, std::si
 
 void MeasureWriter::writeNotations(Hand hand, const NoteSegment& s, bool firstHead, bool tieStop, bool tieStart,
                                    std::optional<int> finger) {
-    const HandState& state = hands_[handIndex(hand)];
-    // Slurs are written with the first voice, whose segments they start and end at.
-    const bool slurs = firstHead && s.voice == 0;
-    const std::int64_t slurStops = slurs ? countOf(state.slurTo, s.tick) : 0;
-    const std::int64_t slurStarts = slurs ? countOf(state.slurFrom, s.tick) : 0;
+    // Slurs start and end at the first segments of their notes, in those notes' voices.
+    const VoiceState& state = hands_[handIndex(hand)].voices[static_cast<std::size_t>(s.voice)];
+    const std::vector<int> slurStops = firstHead ? slursAt(state.slurTo, s.tick) : std::vector<int>{};
+    const std::vector<int> slurStarts = firstHead ? slursAt(state.slurFrom, s.tick) : std::vector<int>{};
     const bool articulations = firstHead && !s.articulations.empty();
     if (finger && (*finger < 1 || *finger > 5)) finger.reset();
     const bool tuplet = firstHead && endsTuplet(s);
-    if (!tieStop && !tieStart && slurStops == 0 && slurStarts == 0 && !articulations && !finger && !tuplet) return;
+    if (!tieStop && !tieStart && slurStops.empty() && slurStarts.empty() && !articulations && !finger && !tuplet)
+        return;
     w_.open("notations");
     if (tieStop) w_.open("tied").attribute("type", "stop").close();
     if (tieStart) w_.open("tied").attribute("type", "start").close();
-    for (std::int64_t i = 0; i < slurStops; ++i)
-        w_.open("slur").attribute("type", "stop").attribute("number", 1).close();
-    for (std::int64_t i = 0; i < slurStarts; ++i)
-        w_.open("slur").attribute("type", "start").attribute("number", 1).close();
+    for (int number : slurStops) w_.open("slur").attribute("type", "stop").attribute("number", number).close();
+    for (int number : slurStarts) w_.open("slur").attribute("type", "start").attribute("number", number).close();
     if (tuplet) writeTupletEnds(w_, s);
     if (articulations) {
         w_.open("articulations");
@@ -162,13 +164,13 @@ void MeasureWriter::writeNotations(Hand hand, const NoteSegment& s, bool firstHe
 }
 
 void MeasureWriter::writeHints(Hand hand, const NoteSegment& s) {
-    HandState& state = this->state(hand);
+    VoiceState& state = this->state(hand).voices[static_cast<std::size_t>(s.voice)];
     for (; state.hint < state.hints.size() && state.hints[state.hint].tick < s.tick + s.len; ++state.hint) {
         const Hint& hint = state.hints[state.hint];
         if (s.rest || hint.tick < s.tick) continue;
         w_.open("note").attribute("dynamics", "0").empty("chord");
         writePitch(w_, hint.step, hint.alter);
-        w_.element("duration", s.len).element("voice", voiceOf(hand)).element("type", typeOf(s.value));
+        w_.element("duration", s.len).element("voice", voiceOf(hand) + s.voice).element("type", typeOf(s.value));
         for (int d = 0; d < s.dots; ++d) w_.empty("dot");
         writeTimeModification(w_, s);
         w_.open("notehead").attribute("parentheses", "yes").text("normal").close();

@@ -50,13 +50,15 @@ private:
     struct VoiceState {
         std::size_t segment = 0;
         std::vector<int> tiedFrom;  // pitches tied into the next note segment
+        std::size_t hint = 0;
+        std::vector<Hint> hints;  // the voice's, by tick
+        // The ticks where the voice's slurs start and end, sorted, with the
+        // slur's number (its starting voice's, so that each voice's slurs pair up).
+        std::vector<std::pair<Tick, int>> slurFrom, slurTo;
     };
     struct HandState {
         std::array<VoiceState, 4> voices;
         std::size_t grace = 0;
-        std::size_t hint = 0;
-        std::vector<Hint> hints;             // by tick
-        std::vector<Tick> slurFrom, slurTo;  // sorted
     };
 
     void writeAttributes(std::size_t bar);

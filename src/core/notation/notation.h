@@ -112,15 +112,19 @@ struct NotationSlur {
     int fromStep = 0;  // the heads the curve attaches to
     int toStep = 0;
     bool above = false;
+    int fromVoice = 0;  // the voices of the two notes' segments
+    int toVoice = 0;
     friend bool operator==(const NotationSlur&, const NotationSlur&) = default;
 };
 
-// A bracketed note that is shown but not played.
+// A bracketed note that is shown but not played, beside the note of its
+// hand that sounds at its tick: in the first voice playing one there.
 struct Hint {
     Hand hand = Hand::R;
     Tick tick = 0;
     int step = 0;
     int alter = 0;
+    int voice = 0;
     friend bool operator==(const Hint&, const Hint&) = default;
 };
 

@@ -42,9 +42,10 @@ inline constexpr std::size_t kMaxVoices = 4;
 // strummed.
 void clusterOnsets(std::vector<Struck>& notes, Tick window, const BeatGrid& grid);
 
-// A key cannot sound twice: a note is released where its pitch is struck
-// again in the hand, so no voice holds it under the new note.
-void releaseBeforeRepeats(std::vector<Struck>& notes);
+// A note is released where its pitch is struck again in the hand when it
+// reaches at most a sixty-fourth into the repetition (legato); held on
+// longer, it keeps its length and the repetition is written in unison with it.
+void releaseBeforeRepeats(std::vector<Struck>& notes, int ppq);
 
 // The chords of each voice of the hand. Notes struck together that end by
 // the hand's next onset form one chord of the first free voice; a note held

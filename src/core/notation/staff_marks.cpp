@@ -249,17 +249,35 @@ std::vector<NotationSlur> placeSlurs(const Notation& n, const std::vector<Slur>&
         if (b.tick <= a.tick) continue;
         bool above = !a.stemUp;
         out.push_back({a.hand, a.tick, b.tick, above ? a.heads.back().step : a.heads.front().step,
-                       above ? b.heads.back().step : b.heads.front().step, above});
+                       above ? b.heads.back().step : b.heads.front().step, above, a.voice, b.voice});
     }
     return out;
 }
+
+namespace {
+
+// The first voice of the hand with a note sounding at the tick (0 when none
+// has): the note a hint stands beside.
+int voiceSoundingAt(const Notation& n, Hand hand, Tick tick) {
+    const std::vector<const std::vector<NoteSegment>*> voices = n.voicesOf(hand);
+    for (std::size_t v = 0; v < voices.size(); ++v) {
+        const std::vector<NoteSegment>& segs = *voices[v];
+        auto it =
+            std::upper_bound(segs.begin(), segs.end(), tick, [](Tick t, const NoteSegment& s) { return t < s.tick; });
+        if (it != segs.begin() && !std::prev(it)->rest && tick < std::prev(it)->tick + std::prev(it)->len)
+            return static_cast<int>(v);
+    }
+    return 0;
+}
+
+}  // namespace
 
 std::vector<Hint> spellHints(const Notation& n, const std::vector<HintInput>& hints) {
     std::vector<Hint> out;
     out.reserve(hints.size());
     for (const HintInput& h : hints) {
         Spelling sp = spellPitch(h.pitch, fifthsAt(n.keys, n.fifths, h.tick), h.alter);
-        out.push_back({h.hand, h.tick, sp.step, sp.alteration});
+        out.push_back({h.hand, h.tick, sp.step, sp.alteration, voiceSoundingAt(n, h.hand, h.tick)});
     }
     return out;
 }

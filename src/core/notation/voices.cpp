@@ -102,7 +102,8 @@ void clusterOnsets(std::vector<Struck>& notes, Tick window, const BeatGrid& beat
     }
 }
 
-void releaseBeforeRepeats(std::vector<Struck>& notes) {
+void releaseBeforeRepeats(std::vector<Struck>& notes, int ppq) {
+    const Tick grid = gridOf(ppq);
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
     std::array<std::size_t, 128> last;
     last.fill(kNone);
@@ -117,6 +118,12 @@ void releaseBeforeRepeats(std::vector<Struck>& notes) {
         }
         if (before != kNone) {
             Struck& held = notes[before];
+            // Held on for more than a sixty-fourth into the new note (two
+            // buttons sharing a reed, one held while the other is pressed):
+            // both are written, the held one in a voice of its own at its
+            // length, the new one in unison with it. A shorter overlap is
+            // legato, released at the repetition.
+            if (held.end > note.at && held.rawEnd - note.tick > grid / 2) continue;
             held.end = std::min(held.end, note.at);
             held.rawEnd = std::min(held.rawEnd, std::max(held.tick + 1, note.tick));
         }

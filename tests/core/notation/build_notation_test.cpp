@@ -263,7 +263,7 @@ TEST(Notation, Slurs) {
     Notation n = notate(events, {{0, 4, 4}}, {{0, 0}}, extras);
     // Only the first is drawn: backwards, across hands, from or to a grace note, or of no note are not.
     ASSERT_EQ(n.slurs.size(), 1u);
-    EXPECT_EQ(n.slurs[0], (NotationSlur{Hand::R, 0, 960, 35, 36, true}));  // stems down: above, on the top heads
+    EXPECT_EQ(n.slurs[0], (NotationSlur{Hand::R, 0, 960, 35, 36, true, 0, 0}));  // stems down: above, on the top heads
 }
 
 }  // namespace

@@ -243,6 +243,36 @@ TEST(MusicXmlExport, AHintTakesTheDotsOfItsNote) {
     EXPECT_EQ(xml.count("//note[notehead/@parentheses='yes']/dot"), 1u);
 }
 
+TEST(MusicXmlExport, FingersHintsAndSlursGoWithTheNotesOfEveryVoice) {
+    // Two bars of a held bass (a voice of its own) under eighths that stop
+    // halfway through each bar. The slur joins the two held notes; the hint
+    // stands where only the held note sounds.
+    std::vector<Played> played = {{0, 4 * kQ, 48}, {4 * kQ, 4 * kQ, 50}};
+    for (Tick bar : {Tick{0}, 4 * kQ})
+        for (Tick t = 0; t < 2 * kQ; t += kQ / 2) played.push_back({bar + t, kQ / 2, t % kQ == 0 ? 64 : 67});
+    std::vector<NotationInput> events = rightHand(played);
+    events[0].finger = 5;
+    NotationExtras extras;
+    extras.slurs = {{1, 2}};
+    extras.hints = {{Hand::R, 3 * kQ, 52, std::nullopt}};
+    Notation n = notate(events, {{0, 4, 4}}, {{0, 0}}, extras);
+    ASSERT_EQ(n.moreVoices[0].size(), 1u);
+    ASSERT_EQ(n.slurs.size(), 1u);
+    EXPECT_EQ(std::pair(n.slurs[0].fromVoice, n.slurs[0].toVoice), std::pair(1, 1));
+    ASSERT_EQ(n.hints.size(), 1u);
+    EXPECT_EQ(n.hints[0].voice, 1);
+
+    MusicXmlOptions options;
+    options.fingers = true;
+    Xml xml(toMusicXml(n, {}, options));
+    EXPECT_EQ(xml.all("//note[voice=2]/notations/slur/@type"), (Strings{"start", "stop"}));
+    EXPECT_EQ(xml.count("//note[voice=1]/notations/slur"), 0u);
+    EXPECT_EQ(xml.all("//note[voice=2]/notations/technical/fingering"), Strings{"5"});
+    // The hint is a silent head of the held note's chord, in its voice.
+    EXPECT_EQ(xml.all("//note[notehead/@parentheses='yes']/voice"), Strings{"2"});
+    EXPECT_EQ(xml.all("//note[notehead/@parentheses='yes']/preceding-sibling::note[1]/pitch/step"), Strings{"C"});
+}
+
 TEST(MusicXmlExport, AttributesOnlyWhereKeyOrTimeChange) {
     std::vector<NotationInput> events =
         rightHand({{0, 3840, 60}, {3840, 2880, 62}, {6720, 2880, 64}, {9600, 2880, 65}});

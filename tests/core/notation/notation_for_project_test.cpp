@@ -104,7 +104,7 @@ TEST(NotationForProject, EventsHandsHintsAndChosenSpellings) {
     EXPECT_EQ(n.events[2].finger, 3);
     EXPECT_EQ(n.events[2].alter, std::nullopt);
     EXPECT_EQ(n.segments[0][0].heads[0].step, 29);  // D flat 4, as chosen
-    EXPECT_EQ(n.hints, (std::vector<Hint>{{Hand::L, 960, 22, 0}, {Hand::R, 1920, 28, 2}}));
+    EXPECT_EQ(n.hints, (std::vector<Hint>{{Hand::L, 960, 22, 0, 0}, {Hand::R, 1920, 28, 2, 0}}));
 }
 
 TEST(NotationForProject, RegisterMarks) {

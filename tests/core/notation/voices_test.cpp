@@ -159,6 +159,42 @@ TEST(Voices, ANoteShorterThanTheGridIsNeverDropped) {
     EXPECT_EQ(segs(lone)[2], (Seg{2 * kQ, kQ / 8, 0.125}));
 }
 
+TEST(Voices, APitchStruckAgainWhileItSounds) {
+    // Played legato, a repeated note reaches into its repetition: it is
+    // released there, and the line stays one voice.
+    Notation legato = notate(rightHand({{0, kQ + 60, 67}, {kQ, kQ, 67}}));
+    EXPECT_TRUE(legato.moreVoices[0].empty());
+    EXPECT_EQ(segs(legato)[0], (Seg{0, kQ, 1}));
+    // Two left-hand buttons sharing a reed: a chord held for a half note
+    // while a bass and a second chord with one of its notes come and go.
+    // The held chord keeps its length; the repeated note sounds with it.
+    std::vector<NotationInput> in;
+    for (int pitch : {57, 60, 63}) in.push_back(event(pitch, Hand::L, 20, 2 * kQ - 20, {pitch}));
+    for (int pitch : {45, 57}) in.push_back(event(100 + pitch, Hand::L, 340, kQ / 4, {pitch}));
+    using Chords = std::vector<std::pair<std::vector<int>, Tick>>;  // heads and written length, ties joined
+    auto chordsOf = [](const Notation& n, Hand hand) {
+        Chords chords;
+        for (const std::vector<NoteSegment>* voice : n.voicesOf(hand)) {
+            bool tiedIn = false;
+            for (const NoteSegment& s : *voice) {
+                if (s.rest) continue;
+                if (tiedIn)
+                    chords.back().second += s.len;
+                else
+                    chords.push_back({pitchesOf(s), s.len});
+                tiedIn = s.heads.front().tieToNext;
+            }
+        }
+        return chords;
+    };
+    Notation held = notate(std::move(in));
+    ASSERT_EQ(held.moreVoices[1].size(), 1u);
+    EXPECT_EQ(chordsOf(held, Hand::L), (Chords{{{57, 60, 63}, 2 * kQ}, {{45, 57}, kQ / 4}}));
+    // Held a tenth of a beat into a repetition that lasts longer: it keeps
+    // its length too.
+    EXPECT_EQ(chordsOf(notate(rightHand({{0, 740, 65}, {600, 300, 65}})), Hand::R), (Chords{{{65}, 720}, {{65}, 360}}));
+}
+
 TEST(Voices, MusicXmlWritesEachVoiceAfterABackup) {
     Notation n = notate(rightHand({{0, 4 * kQ, 48}, {0, 2 * kQ, 64}, {2 * kQ, 2 * kQ, 67}}));
     std::string xml = toMusicXml(n, {});
