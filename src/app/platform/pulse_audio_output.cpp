@@ -181,18 +181,15 @@ struct PulseAudioOutput::Impl {
     }
 
     // Not from within the context's or the stream's own callbacks: they are
-    // taken apart here, and a new connection is begun.
+    // taken apart here, and a new connection is begun. The phase stays lost
+    // (and the silent clock runs on undisturbed) until the new stream is
+    // ready; until then the next attempt is due a second later.
     static void retry(pa_mainloop_api*, pa_time_event* e, const timeval*, void* self) {
         auto* impl = static_cast<Impl*>(self);
         impl->release();
-        impl->phase = Phase::Connecting;
+        const timeval next = after(kRetryEvery);
+        impl->api->time_restart(e, &next);
         impl->connectContext();
-        if (impl->phase != Phase::Playing) {
-            // Still gone (or on its way): keep the clock and try again later.
-            impl->phase = Phase::Lost;
-            const timeval next = after(kRetryEvery);
-            impl->api->time_restart(e, &next);
-        }
     }
 
     void startTimer(pa_time_event*& timer, pa_usec_t in, pa_time_event_cb_t callback) {
