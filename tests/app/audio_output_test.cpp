@@ -162,7 +162,6 @@ struct Player {
         engine->load(std::move(presses), {}, duration);
         engine->onEnded = [this] { ended = true; };
     }
-    ~Player() { engine.reset(); }
 };
 
 Press pressAt(int pitch, double start, double end) {

@@ -67,7 +67,6 @@ struct PulseAudioOutput::Impl {
     std::atomic<double> latency{0};
     std::atomic<bool> lost{false};
     std::atomic<bool> realTime{false};
-    QMetaObject::Connection outputsChanged;
     std::unique_ptr<QMediaDevices> devices;
 
     void connectContext() {
@@ -249,13 +248,13 @@ std::unique_ptr<PulseAudioOutput> PulseAudioOutput::open() {
     // A new output in the system (a server that came back among them) is a
     // reason to look again at once.
     impl.devices = std::make_unique<QMediaDevices>();
-    impl.outputsChanged = QObject::connect(impl.devices.get(), &QMediaDevices::audioOutputsChanged,
-                                           [out = output.get()] { out->reconnectSoon(); });
+    QObject::connect(impl.devices.get(), &QMediaDevices::audioOutputsChanged,
+                     [out = output.get()] { out->reconnectSoon(); });
     return output;
 }
 
 PulseAudioOutput::~PulseAudioOutput() {
-    QObject::disconnect(impl_->outputsChanged);
+    impl_->devices.reset();  // no more news of the outputs
     if (!impl_->loop) return;
     pa_threaded_mainloop_lock(impl_->loop);
     impl_->stopTimer(impl_->keepTimer);

@@ -40,9 +40,8 @@ public:
     // Tries the server again at once, when it is lost.
     void reconnectSoon();
 
-    struct Impl;
-
 private:
+    struct Impl;
     PulseAudioOutput();
     std::unique_ptr<Impl> impl_;
 };
