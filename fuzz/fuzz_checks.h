@@ -118,6 +118,10 @@ inline std::string notationProblem(const Notation& n) {
             end = s.tick + s.len;
         }
     }
+    for (std::size_t h = 0; h < 2; ++h)
+        for (const GraceGroup& g : n.graces[h])
+            if (g.voice < 0 || static_cast<std::size_t>(g.voice) > n.moreVoices[h].size())
+                return "grace in a voice the staff does not have";
     const VerticalExtents& e = n.extents;
     for (double v : {e.above, e.gap, e.below, e.dynamics})
         if (!std::isfinite(v)) return "extents not finite";

@@ -9,7 +9,8 @@ x.musicxml). Prints per file:
 - coverage: the share of the arrangement's (onset, pitch class) events found
   in the read-back score with an onset within a thirty-second; for MuseScore
   twice: in the MIDI it plays, and in its own score (the notes it read, as it
-  writes them out again in MusicXML). Its MIDI plays both staves of the part
+  writes them out again in MusicXML; a chord with an arpeggio sign is rolled
+  upwards a sixty-fourth a note, as our importer plays it). Its MIDI plays both staves of the part
   on one channel and drops a note struck while the same pitch still sounds
   (a unison of the two hands), so the MIDI figure is the lower one;
 - length: the share of the arrangement's notes written no more than a
@@ -100,12 +101,13 @@ STEPS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
 
 def musicxml_notes(path):
     """The struck notes of a partwise MusicXML file as (tick, dur, pitch):
-    graces at their place with no length, tied continuations left out."""
+    graces at their place with no length, tied continuations left out, the
+    notes of an arpeggiated chord a sixty-fourth apart from the lowest up."""
     import xml.etree.ElementTree as ET
 
     notes = []
     for part in ET.parse(path).getroot().iter("part"):
-        time, last_start, scale = 0.0, 0.0, 1.0
+        time, last_start, scale, roll = 0.0, 0.0, 1.0, 0
         for measure in part.iter("measure"):
             for el in measure:
                 if el.tag == "attributes" and el.find("divisions") is not None:
@@ -119,13 +121,16 @@ def musicxml_notes(path):
                     dur = float(d.text) * scale if d is not None else 0.0
                     chord = el.find("chord") is not None
                     start = last_start if chord else time
+                    rolled = el.find("notations/arpeggiate") is not None
+                    roll = roll + 1 if chord and rolled else 0
+                    start_played = start + roll * PPQ / 16
                     p = el.find("pitch")
                     tied_in = any(t.get("type") == "stop" for t in el.findall("tie"))
                     if p is not None and not tied_in:
                         alter = p.find("alter")
                         pitch = 12 * (int(p.find("octave").text) + 1) + STEPS[p.find("step").text]
                         pitch += round(float(alter.text)) if alter is not None else 0
-                        notes.append((round(start), round(dur), pitch))
+                        notes.append((round(start_played), round(dur), pitch))
                     if not chord:
                         last_start = start
                         time = start + dur

@@ -178,6 +178,23 @@ void drawArticulations(const Engraver& e, const Placed& p, bool stemUp) {
     }
 }
 
+// A wavy line from below the lowest head to above the highest, its right
+// edge at `right`.
+void drawArpeggio(const Engraver& e, const NoteSegment& seg, double right) {
+    const EngravingStyle& st = e.st;
+    const double x = right - st.arpeggioAmplitude * e.sp;
+    const double bottom = e.y(seg.hand, seg.heads.front().step) + st.arpeggioOverhang * e.sp;
+    const double top = e.y(seg.hand, seg.heads.back().step) - st.arpeggioOverhang * e.sp;
+    std::vector<Point> wave;
+    int side = 1;
+    for (double y = bottom; y > top; y -= st.arpeggioWave * e.sp, side = -side)
+        wave.push_back({x + side * st.arpeggioAmplitude * e.sp, y});
+    wave.push_back({x, top});
+    e.s.setStroke(e.pal.ink);
+    e.s.setLineWidth(e.line(st.arpeggioThickness));
+    e.s.strokePolyline(wave);
+}
+
 void drawHeads(const Engraver& e, const Placed& p, bool stemUp) {
     const NoteSegment& seg = *p.seg;
     Hand hand = seg.hand;
@@ -189,6 +206,7 @@ void drawHeads(const Engraver& e, const Placed& p, bool stemUp) {
     double leftmost = p.left + *std::min_element(p.shift.begin(), p.shift.end());
     double maxRight = std::max(0.0, *std::max_element(p.shift.begin(), p.shift.end()));
     std::vector<int> columns = accidentalColumns(seg);
+    double leftEdge = leftmost;  // of the heads and their accidentals
     for (int i = static_cast<int>(seg.heads.size()) - 1; i >= 0; --i) {
         const NoteHead& head = seg.heads[i];
         double hx = p.left + p.shift[i], hy = e.y(hand, head.step);
@@ -199,6 +217,7 @@ void drawHeads(const Engraver& e, const Placed& p, bool stemUp) {
             double ax = leftmost - (e.st.accidentalGap + glyph::accidentalWidth(*head.accidental)) * e.sp -
                         columns[i] * e.st.accidentalColumn * e.sp;
             e.glyph(ax, hy, glyph::accidentalGlyph(*head.accidental));
+            leftEdge = std::min(leftEdge, ax);
         }
         if (head.tieToNext) {
             // A tie into the next system ends at this one's final barline.
@@ -208,6 +227,7 @@ void drawHeads(const Engraver& e, const Placed& p, bool stemUp) {
             drawTie(e, hx + p.hw, end, hy, tieSide(seg, static_cast<std::size_t>(i), stemUp));
         }
     }
+    if (seg.arpeggio) drawArpeggio(e, seg, leftEdge - e.st.arpeggioGap * e.sp);
     e.s.setFill(e.pal.ink);
     for (const NoteHead& head : seg.heads) {
         int dotStep = head.step % 2 == 0 ? head.step + 1 : head.step;

@@ -65,6 +65,13 @@ struct EngravingStyle {
     double accidentalColumn = 1.1;  // between columns of accidentals
     int accidentalSixth = 6;        // steps under which stacked accidentals move out a column
 
+    // An arpeggio sign: a wavy line left of the chord and its accidentals.
+    double arpeggioGap = 0.3;         // between the line and what stands right of it
+    double arpeggioAmplitude = 0.25;  // the wave's swing either side of its middle
+    double arpeggioWave = 0.5;        // the height of one swing
+    double arpeggioOverhang = 0.5;    // past the outer heads
+    double arpeggioThickness = 0.14;
+
     // Beams.
     double beamOverhang = 0.05;  // past the outer stems
     double beamHook = 1.1;       // a partial beam's length

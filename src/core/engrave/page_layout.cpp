@@ -31,6 +31,16 @@ int accidentalsAt(const Notation& n, Tick tick) {
     return most;
 }
 
+bool arpeggioAt(const Notation& n, Tick tick) {
+    for (Hand hand : kHands)
+        for (const std::vector<NoteSegment>* voice : n.voicesOf(hand)) {
+            auto it = std::lower_bound(voice->begin(), voice->end(), tick,
+                                       [](const NoteSegment& s, Tick t) { return s.tick < t; });
+            if (it != voice->end() && it->tick == tick && it->arpeggio) return true;
+        }
+    return false;
+}
+
 bool graceAt(const Notation& n, Tick tick) {
     for (Hand hand : kHands) {
         const auto& groups = n.gracesOf(hand);
@@ -120,6 +130,7 @@ std::vector<SpacingColumn> columnsFor(const Notation& n, const SpacingStyle& sty
                 column.fixed += change->width;
         column.fixed += style.accidental * accidentalsAt(n, next);
         if (graceAt(n, next)) column.fixed += style.grace;
+        if (arpeggioAt(n, next)) column.fixed += style.arpeggio;
         if (std::binary_search(hints.begin(), hints.end(), next)) column.fixed += style.hint;
         if (!style.relative)
             column.flex = style.logFactor * std::log2(1 + 4 * static_cast<double>(column.length) / n.ppq);

@@ -32,6 +32,7 @@ struct SpacingStyle {
     double barline = 2.4;     // before a barline
     double accidental = 1.1;  // per accidental at the next column, at most three
     double grace = 2;         // before a grace group
+    double arpeggio = 1.1;    // before a chord with an arpeggio sign
     double hint = 2;          // before a bracketed hint note
     // Screen: flex = logFactor × log2(1 + 4 × length / ppq), the staff view's
     // columns. Engraved: the shortest column of a system gets `shortest`, and

@@ -100,7 +100,7 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
             auto& graces = n.graces[h];
             const Tick before = grids[h].snap(*in.graceBefore);
             // Each written grace is its own group: several play one after another.
-            graces.push_back({in.hand, before, {}, in.graceSlash, 0});
+            graces.push_back({in.hand, before, {}, in.graceSlash, 0, 0, in.graceOf});
             for (int p : in.pitches) graces.back().heads.push_back({p, 0, 0, std::nullopt, index, false});
             continue;
         }
@@ -111,7 +111,8 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
         // that a reader has a note to hang it on.
         if (dur * 12 < n.ppq && graceBefore(h, at)) {
             auto& graces = n.graces[h];
-            if (graces.empty() || graces.back().tick != at) graces.push_back({in.hand, at, {}, true, 0});
+            if (graces.empty() || graces.back().tick != at)
+                graces.push_back({in.hand, at, {}, true, 0, 0, std::nullopt});
             for (int p : in.pitches) {
                 NoteHead head;
                 head.pitch = p;
@@ -141,7 +142,8 @@ std::vector<WeightedPitches> gather(std::vector<NotationInput>& inputs, Notation
 void addGrace(std::vector<GraceGroup>& graces, Hand hand, const Struck& note) {
     auto it =
         std::lower_bound(graces.begin(), graces.end(), note.at, [](const GraceGroup& g, Tick t) { return g.tick < t; });
-    if (it == graces.end() || it->tick != note.at) it = graces.insert(it, GraceGroup{hand, note.at, {}, true, 0});
+    if (it == graces.end() || it->tick != note.at)
+        it = graces.insert(it, GraceGroup{hand, note.at, {}, true, 0, 0, std::nullopt});
     for (int p : *note.pitches) {
         NoteHead head;
         head.pitch = p;
@@ -257,10 +259,12 @@ Notation buildNotation(std::vector<NotationInput> events, const NotationTiming& 
         for (std::vector<NoteSegment>* voice : voices) {
             beamSegments(*voice, n.bars, n.ppq);
             setStems(*voice, kHands[h]);
+            markArpeggios(*voice, n.events, n.ppq);
             for (const NoteSegment& s : *voice) n.maxLen = std::max(n.maxLen, s.len);
         }
         setVoiceSides(voices, n.bars);
         spellGraces(n.graces[h], n);
+        placeGraces(n.graces[h], voices, n.events);
     }
     n.slurs = placeSlurs(n, extras.slurs);
     n.hints = spellHints(n, extras.hints);

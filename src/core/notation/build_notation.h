@@ -22,6 +22,7 @@ struct NotationInput {
     // slashed for an acciaccatura, whatever its played length.
     std::optional<Tick> graceBefore;
     bool graceSlash = true;
+    std::optional<int> graceOf;  // the id of the note it leads into
 };
 
 struct NotationTiming {

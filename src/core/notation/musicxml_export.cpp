@@ -103,7 +103,7 @@ Tick MeasureWriter::writeHand(Hand hand, const Bar& bar, bool lastBar) {
     for (; s.segment < segments.size() && segments[s.segment].tick < end; ++s.segment) {
         const NoteSegment& seg = segments[s.segment];
         if (hand == Hand::R) writeDirections(seg.tick + seg.len, seg.tick);
-        writeGraces(hand, seg.tick + 1);
+        writeGraces(hand, 0, seg.tick + 1);
         if (seg.rest)
             writeRest(hand, seg);
         else
@@ -114,7 +114,7 @@ Tick MeasureWriter::writeHand(Hand hand, const Bar& bar, bool lastBar) {
     if (!any) {
         // Whatever falls in a bar the hand has no segment in goes before its rest.
         if (hand == Hand::R) writeDirections(end, bar.tick);
-        writeGraces(hand, end);
+        writeGraces(hand, 0, end);
         const Tick length = bar.end - bar.tick;
         w_.open("note").open("rest").attribute("measure", "yes").close().element("duration", length);
         w_.element("voice", voiceOf(hand)).element("staff", staffOf(hand)).close();
@@ -122,7 +122,7 @@ Tick MeasureWriter::writeHand(Hand hand, const Bar& bar, bool lastBar) {
     }
     // Directions in a stretch the segments leave out, or past the last bar.
     if (hand == Hand::R) writeDirections(end, bar.tick + written);
-    if (lastBar) writeGraces(hand, kNoLimit);
+    if (lastBar) writeGraces(hand, 0, kNoLimit);
     return written;
 }
 
@@ -139,6 +139,7 @@ Tick MeasureWriter::writeVoice(Hand hand, std::size_t voice, const Bar& bar, boo
     }
     for (; s.segment < segments.size() && segments[s.segment].tick < end; ++s.segment) {
         const NoteSegment& seg = segments[s.segment];
+        writeGraces(hand, voice, seg.tick + 1);
         if (seg.rest)
             writeRest(hand, seg);
         else
@@ -155,10 +156,11 @@ void MeasureWriter::writeDirections(Tick limit, Tick anchor) {
     }
 }
 
-void MeasureWriter::writeGraces(Hand hand, Tick limit) {
-    HandState& s = state(hand);
+void MeasureWriter::writeGraces(Hand hand, std::size_t voice, Tick limit) {
+    VoiceState& s = state(hand).voices[voice];
     const auto& graces = n_.gracesOf(hand);
     for (; s.grace < graces.size() && graces[s.grace].tick < limit; ++s.grace) {
+        if (graces[s.grace].voice != static_cast<int>(voice)) continue;
         bool first = true;
         for (const NoteHead& head : graces[s.grace].heads) {
             w_.open("note").open("grace");
@@ -166,7 +168,8 @@ void MeasureWriter::writeGraces(Hand hand, Tick limit) {
             w_.close();
             if (!first) w_.empty("chord");
             writePitch(w_, head.step, head.alter);
-            w_.element("voice", voiceOf(hand)).element("type", "eighth").element("staff", staffOf(hand)).close();
+            w_.element("voice", voiceOf(hand) + static_cast<int>(voice)).element("type", "eighth");
+            w_.element("staff", staffOf(hand)).close();
             first = false;
         }
     }

@@ -146,7 +146,8 @@ void MeasureWriter::writeNotations(Hand hand, const NoteSegment& s, bool firstHe
     const bool articulations = firstHead && !s.articulations.empty();
     if (finger && (*finger < 1 || *finger > 5)) finger.reset();
     const bool tuplet = firstHead && endsTuplet(s);
-    if (!tieStop && !tieStart && slurStops.empty() && slurStarts.empty() && !articulations && !finger && !tuplet)
+    if (!tieStop && !tieStart && slurStops.empty() && slurStarts.empty() && !articulations && !finger && !tuplet &&
+        !s.arpeggio)
         return;
     w_.open("notations");
     if (tieStop) w_.open("tied").attribute("type", "stop").close();
@@ -160,6 +161,7 @@ void MeasureWriter::writeNotations(Hand hand, const NoteSegment& s, bool firstHe
         w_.close();
     }
     if (finger) w_.open("technical").element("fingering", *finger).close();
+    if (s.arpeggio) w_.empty("arpeggiate");  // on every note of the chord
     w_.close();
 }
 

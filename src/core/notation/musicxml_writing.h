@@ -52,13 +52,13 @@ private:
         std::vector<int> tiedFrom;  // pitches tied into the next note segment
         std::size_t hint = 0;
         std::vector<Hint> hints;  // the voice's, by tick
+        std::size_t grace = 0;    // into the hand's grace groups, stepping over other voices'
         // The ticks where the voice's slurs start and end, sorted, with the
         // slur's number (its starting voice's, so that each voice's slurs pair up).
         std::vector<std::pair<Tick, int>> slurFrom, slurTo;
     };
     struct HandState {
         std::array<VoiceState, 4> voices;
-        std::size_t grace = 0;
     };
 
     void writeAttributes(std::size_t bar);
@@ -69,8 +69,8 @@ private:
     // Every direction not yet written whose tick is before `limit`, with its
     // offset from `anchor`.
     void writeDirections(Tick limit, Tick anchor);
-    // Every grace group not yet written whose tick is before `limit`.
-    void writeGraces(Hand hand, Tick limit);
+    // Every grace group of the voice not yet written whose tick is before `limit`.
+    void writeGraces(Hand hand, std::size_t voice, Tick limit);
     void writeRest(Hand hand, const NoteSegment& segment);
     void writeNotes(Hand hand, const std::vector<NoteSegment>& voice, std::size_t index);
     void writeBeams(const std::vector<NoteSegment>& voice, std::size_t index);

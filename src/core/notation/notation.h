@@ -87,6 +87,7 @@ struct NoteSegment {
     int voice = 0;                            // 0 the hand's first voice, up to 3
     VoiceSide side = VoiceSide::Alone;
     std::optional<TupletMark> tuplet;  // a triplet's value is its written one (a triplet eighth: 0.5)
+    bool arpeggio = false;             // a rolled chord: its notes struck upwards one after another
 };
 
 // Where a segment's finger numbers stand: over the right hand's notes and
@@ -103,6 +104,8 @@ struct GraceGroup {
     std::vector<NoteHead> heads;  // ascending by staff step
     bool slash = true;            // an acciaccatura; else an appoggiatura
     int fromMain = 0;             // how many grace groups stand between this one and its main note
+    int voice = 0;                // the voice of the note it leads into
+    std::optional<int> mainId;    // that note's project id, where the score wrote it so
 };
 
 struct NotationSlur {

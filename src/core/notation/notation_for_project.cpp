@@ -124,6 +124,7 @@ struct WrittenGrace {
     Tick before = 0;  // the main note's written tick
     bool slash = true;
     bool main = false;
+    int mainId = 0;  // the main note's id
 };
 
 // The notes that play a written note's graces, found by their shared origin.
@@ -144,8 +145,10 @@ std::map<int, WrittenGrace> writtenGraces(const Project& project) {
         for (std::size_t k = 0; k < pitches.size(); ++k) intact &= notes[k]->pitch == pitches[k];
         if (!intact || notes.front()->tick < origin->written.tick) continue;
         const bool slash = origin->graces->slash;
-        for (std::size_t k = 0; k < pitches.size(); ++k) out[notes[k]->id] = {origin->written.tick, slash, false};
-        out[notes[pitches.size()]->id] = {origin->written.tick, slash, true};
+        const int mainId = notes[pitches.size()]->id;
+        for (std::size_t k = 0; k < pitches.size(); ++k)
+            out[notes[k]->id] = {origin->written.tick, slash, false, mainId};
+        out[mainId] = {origin->written.tick, slash, true, mainId};
     }
     return out;
 }
@@ -189,6 +192,7 @@ Notation notationForProject(const Project& project) {
             } else {
                 in.graceBefore = grace->second.before;
                 in.graceSlash = grace->second.slash;
+                in.graceOf = grace->second.mainId;
             }
         }
         if (note.assignment) {

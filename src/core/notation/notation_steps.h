@@ -99,6 +99,15 @@ std::vector<NoteSegment> fillVoice(Hand hand, int voice, std::vector<Chord>& cho
 void spellSegments(std::vector<NoteSegment>& segments, const Notation& notation);
 void spellVoices(std::vector<std::vector<NoteSegment>*> voices, const Notation& notation);
 void spellGraces(std::vector<GraceGroup>& graces, const Notation& notation);
+// A chord whose notes were struck from the lowest upwards, spread over more
+// than a thirty-second, is written with an arpeggio sign at its first
+// note's place (a chord struck a little unevenly is written plain).
+void markArpeggios(std::vector<NoteSegment>& voice, const std::vector<NotationEvent>& events, int ppq);
+// Each grace group goes to the voice of the note it leads into: the written
+// note it belongs to, else the first voice striking a note at its tick (not
+// one tied on from before), else the first voice with a note there.
+void placeGraces(std::vector<GraceGroup>& graces, const std::vector<std::vector<NoteSegment>*>& voices,
+                 const std::vector<NotationEvent>& events);
 // Beam groups by beat, then stem directions.
 void beamSegments(std::vector<NoteSegment>& segments, const std::vector<Bar>& bars, int ppq);
 void setStems(std::vector<NoteSegment>& segments, Hand hand);

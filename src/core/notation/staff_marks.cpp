@@ -3,6 +3,7 @@
 
 #include "notation/key_spelling.h"
 #include "notation/notation_steps.h"
+#include "notation/note_values.h"
 
 namespace plivora::notation_steps {
 
@@ -113,6 +114,64 @@ void spellGraces(std::vector<GraceGroup>& graces, const Notation& n) {
             h.accidental = differs ? std::optional<int>(sp.alteration) : std::nullopt;
         }
         sortByStep(g.heads);
+    }
+}
+
+namespace {
+
+// The note (not rest) of the voice that starts at the tick, if any.
+const NoteSegment* noteAt(const std::vector<NoteSegment>& voice, Tick tick, bool& tiedIn) {
+    auto it =
+        std::lower_bound(voice.begin(), voice.end(), tick, [](const NoteSegment& s, Tick t) { return s.tick < t; });
+    if (it == voice.end() || it->tick != tick || it->rest) return nullptr;
+    tiedIn = false;
+    if (it != voice.begin()) {
+        const NoteSegment& before = *std::prev(it);
+        tiedIn = !before.rest && before.tick + before.len == tick &&
+                 std::all_of(it->heads.begin(), it->heads.end(), [&](const NoteHead& h) {
+                     return std::any_of(before.heads.begin(), before.heads.end(),
+                                        [&](const NoteHead& b) { return b.tieToNext && b.pitch == h.pitch; });
+                 });
+    }
+    return &*it;
+}
+
+}  // namespace
+
+void markArpeggios(std::vector<NoteSegment>& voice, const std::vector<NotationEvent>& events, int ppq) {
+    const Tick grid = gridOf(ppq);
+    std::vector<std::pair<int, Tick>> struck;  // (pitch, played tick) of each head
+    for (NoteSegment& s : voice) {
+        if (s.rest || s.heads.size() < 2) continue;
+        struck.clear();
+        for (const NoteHead& h : s.heads) struck.emplace_back(h.pitch, events[h.event].tick);
+        std::sort(struck.begin(), struck.end());
+        const auto [first, last] = std::minmax_element(
+            struck.begin(), struck.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        // Heads tied on from an earlier segment were struck long before it.
+        if (first->second < s.tick - grid) continue;
+        const bool upwards = std::is_sorted(struck.begin(), struck.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+        s.arpeggio = upwards && last->second - first->second > grid;
+    }
+}
+
+void placeGraces(std::vector<GraceGroup>& graces, const std::vector<std::vector<NoteSegment>*>& voices,
+                 const std::vector<NotationEvent>& events) {
+    for (GraceGroup& g : graces) {
+        int struck = -1, any = -1, written = -1;
+        for (std::size_t v = 0; v < voices.size() && written < 0; ++v) {
+            bool tiedIn = false;
+            const NoteSegment* s = noteAt(*voices[v], g.tick, tiedIn);
+            if (!s) continue;
+            const int voice = static_cast<int>(v);
+            if (any < 0) any = voice;
+            if (!tiedIn && struck < 0) struck = voice;
+            if (g.mainId && std::any_of(s->heads.begin(), s->heads.end(),
+                                        [&](const NoteHead& h) { return events[h.event].id == *g.mainId; }))
+                written = voice;
+        }
+        g.voice = std::max(0, written >= 0 ? written : struck >= 0 ? struck : any);
     }
 }
 

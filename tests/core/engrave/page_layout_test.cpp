@@ -32,6 +32,13 @@ TEST(PageLayout, GivesTheColumnBeforeASymbolItsRoom) {
         {"three accidentals", notate({event(1, Hand::R, 0, 4 * kQ, {60}), chord}), 1.5 + 2.4 + 3.3},
         {"three sharps to none",
          notate(rightHand({{0, 4 * kQ, 60}, {3840, 4 * kQ, 60}}), {{0, 4, 4}}, {{0, 3}, {3840, 0}}), 1.5 + 2.4 + 4.15},
+        {"a rolled chord",
+         notate(rightHand({{0, 4 * kQ, 60},
+                           {3840, 4 * kQ, 60},
+                           {3900, 4 * kQ - 60, 64},
+                           {3960, 4 * kQ - 120, 67},
+                           {4020, 4 * kQ - 180, 72}})),
+         1.5 + 2.4 + 1.1},
     };
     for (const Case& c : cases) {
         auto columns = columnsFor(c.notation);

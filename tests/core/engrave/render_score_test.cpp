@@ -118,6 +118,28 @@ TEST(RenderScore, StacksAccidentalsInColumnsFromTheTop) {
     }
 }
 
+TEST(RenderScore, DrawsARolledChordsWaveLeftOfItsAccidentalsAlongTheChord) {
+    // C#4 E4 G4 C5 struck upwards a sixty-fourth apart.
+    std::vector<NotationInput> chord = {spelled(1, 0, 61, 1), spelled(2, 60, 64, 0), spelled(3, 120, 67, 0),
+                                        spelled(4, 180, 72, 0)};
+    Engraved e = engraveStrip(notate(chord));
+    const std::vector<Point> sharps = e.surface.glyphs(g::kSharp);
+    ASSERT_EQ(sharps.size(), 1u);
+    std::vector<const Drawn*> waves;
+    for (const Drawn* d : e.surface.of(Drawn::Kind::Polyline))
+        if (d->points.size() > 4) waves.push_back(d);
+    ASSERT_EQ(waves.size(), 1u);
+    const auto [left, right] = std::minmax_element(waves[0]->points.begin(), waves[0]->points.end(),
+                                                   [](Point a, Point b) { return a.x < b.x; });
+    const auto [top, bottom] = std::minmax_element(waves[0]->points.begin(), waves[0]->points.end(),
+                                                   [](Point a, Point b) { return a.y < b.y; });
+    EXPECT_LT(right->x, sharps[0].x);
+    EXPECT_GT(left->x, sharps[0].x - 2 * e.sp);
+    // From below the lowest head to above the highest.
+    EXPECT_GT(bottom->y, e.y(Hand::R, 28));  // C#4
+    EXPECT_LT(top->y, e.y(Hand::R, 35));     // C5
+}
+
 TEST(RenderScore, DrawsADoubleSharpByItsOwnWidth) {
     Engraved e = engraveStrip(notate({spelled(1, 0, 62, 2)}));  // C##4
     auto signs = e.surface.glyphs(g::kDoubleSharp);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <pugixml.hpp>
 
 #include "import/musicxml/musicxml_reader.h"
@@ -271,6 +273,67 @@ TEST(MusicXmlExport, FingersHintsAndSlursGoWithTheNotesOfEveryVoice) {
     // The hint is a silent head of the held note's chord, in its voice.
     EXPECT_EQ(xml.all("//note[notehead/@parentheses='yes']/voice"), Strings{"2"});
     EXPECT_EQ(xml.all("//note[notehead/@parentheses='yes']/preceding-sibling::note[1]/pitch/step"), Strings{"C"});
+}
+
+TEST(MusicXmlExport, AGraceGoesBeforeTheNoteItLeadsIntoInThatNotesVoice) {
+    // A held note tied into bar 2, where a note of a second voice comes in
+    // after its written grace: the grace stands before that note, in its
+    // voice, not before the held note's tied continuation. A second grace in
+    // the middle of bar 2 leads into the first voice's note there.
+    std::vector<NotationInput> events = rightHand({{0, 8 * kQ, 66}, {4 * kQ, 60, 71}, {4 * kQ, 4 * kQ, 78}});
+    events[1].graceBefore = 4 * kQ;
+    events[1].graceOf = 3;
+    Notation n = notate(events);
+    ASSERT_EQ(n.graces[0].size(), 1u);
+    ASSERT_EQ(n.moreVoices[0].size(), 1u);
+    const NoteSegment* main = nullptr;
+    for (const std::vector<NoteSegment>* voice : n.voicesOf(Hand::R))
+        for (const NoteSegment& s : *voice)
+            if (s.tick == 4 * kQ && !s.rest && s.heads.front().pitch == 78) main = &s;
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(n.graces[0][0].voice, main->voice);
+
+    Xml xml(toMusicXml(n, {}));
+    EXPECT_EQ(xml.all("//note[grace]/following-sibling::note[1]/pitch/octave"), Strings{"5"});
+    EXPECT_EQ(xml.all("//note[grace]/voice"), xml.all("//note[grace]/following-sibling::note[1]/voice"));
+    EXPECT_EQ(xml.count("//note[grace]/following-sibling::note[1]/tie"), 0u);
+    // Our own import plays the grace and the note it leads into again.
+    ImportedScore back = readMusicXml(xml.text);
+    std::vector<std::pair<Tick, int>> struck;
+    for (const ImportedNote& note : back.notes) struck.emplace_back(note.tick, note.pitch);
+    EXPECT_NE(std::find(struck.begin(), struck.end(), std::pair<Tick, int>(4 * kQ, 71)), struck.end());
+}
+
+TEST(MusicXmlExport, ARolledChordIsWrittenWithAnArpeggioSign) {
+    struct Case {
+        const char* what;
+        std::vector<Played> notes;
+        bool arpeggio;
+    };
+    const std::vector<Case> cases = {
+        {"struck upwards a sixty-fourth apart",
+         {{0, 2 * kQ, 60}, {60, 2 * kQ - 60, 64}, {120, 2 * kQ - 120, 67}, {180, 2 * kQ - 180, 72}},
+         true},
+        {"struck a little unevenly", {{0, 2 * kQ, 60}, {40, 2 * kQ, 64}, {80, 2 * kQ, 67}}, false},
+        {"struck downwards", {{0, 2 * kQ, 72}, {60, 2 * kQ, 67}, {120, 2 * kQ, 64}, {180, 2 * kQ, 60}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Notation n = notate(rightHand(c.notes));
+        ASSERT_FALSE(n.segmentsOf(Hand::R).empty());
+        const NoteSegment& chord = n.segmentsOf(Hand::R).front();
+        EXPECT_EQ(chord.heads.size(), c.notes.size());
+        EXPECT_EQ(chord.arpeggio, c.arpeggio);
+        Xml xml(toMusicXml(n, {}));
+        EXPECT_EQ(xml.count("//note/notations/arpeggiate"), c.arpeggio ? c.notes.size() : 0u);
+        if (!c.arpeggio) continue;
+        // Read back, the chord is rolled again from the lowest note up.
+        ImportedScore back = readMusicXml(xml.text);
+        std::vector<Tick> ticks;
+        for (const ImportedNote& note : back.notes) ticks.push_back(note.tick);
+        ASSERT_EQ(ticks.size(), c.notes.size());
+        for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], c.notes[i].tick, kQ / 8) << i;
+    }
 }
 
 TEST(MusicXmlExport, AttributesOnlyWhereKeyOrTimeChange) {
