@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #include "engrave/glyphs.h"
 #include "engrave/page_layout.h"
@@ -10,35 +11,35 @@
 
 namespace plivora {
 
+namespace {
+
+// The strips [first, last] that pixels x0..x1 touch, none when the line has no strips.
+std::pair<std::size_t, std::size_t> stripsOf(const Skyline& sky, double x0, double x1) {
+    if (sky.size() == 0 || !(x1 >= x0)) return {1, 0};
+    const auto last = static_cast<double>(sky.size() - 1);
+    const double first = std::clamp(std::floor((x0 - sky.left) / sky.strip), 0.0, last);
+    const double end = std::clamp(std::floor((x1 - sky.left) / sky.strip), 0.0, last);
+    return {static_cast<std::size_t>(first), static_cast<std::size_t>(end)};
+}
+
+void raise(std::vector<double>& line, std::pair<std::size_t, std::size_t> strips, double reach) {
+    for (std::size_t i = strips.first; i <= strips.second && strips.first <= strips.second; ++i)
+        line[i] = std::max(line[i], reach);
+}
+
+}  // namespace
+
 void Skyline::reachAbove(Hand hand, double x0, double x1, double reach) {
-    if (size() == 0 || !(x1 >= x0)) return;
-    auto first = static_cast<std::ptrdiff_t>(std::floor((x0 - left) / strip));
-    auto last = static_cast<std::ptrdiff_t>(std::floor((x1 - left) / strip));
-    first = std::clamp<std::ptrdiff_t>(first, 0, static_cast<std::ptrdiff_t>(size()) - 1);
-    last = std::clamp<std::ptrdiff_t>(last, 0, static_cast<std::ptrdiff_t>(size()) - 1);
-    auto& line = above[handIndex(hand)];
-    for (auto i = first; i <= last; ++i)
-        line[static_cast<std::size_t>(i)] = std::max(line[static_cast<std::size_t>(i)], reach);
+    raise(above[handIndex(hand)], stripsOf(*this, x0, x1), reach);
 }
 
 void Skyline::reachBelow(Hand hand, double x0, double x1, double reach) {
-    if (size() == 0 || !(x1 >= x0)) return;
-    auto first = static_cast<std::ptrdiff_t>(std::floor((x0 - left) / strip));
-    auto last = static_cast<std::ptrdiff_t>(std::floor((x1 - left) / strip));
-    first = std::clamp<std::ptrdiff_t>(first, 0, static_cast<std::ptrdiff_t>(size()) - 1);
-    last = std::clamp<std::ptrdiff_t>(last, 0, static_cast<std::ptrdiff_t>(size()) - 1);
-    auto& line = below[handIndex(hand)];
-    for (auto i = first; i <= last; ++i)
-        line[static_cast<std::size_t>(i)] = std::max(line[static_cast<std::size_t>(i)], reach);
+    raise(below[handIndex(hand)], stripsOf(*this, x0, x1), reach);
 }
 
 void Skyline::markDynamics(double x0, double x1) {
-    if (size() == 0 || !(x1 >= x0)) return;
-    auto first = std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(std::floor((x0 - left) / strip)), 0,
-                                            static_cast<std::ptrdiff_t>(size()) - 1);
-    auto last = std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(std::floor((x1 - left) / strip)), 0,
-                                           static_cast<std::ptrdiff_t>(size()) - 1);
-    for (auto i = first; i <= last; ++i) dynamics[static_cast<std::size_t>(i)] = true;
+    const auto [first, last] = stripsOf(*this, x0, x1);
+    for (std::size_t i = first; i <= last && first <= last; ++i) dynamics[i] = true;
 }
 
 namespace {
@@ -345,8 +346,9 @@ Skyline systemSkyline(const Notation& n, const PlacedSystem& placed, double left
                       StackedMarks marks, const EngravingStyle& style) {
     Skyline sky;
     sky.left = left;
-    sky.strip = kSkylineStripSpaces * space;
-    const auto count = static_cast<std::size_t>(std::max(1.0, std::ceil((right - left) / sky.strip)));
+    sky.strip = space > 0 ? kSkylineStripSpaces * space : 1;
+    const double strips = std::ceil((right - left) / sky.strip);
+    const auto count = static_cast<std::size_t>(strips >= 1 && strips < 1e5 ? strips : 1);
     for (auto* lines : {&sky.above, &sky.below})
         for (auto& line : *lines) line.assign(count, 0.0);
     sky.dynamics.assign(count, false);
