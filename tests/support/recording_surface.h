@@ -6,21 +6,14 @@
 #include <vector>
 
 #include "engrave/drawing_surface.h"
+#include "engrave/engraved_system.h"
 #include "engrave/glyphs.h"
 
 namespace plivora::testing {
 
-struct Drawn {
-    enum class Kind { Rect, Polyline, Circle, Disc, Path, Text };
-    Kind kind = Kind::Rect;
-    ScoreRect rect;             // Rect
-    std::vector<Point> points;  // Polyline; Circle and Disc: the centre; Text: the baseline point
-    double radius = 0;
-    std::vector<PathStep> path;
-    std::string text;
-    TextStyle style;
-    TextAlign align = TextAlign::Left;
-    Colour fill;
+// A recorded call is the engraving's own item; its colour is the fill in
+// force for every kind of call, and the alpha is kept beside it.
+struct Drawn : EngravedItem {
     double alpha = 1;
 };
 
@@ -87,7 +80,7 @@ private:
     Drawn make(Drawn::Kind kind) const {
         Drawn d;
         d.kind = kind;
-        d.fill = fill_;
+        d.colour = fill_;
         d.alpha = alpha_;
         return d;
     }

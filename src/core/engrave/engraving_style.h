@@ -141,6 +141,18 @@ struct EngravingStyle {
     double registerRight = 2.2;
     double registerAbove = 6.4;
     double registerBelow = 3.2;
+
+    // Vertical spacing of a printed page, from the systems' outlines.
+    double minAboveStaff = 2.5;       // a system's room above its top line
+    double minBelowStaff = 2.5;       // and below its bottom line
+    double minStaffDistance = 5.5;    // between the two staves of a system, line to line
+    double minSystemDistance = 8;     // from a system's bottom line to the next one's top line
+    double staffSkylineAir = 0.8;     // between the outlines of a system's two staves
+    double systemSkylineAir = 1.2;    // between the outlines of two systems
+    double dynamicsBand = 3.4;        // the height of a line of dynamics and hairpins
+    double dynamicsBelowRight = 2.3;  // its baseline, below the right hand's notes over it
+    double dynamicsAboveLeft = 1.3;   // and above the left hand's notes under it
+    double maxSystemSpread = 8;       // what a full page's leftover room adds at most to one system distance
 };
 
 inline constexpr EngravingStyle kEngravingStyle{};

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "base/text.h"
+#include "engrave/skyline.h"
 #include "notation/key_spelling.h"
 
 namespace plivora {
@@ -321,22 +323,17 @@ PagePlan planPages(const Notation& n, const ScoreHeader& header, const PrintSett
     plan.space = settings.layout == PrintLayout::Screen ? kPageSpace : pageSpaceFor(settings);
     const double space = plan.space;
     const SpacingStyle style = spacingStyle(settings.layout);
+    const EngravingStyle& st = kEngravingStyle;
+    const StackedMarks marks{settings.fingers, settings.buttonRows};
     const double line = (kPageWidth - 2 * kPageMargin) / space;
+    const double pageBottom = kPageHeight - kPageMargin;
     std::vector<System> systems = breakSystems(n, columnsFor(n, style), line, style);
     int page = 0;
     double cursor = kPageMargin + 260 + (header.subtitle ? 70 : 0);
     bool pageEmpty = true;
+    std::optional<Skyline> previous;  // the outline of the system above on the page
     for (std::size_t i = 0; i < systems.size(); ++i) {
         PlacedSystem placed;
-        placed.extents =
-            verticalExtents(n, {systems[i].from, systems[i].to}, style.relative ? kEngravedPageMinimums : kPageMinimums,
-                            {settings.fingers, settings.buttonRows});
-        placed.height = totalHeight(placed.extents) * space;
-        // A system taller than a page still gets a page of its own rather than none.
-        if (cursor + placed.height > kPageHeight - kPageMargin && !pageEmpty) {
-            ++page;
-            cursor = kPageMargin;
-        }
         double fixed = 0, flex = 0;
         for (const SpacingColumn& c : systems[i].gaps) {
             fixed += c.fixed;
@@ -356,14 +353,58 @@ PagePlan planPages(const Notation& n, const ScoreHeader& header, const PrintSett
         }
         placed.xs.push_back(x);
         placed.system = std::move(systems[i]);
-        placed.page = page;
-        placed.top = cursor;
         placed.stretch = stretch;
-        cursor += placed.height + (style.relative ? kEngravedSystemGapSpaces : kSystemGapSpaces) * space;
+        if (!style.relative) {
+            placed.extents = verticalExtents(n, {placed.system.from, placed.system.to}, kPageMinimums, marks);
+            placed.height = totalHeight(placed.extents) * space;
+            // A system taller than a page still gets a page of its own rather than none.
+            if (cursor + placed.height > pageBottom && !pageEmpty) {
+                ++page;
+                cursor = kPageMargin;
+            }
+            placed.top = cursor;
+            cursor += placed.height + kSystemGapSpaces * space;
+        } else {
+            // Engraved: each system as close to the one above as their outlines let them.
+            Skyline sky = systemSkyline(n, placed, kPageMargin, kPageWidth - kPageMargin, space, marks, st);
+            placed.extents = extentsOf(sky, st);
+            placed.height = totalHeight(placed.extents) * space;
+            const double below = (8 + placed.extents.gap + placed.extents.below) * space;
+            double topLine = 0;
+            if (!pageEmpty) {
+                topLine = cursor + systemDistance(*previous, sky, st) * space;
+                if (topLine + below > pageBottom) {
+                    ++page;
+                    cursor = kPageMargin;
+                    pageEmpty = true;
+                }
+            }
+            if (pageEmpty) topLine = cursor + placed.extents.above * space;
+            placed.top = topLine - placed.extents.above * space;
+            cursor = topLine + (8 + placed.extents.gap) * space;  // the bottom line
+            previous = std::move(sky);
+        }
+        placed.page = page;
         pageEmpty = false;
         plan.systems.push_back(std::move(placed));
     }
     plan.pages = page + 1;
+    if (style.relative) {
+        // Every page but the last spreads its leftover room evenly between its systems.
+        std::size_t first = 0;
+        while (first < plan.systems.size()) {
+            std::size_t end = first;
+            while (end < plan.systems.size() && plan.systems[end].page == plan.systems[first].page) ++end;
+            if (end < plan.systems.size() && end - first > 1) {
+                const PlacedSystem& last = plan.systems[end - 1];
+                const double leftover = pageBottom - (last.top + last.height);
+                const double step =
+                    std::clamp(leftover / static_cast<double>(end - first - 1), 0.0, st.maxSystemSpread * space);
+                for (std::size_t k = first; k < end; ++k) plan.systems[k].top += step * static_cast<double>(k - first);
+            }
+            first = end;
+        }
+    }
     plan.copyright = copyrightLines(plan, header);
     return plan;
 }

@@ -20,9 +20,6 @@ inline constexpr double kPageSpace = 19;         // pixels per staff space
 inline constexpr double kSystemGapSpaces = 2.5;  // between systems
 inline constexpr double kLastSystemStretch = 1.6;
 inline constexpr ExtentMinimums kPageMinimums{5.5, 6, 5};
-// The engraved page: systems as close as their own symbols let them.
-inline constexpr double kEngravedSystemGapSpaces = 1.5;
-inline constexpr ExtentMinimums kEngravedPageMinimums{4.5, 5.5, 4};
 
 // The horizontal spacing of a printed system, in staff spaces: the room a
 // column always takes, what symbols before the next column add, and how a
@@ -118,7 +115,10 @@ struct PagePlan {
 double pageSpaceFor(const PrintSettings& settings);
 
 // Title block on the first page, then systems top to bottom, a new page when
-// the next one does not fit.
+// the next one does not fit. The screen layout stacks the systems' boxes; the
+// engraved one places each system as close to the one above as their
+// skylines and the style's minimum distances let it, and spreads the room a
+// full page has left evenly between its systems.
 PagePlan planPages(const Notation& notation, const ScoreHeader& header, const PrintSettings& settings = {});
 
 // Where and how one system of the plan is engraved on its page. The options

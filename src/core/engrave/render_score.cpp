@@ -234,8 +234,12 @@ void drawBrace(const Engraver& e, double barX) {
 void drawHeader(const Engraver& e) {
     const ScoreRect& r = e.rect;
     const double left = e.staffLeft();
-    e.s.setFill(e.pal.header);
-    e.s.fillRect({r.x, r.y, e.musicLeft - r.x, r.height});
+    // The staff view's header hides the music scrolled under it; a printed
+    // system has none there, and its box may reach into its neighbours'.
+    if (!e.engraved()) {
+        e.s.setFill(e.pal.header);
+        e.s.fillRect({r.x, r.y, e.musicLeft - r.x, r.height});
+    }
     const double staffStart = left + e.st.staffLeftInset * e.sp;
     drawStaffLines(e, staffStart, e.musicLeft);
     e.s.setFill(e.pal.lines);

@@ -89,6 +89,70 @@ double rightmost(const RecordingSurface& s, double space) {
 const PrintSettings kEngraved{};
 const PrintSettings kScreen{PrintLayout::Screen};
 
+// A mark's box, a text by the glyph it shows: a head from its left, a
+// centred digit round its middle.
+ScoreRect markBox(const Drawn& d, double sp) {
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    auto add = [&](Point p) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    };
+    switch (d.kind) {
+        case Drawn::Kind::Rect:
+            return d.rect;
+        case Drawn::Kind::Path:
+            for (const PathStep& p : d.path)
+                if (p.kind != PathStep::Kind::Close) add(p.to);
+            break;
+        case Drawn::Kind::Text: {
+            const Point p = d.points.front();
+            const double left = d.align == TextAlign::Centre ? p.x - 0.6 * sp : p.x;
+            return {left, p.y - 0.5 * sp, 1.2 * sp, sp};
+        }
+        default:
+            for (const Point& p : d.points) add(p);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TEST(PrintedScore, ATupletNumberHasARoomOfItsOwnClearOfNotesBeamsAndTheOtherStaff) {
+    // High right-hand triplets, stems down, their numbers below; the left
+    // hand in triplets high above its staff at the same time; then the other
+    // way round.
+    std::vector<NotationInput> events;
+    int id = 1;
+    for (Tick t = 0; t < 4 * kQ; t += 320) {
+        const int k = static_cast<int>(t / 320 % 3);
+        events.push_back(event(id++, Hand::R, t, 320, {84 + 2 * k}));
+        events.push_back(event(id++, Hand::L, t, 320, {67 + 2 * k}));
+        events.push_back(event(id++, Hand::R, 3840 + t, 320, {52 - 2 * k}));
+        events.push_back(event(id++, Hand::L, 3840 + t, 320, {40 + 2 * k}));
+    }
+    const Printed p = print(notate(std::move(events)));
+    const double sp = p.plan.space;
+    int numbers = 0;
+    for (const PrintedSystem& s : p.systems) {
+        for (const Drawn& number : s.surface.calls) {
+            if (number.kind != Drawn::Kind::Text || number.text != glyph::text(glyph::kTupletDigit0 + 3)) continue;
+            ++numbers;
+            const Point at = number.points.front();
+            const ScoreRect box{at.x - 0.6 * sp, at.y - kEngravingStyle.tupletNumberHeight * sp, 1.2 * sp,
+                                kEngravingStyle.tupletNumberHeight * sp};
+            for (const Drawn& other : s.surface.calls) {
+                if (&other == &number) continue;
+                const ScoreRect b = markBox(other, sp);
+                const bool overlaps = box.x < b.x + b.width && b.x < box.x + box.width && box.y < b.y + b.height &&
+                                      b.y < box.y + box.height;
+                EXPECT_FALSE(overlaps) << "number at " << at.x << ", " << at.y << " against a mark at " << b.x << ", "
+                                       << b.y << " (" << b.width << " × " << b.height << ")";
+            }
+        }
+    }
+    EXPECT_EQ(numbers, 16);
+}
+
 TEST(PrintedScore, BarsWiderThanTheLineAreCompressedAndEveryHeadIsOnThePage) {
     struct Case {
         const char* name;

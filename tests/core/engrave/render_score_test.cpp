@@ -305,7 +305,7 @@ TEST(RenderScore, ReportsHeadsAsHitBoxesAndColoursTheSelection) {
     EXPECT_EQ(hits[1].id, 8);
     for (const Drawn& d : e.surface.calls) {
         if (d.kind == Drawn::Kind::Text && d.text == g::text(g::kBlackHead)) {
-            EXPECT_EQ(d.fill, e.stepAt(Hand::R, d.points[0].y) == 33 ? kSelectedColour : kDarkPalette.ink);
+            EXPECT_EQ(d.colour, e.stepAt(Hand::R, d.points[0].y) == 33 ? kSelectedColour : kDarkPalette.ink);
         }
     }
 }
@@ -321,7 +321,7 @@ TEST(RenderScore, DimsWhatThePlayheadHasPassedAndColoursSoundingFingers) {
         if (d.kind != Drawn::Kind::Text || d.text != g::text(g::kBlackHead)) continue;
         bool isFirst = e.stepAt(Hand::R, d.points[0].y) == 32;
         EXPECT_EQ(d.alpha, isFirst ? 0.45 : 1.0);
-        EXPECT_EQ(d.fill, isFirst ? kDarkPalette.ink : kFingerColours[2]);
+        EXPECT_EQ(d.colour, isFirst ? kDarkPalette.ink : kFingerColours[2]);
     }
 }
 
@@ -381,7 +381,7 @@ TEST(EngravedSystem, IsEngravedOnceAndPaintedUnderAnyOverlay) {
                   std::tie(b.rect.x, b.rect.y, b.rect.width, b.rect.height))
             << i;
         EXPECT_EQ(a.alpha, 1.0);
-        if (b.fill == kSelectedColour) ++selected;
+        if (b.colour == kSelectedColour) ++selected;
         if (b.alpha == 0.45) ++faded;
     }
     EXPECT_EQ(selected, 2) << "the selected head and its accidental";
@@ -392,7 +392,7 @@ TEST(EngravedSystem, IsEngravedOnceAndPaintedUnderAnyOverlay) {
     EXPECT_NEAR(ghost.points[0].x, system.hits[1].x + 30, 1e-9);
     EXPECT_NEAR(ghost.points[0].y, system.hits[1].y + system.hits[1].h / 2 - system.space, 1e-9);
     const Drawn& playhead = live.calls.back();
-    EXPECT_EQ(playhead.fill, kPlayheadColour);
+    EXPECT_EQ(playhead.colour, kPlayheadColour);
     EXPECT_NEAR(playhead.rect.x + playhead.rect.width / 2, system.x(static_cast<double>(kQ + 10)), 1e-9);
 }
 
