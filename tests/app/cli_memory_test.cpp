@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -93,43 +94,73 @@ struct ChildRun {
     std::string out;
 };
 
-// The program on its own, its output kept in `outPath`; the peak of its
-// resident memory as the kernel counted it.
-ChildRun runAlone(const std::vector<std::string>& args, const std::string& outPath) {
-    std::vector<char*> argv{const_cast<char*>(PLIVORA_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ChildRun run;
-    int spawned = ::posix_spawn(&pid, PLIVORA_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0);
-    if (spawned != 0) return run;
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.maxRssKb = usage.ru_maxrss;
-    std::ifstream in(outPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.out = text.str();
-    return run;
-}
+// The program on its own, its output kept in `outPath`, with the peak of its
+// resident memory as the kernel counted it. A spawned child shares this
+// process's memory until it runs the program, and the kernel carries the
+// high-water mark of that memory into the child's count. So the child is
+// started before the test grows (a shell waiting on a pipe), and runs the
+// program when `run` lets it go.
+class WaitingChild {
+public:
+    WaitingChild(const std::vector<std::string>& args, const std::string& outPath) : outPath_(outPath) {
+        int fds[2];
+        EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        std::vector<std::string> words = {"/bin/sh", "-c", "read go && exec \"$0\" \"$@\"", PLIVORA_BINARY};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        spawned_ = ::posix_spawn(&pid_, "/bin/sh", &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_TRUE(spawned_);
+        ::close(fds[0]);
+        go_ = fds[1];
+    }
+    ~WaitingChild() {
+        if (go_ >= 0) run();
+    }
+    ChildRun run() {
+        ChildRun result;
+        if (go_ < 0) return result;
+        EXPECT_EQ(::write(go_, "\n", 1), 1);
+        ::close(go_);
+        go_ = -1;
+        if (!spawned_) return result;
+        int status = 0;
+        struct rusage usage {};
+        ::wait4(pid_, &status, 0, &usage);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.maxRssKb = usage.ru_maxrss;
+        std::ifstream in(outPath_);
+        std::stringstream text;
+        text << in.rdbuf();
+        result.out = text.str();
+        return result;
+    }
+
+private:
+    std::string outPath_;
+    pid_t pid_ = 0;
+    bool spawned_ = false;
+    int go_ = -1;
+};
 
 // 220,000 notes make about 60 MB of project.json, near the 64 MB a ZIP entry
 // may hold: checking them stays within 256 MB (it took twice that while the
 // whole text was parsed at once).
 TEST_F(CliMemory, CheckingALargeProjectStaysWithinItsBudget) {
     constexpr std::size_t kNotes = 220'000;
+    WaitingChild checking({"check", path("large.accproj")}, path("out.txt"));
     const Bytes file = writeProject(grownProject(kNotes), 0);
     EXPECT_GT(ZipArchive(file).read("project.json").size(), std::size_t{55} << 20);
-    const std::string input = write("large.accproj", file);
-    ChildRun child = runAlone({"check", input}, path("out.txt"));
+    write("large.accproj", file);
+    ChildRun child = checking.run();
     EXPECT_TRUE(child.exitCode == 0 || child.exitCode == kExitHasErrors) << child.exitCode;
     EXPECT_NE(child.out.find("220000"), std::string::npos) << child.out.substr(0, 500);
     EXPECT_LE(child.maxRssKb, 256 * 1024) << "peak resident memory in kB";
