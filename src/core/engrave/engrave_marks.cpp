@@ -17,9 +17,17 @@ void drawSlurs(const Engraver& e) {
         const bool broken = e.afterSystem(static_cast<double>(slur.to));
         const bool continued = e.beforeSystem(static_cast<double>(slur.from));
         const EngravingStyle& st = e.st;
-        double x0 = continued ? e.continuationX() : e.x(static_cast<double>(slur.from)) + st.slurEndInset * e.sp;
-        double x1 =
-            broken ? e.systemEnd - st.slurEndInset * e.sp : e.x(static_cast<double>(slur.to)) - st.slurEndInset * e.sp;
+        // Each end at its note, where a lower voice's heads stand aside.
+        auto shiftOf = [&](Tick tick, int voice) {
+            const NoteSegment* seg = segmentAt(e, slur.hand, voice, tick);
+            return seg ? voiceShift(e, *seg) : 0.0;
+        };
+        double x0 = continued ? e.continuationX()
+                              : e.x(static_cast<double>(slur.from)) + shiftOf(slur.from, slur.fromVoice) +
+                                    st.slurEndInset * e.sp;
+        double x1 = broken
+                        ? e.systemEnd - st.slurEndInset * e.sp
+                        : e.x(static_cast<double>(slur.to)) + shiftOf(slur.to, slur.toVoice) - st.slurEndInset * e.sp;
         double y0 = e.y(slur.hand, continued ? slur.toStep : slur.fromStep) + st.slurClearance * side * e.sp;
         double y1 = e.y(slur.hand, broken ? slur.fromStep : slur.toStep) + st.slurClearance * side * e.sp;
         if (x1 - x0 < st.tieMinLength * e.sp) continue;
@@ -53,6 +61,9 @@ double accidentalOffset(const Engraver& e, const NoteSegment& seg) {
     return offset - widest * e.sp;
 }
 
+// The spaces an arpeggio sign takes left of its chord's accidentals.
+double arpeggioRoom(const EngravingStyle& st) { return st.arpeggioGap + 2 * st.arpeggioAmplitude; }
+
 void drawHints(const Engraver& e) {
     const EngravingStyle& st = e.st;
     const double scale = st.hintScale;
@@ -65,9 +76,11 @@ void drawHints(const Engraver& e) {
         auto it = std::lower_bound(segs.begin(), segs.end(), hint.tick,
                                    [](const NoteSegment& s, Tick t) { return s.tick < t; });
         double tx = e.x(static_cast<double>(hint.tick));
-        double x = it != segs.end() && it->tick == hint.tick && !it->rest
-                       ? tx + accidentalOffset(e, *it) - (st.hintGap + 2.15 * scale) * e.sp
-                       : tx - (glyph::kHeadWidth / 2 + st.hintGap + 2.15 * scale) * e.sp;
+        // Clear of the note's accidentals and arpeggio sign, where its heads stand aside too.
+        const bool beside = it != segs.end() && it->tick == hint.tick && !it->rest;
+        double x = beside ? tx + voiceShift(e, *it) + accidentalOffset(e, *it) -
+                                (st.hintGap + 2.15 * scale + (it->arpeggio ? arpeggioRoom(st) : 0)) * e.sp
+                          : tx - (glyph::kHeadWidth / 2 + st.hintGap + 2.15 * scale) * e.sp;
         double y = e.y(hint.hand, hint.step);
         e.fadeBeatAfter(hint.tick);
         e.s.setFill(e.pal.lines);

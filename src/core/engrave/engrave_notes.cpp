@@ -60,19 +60,6 @@ bool clashes(const NoteSegment& lower, const NoteSegment& upper) {
     return false;
 }
 
-// The lower voice's heads move a head's width right of a clashing upper voice.
-double voiceShift(const Engraver& e, const NoteSegment& seg) {
-    if (seg.side != VoiceSide::Lower || seg.heads.empty()) return 0;
-    for (const std::vector<NoteSegment>* voice : e.n.voicesOf(seg.hand)) {
-        auto it = std::lower_bound(voice->begin(), voice->end(), seg.tick,
-                                   [](const NoteSegment& s, Tick t) { return s.tick < t; });
-        if (it != voice->end() && it->tick == seg.tick && it->side == VoiceSide::Upper && !it->rest &&
-            clashes(seg, *it))
-            return headWidthOf(*it) * e.sp;
-    }
-    return 0;
-}
-
 Placed place(const Engraver& e, const NoteSegment& seg, bool stemUp) {
     Placed p;
     p.seg = &seg;
@@ -556,6 +543,26 @@ void drawHand(const Engraver& e, Hand hand) {
 }
 
 }  // namespace
+
+double voiceShift(const Engraver& e, const NoteSegment& seg) {
+    if (seg.side != VoiceSide::Lower || seg.heads.empty()) return 0;
+    for (const std::vector<NoteSegment>* voice : e.n.voicesOf(seg.hand)) {
+        auto it = std::lower_bound(voice->begin(), voice->end(), seg.tick,
+                                   [](const NoteSegment& s, Tick t) { return s.tick < t; });
+        if (it != voice->end() && it->tick == seg.tick && it->side == VoiceSide::Upper && !it->rest &&
+            clashes(seg, *it))
+            return headWidthOf(*it) * e.sp;
+    }
+    return 0;
+}
+
+const NoteSegment* segmentAt(const Engraver& e, Hand hand, int voice, Tick tick) {
+    const auto voices = e.n.voicesOf(hand);
+    if (voice < 0 || static_cast<std::size_t>(voice) >= voices.size()) return nullptr;
+    const std::vector<NoteSegment>& segs = *voices[static_cast<std::size_t>(voice)];
+    auto it = std::lower_bound(segs.begin(), segs.end(), tick, [](const NoteSegment& s, Tick t) { return s.tick < t; });
+    return it != segs.end() && it->tick == tick ? &*it : nullptr;
+}
 
 void drawNotes(const Engraver& e) {
     for (Hand hand : kHands) drawHand(e, hand);

@@ -122,6 +122,11 @@ struct Engraver {
 
 // Notes, beams and grace groups of both hands.
 void drawNotes(const Engraver& e);
+// How far right of x(tick) a lower voice's heads stand, aside from a
+// clashing upper voice at the same tick.
+double voiceShift(const Engraver& e, const NoteSegment& seg);
+// The note or rest of the hand's voice that starts at the tick, if any.
+const NoteSegment* segmentAt(const Engraver& e, Hand hand, int voice, Tick tick);
 // Slurs, hints, bellows, registers, labels, dynamics.
 void drawMarks(const Engraver& e);
 // Signs of a key signature from `from` (index) for `count` signs at x, both staves.

@@ -93,6 +93,38 @@ TEST(RenderScore, ALowerVoiceStandsAsideFromASecondAboveIt) {
     }
 }
 
+TEST(RenderScore, ASlurAndAHintStandByTheirNotesWhereALowerVoiceStandsAside) {
+    // The held C5 of the lower voice stands right of the D5 above it; a slur
+    // from it starts at its head, not at the column's.
+    NotationExtras extras;
+    extras.slurs = {{2, 3}};
+    Engraved slurred =
+        engraveStrip(notate(rightHand({{0, kQ, 74}, {0, 2 * kQ, 72}, {kQ, kQ, 74}}), {{0, 4, 4}}, {{0, 0}}, extras));
+    const auto halves = slurred.surface.glyphs(g::kHalfHead);
+    ASSERT_EQ(halves.size(), 1u);
+    const auto slurs = slurred.surface.of(Drawn::Kind::Path);
+    ASSERT_EQ(slurs.size(), 1u);
+    EXPECT_GT(slurs[0]->path.front().to.x, halves.front().x + g::kHeadWidth / 2 * slurred.sp);
+
+    // A hint beside a rolled chord with a sharp stands left of the sharp and
+    // the arpeggio sign.
+    extras = {};
+    extras.hints = {{Hand::R, 0, 79, std::nullopt}};
+    Engraved hinted = engraveStrip(
+        notate({spelled(1, 0, 61, 1), spelled(2, 60, 64, 0), spelled(3, 120, 67, 0), spelled(4, 180, 72, 0)},
+               {{0, 4, 4}}, {{0, 0}}, extras));
+    const auto parens = hinted.surface.glyphs(g::kParenRight);
+    const auto sharps = hinted.surface.glyphs(g::kSharp);
+    ASSERT_EQ(parens.size(), 1u);
+    ASSERT_EQ(sharps.size(), 1u);
+    double wave = sharps.front().x;
+    for (const Drawn* d : hinted.surface.of(Drawn::Kind::Polyline))
+        if (d->points.size() > 4)
+            for (Point p : d->points) wave = std::min(wave, p.x);
+    EXPECT_LT(wave, sharps.front().x);
+    EXPECT_LT(parens.front().x + 0.5 * hinted.sp, wave);
+}
+
 TEST(RenderScore, StacksAccidentalsInColumnsFromTheTop) {
     struct Case {
         std::vector<NotationInput> chord;
