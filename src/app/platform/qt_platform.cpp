@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "app/platform/recent_files_store.h"
 #include "app/platform/settings.h"
 #include "base/error.h"
 #include "io/file_io.h"
@@ -60,6 +61,8 @@ QtPlatform::~QtPlatform() {
 }
 
 void QtPlatform::waitForFiles() { files_.waitForDone(); }
+
+void QtPlatform::rememberFile(const std::string& path) { rememberRecentFile(path); }
 
 void QtPlatform::showOpenDialog(const std::vector<FileFilter>& filters, PathDone done) {
     QStringList names;

@@ -193,6 +193,7 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     addCommand(QKeySequence::Quit, [this] { close(); });
     toolbar_ = new Toolbar(editor_, root);
     connect(toolbar_, &Toolbar::openRequested, this, &MainWindow::open);
+    connect(toolbar_, &Toolbar::recentFileChosen, this, &MainWindow::openDroppedFile);
     connect(toolbar_, &Toolbar::saveRequested, this, &MainWindow::save);
     connect(toolbar_, &Toolbar::exportForPlayerRequested, this, &MainWindow::exportForPlayer);
     connect(toolbar_, &Toolbar::exportScoreRequested, this, &MainWindow::exportScore);

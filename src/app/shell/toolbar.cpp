@@ -2,14 +2,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 #include <map>
 
+#include "app/platform/recent_files_store.h"
 #include "app/shell/dropdown_menu.h"
 #include "app/shell/standard_keys.h"
 #include "app/shell/style.h"
@@ -88,6 +91,12 @@ QWidget* Toolbar::buildFiles() {
     open_ = button("openButton", row);
     open_->setProperty("primary", true);
     connect(open_, &QPushButton::clicked, this, &Toolbar::openRequested);
+    recent_ = button("recentButton", row);
+    recentMenu_ = new QMenu(recent_);
+    recentMenu_->setObjectName("recentMenu");
+    recent_->setMenu(recentMenu_);
+    // Read when it opens: files used in another window count, gone ones drop out.
+    connect(recentMenu_, &QMenu::aboutToShow, this, &Toolbar::fillRecentFiles);
     save_ = button("saveButton", row);
     connect(save_, &QPushButton::clicked, this, [this] { emit saveRequested(false); });
     saveAs_ = button("saveAsButton", row);
@@ -112,6 +121,23 @@ QWidget* Toolbar::buildFiles() {
     printSettings_ = scoreMenu_->addCommand("printSettings", [this] { editor_.update(openPrintSettings); });
     row->addWidget(scoreMenu_);
     return box;
+}
+
+void Toolbar::fillRecentFiles() {
+    recentMenu_->clear();
+    const std::vector<std::string> files = recentFilesOnDisk();
+    if (files.empty()) recentMenu_->addAction(text("recentNone"))->setEnabled(false);
+    int number = 0;
+    for (const std::string& file : files) {
+        const QString path = QString::fromStdString(file);
+        QString name = QFileInfo(path).fileName().replace('&', "&&");
+        // The first nine take their number as the key to press.
+        QAction* entry = recentMenu_->addAction(++number <= 9 ? QString("&%1  %2").arg(number).arg(name) : name);
+        entry->setToolTip(path);
+        entry->setStatusTip(path);
+        connect(entry, &QAction::triggered, this, [this, path] { emit recentFileChosen(path); });
+    }
+    recentMenu_->setToolTipsVisible(true);
 }
 
 QWidget* Toolbar::buildEditing() {
@@ -252,6 +278,8 @@ void Toolbar::retranslate() {
         return keys.isEmpty() ? hint : hint.isEmpty() ? keys : hint + " (" + keys + ")";
     };
     open_->setToolTip(withKey(text("openHint"), QKeySequence::Open));
+    recent_->setText(text("recent"));
+    recent_->setToolTip(text("recentHint"));
     save_->setText(text("saveProject"));
     save_->setToolTip(withKey({}, QKeySequence::Save));
     saveAs_->setText(text("saveProjectAs"));

@@ -9,6 +9,7 @@ class QComboBox;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace plivora::app {
@@ -31,6 +32,7 @@ public:
 
 signals:
     void openRequested();
+    void recentFileChosen(const QString& path);
     void saveRequested(bool askForPath);
     void exportForPlayerRequested(ExportKind kind);
     void exportScoreRequested(SaveKind format);
@@ -41,12 +43,15 @@ private:
     QWidget* buildSettings();
     void fillInstrumentLists();
     void fillVariants();
+    void fillRecentFiles();
     void showState();
     void showSettings();
     QString text(const char* key) const;
 
     EditorController& editor_;
     QPushButton* open_ = nullptr;
+    QPushButton* recent_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* saveAs_ = nullptr;
     DropdownMenu* exportMenu_ = nullptr;
