@@ -18,6 +18,7 @@
 #include "app/shell/issue_list.h"
 #include "app/shell/main_window.h"
 #include "app/widgets/segmented_control.h"
+#include "base/error.h"
 #include "core/editor/fake_platform.h"
 #include "project/project_file.h"
 #include "support/midi_builder.h"
@@ -387,6 +388,35 @@ TEST(Shell, TheScoreMenuExportsTheSound) {
     }
     EXPECT_EQ(rendered, (std::vector<std::size_t>(2, s.editor.project()->notes.size())));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor went with the work";
+}
+
+// While a score is made the busy cursor shows and the message line says so;
+// both go when the work ends, also when it fails.
+TEST(Shell, LongWorkShowsTheBusyCursorAndSaysSo) {
+    Shell s;
+    std::optional<Qt::CursorShape> during;
+    QString said;
+    bool fail = false;
+    s.window.setScoreExporter(SaveKind::Pdf, [&](const Project&) {
+        during = QApplication::overrideCursor() ? std::optional(QApplication::overrideCursor()->shape()) : std::nullopt;
+        said = s.find<QLabel>("messageLine")->isVisible() ? s.find<QLabel>("messageLine")->text() : QString();
+        if (fail) throw Error("failed", "the printer ran out of paper");
+        return toBytes("%PDF");
+    });
+    openSong(s);
+    for (bool failing : {false, true}) {
+        fail = failing;
+        during.reset();
+        s.platform.saveAnswer = "/m/Song.pdf";
+        s.find<DropdownMenu>("exportScoreMenu")->open();
+        s.click("exportPdf");
+        s.settle();
+        EXPECT_EQ(during, Qt::BusyCursor) << failing;
+        EXPECT_EQ(said, "Working…") << failing;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << failing;
+        EXPECT_EQ(s.find<QLabel>("messageLine")->text(), failing ? "Could not save the file." : "Score saved: Song.pdf")
+            << failing;
+    }
 }
 
 // In German the messages are long and wrap: every row is as high as its text,

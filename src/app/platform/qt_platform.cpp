@@ -9,6 +9,7 @@
 
 #include "app/platform/recent_files_store.h"
 #include "app/platform/settings.h"
+#include "app/shell/busy_cursor.h"
 #include "base/error.h"
 #include "io/file_io.h"
 
@@ -108,7 +109,12 @@ void QtPlatform::runFileWork(std::function<FileResult()> work, FileDone done) {
         // Queued to this object: delivered on the interface thread, and
         // dropped if the platform is gone by then.
         QMetaObject::invokeMethod(
-            this, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
+            this,
+            [done = std::move(done), result = std::move(result)]() mutable {
+                // What the answer starts (importing, arranging) may take a while.
+                BusyCursor busy;
+                done(std::move(result));
+            },
             Qt::QueuedConnection);
     });
 }
@@ -147,7 +153,12 @@ void QtPlatform::lilypondEvents(const std::string& path, LilyPondDone done) {
         run.cancel = cancel.get();
         LilyPondResult result = runLilyPond(run);
         QMetaObject::invokeMethod(
-            this, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
+            this,
+            [done = std::move(done), result = std::move(result)]() mutable {
+                // What the answer starts (importing, arranging) may take a while.
+                BusyCursor busy;
+                done(std::move(result));
+            },
             Qt::QueuedConnection);
     });
 }

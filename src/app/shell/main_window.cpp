@@ -43,6 +43,7 @@
 #include "app/platform/library_account.h"
 #include "app/platform/qt_http_client.h"
 #include "app/platform/sample_resources.h"
+#include "app/shell/busy_cursor.h"
 #include "app/shell/playback_controller.h"
 #include "app/shell/selection_panel.h"
 #include "app/shell/standard_keys.h"
@@ -310,12 +311,11 @@ void MainWindow::setScoreExporter(SaveKind format, std::function<Bytes(const Pro
 void MainWindow::exportScore(SaveKind format) {
     auto exporter = scoreExporters_.find(format);
     if (!platform_ || exporter == scoreExporters_.end() || !exporter->second) return;
-    // The busy cursor while the file is made; not over the dialog that follows.
-    auto render = [&make = exporter->second](const Project& project) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
+    // The busy cursor and the message line while the file is made; not over
+    // the dialog that follows.
+    auto render = [this, &make = exporter->second](const Project& project) {
+        BusyCursor busy;
+        showWorking();
         return make(project);
     };
     const bool sound = format == SaveKind::Wav || format == SaveKind::Flac;
@@ -325,6 +325,17 @@ void MainWindow::exportScore(SaveKind format) {
         else
             exportScoreCommand(s, *platform_, format, render, changed());
     });
+    showMessageLine();
+}
+
+void MainWindow::showWorking() {
+    messageLine_->setText(text("working"));
+    messageLine_->setProperty("kind", "info");
+    messageLine_->style()->unpolish(messageLine_);
+    messageLine_->style()->polish(messageLine_);
+    messageLine_->show();
+    // Painted now: the event loop is not back before the work is done.
+    messageLine_->repaint();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
