@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 #include "arrange/bar_index.h"
@@ -72,6 +73,12 @@ bool showsFingerOf(const Project& project, const Note& n) {
 
 }  // namespace
 
+double stickyLabelX(double x0, double x1, double visibleLeft, double textWidth) {
+    constexpr double kInset = 4;
+    const double pinned = std::min(visibleLeft + kInset, x1 - kInset - textWidth);
+    return std::max(x0 + kInset, pinned);
+}
+
 void paintRollRows(QPainter& p, const RollScene& s, const QRectF& clip) {
     const RollGeometry& g = *s.geometry;
     int top = std::max(g.low(), g.pitchAt(clip.bottom()));
@@ -113,8 +120,9 @@ void paintRollHeader(QPainter& p, const RollScene& s, const QRectF& clip) {
         auto name = s.modeNames.find(changes[i].mode);
         p.setPen(kStripText);
         p.setFont(font(11));
-        text(p, x0 + 4, roll::kModeStripY + roll::kModeStripHeight / 2,
-             QString::fromStdString(name != s.modeNames.end() ? name->second : changes[i].mode));
+        const QString label = QString::fromStdString(name != s.modeNames.end() ? name->second : changes[i].mode);
+        text(p, stickyLabelX(x0, x1, clip.left(), QFontMetricsF(p.font()).horizontalAdvance(label)),
+             roll::kModeStripY + roll::kModeStripHeight / 2, label);
     }
 
     // The registers of each hand, the first register from tick 0.
@@ -136,8 +144,9 @@ void paintRollHeader(QPainter& p, const RollScene& s, const QRectF& clip) {
             p.fillRect(QRectF(x0, y, x1 - x0, roll::kRegisterHeight), colours[i % 2]);
             auto name = names.find(stretches[i].registerId);
             p.setPen(kStripText);
-            text(p, x0 + 4, y + roll::kRegisterHeight / 2,
-                 QString::fromStdString(name != names.end() ? name->second : stretches[i].registerId));
+            const QString label = QString::fromStdString(name != names.end() ? name->second : stretches[i].registerId);
+            text(p, stickyLabelX(x0, x1, clip.left(), QFontMetricsF(p.font()).horizontalAdvance(label)),
+                 y + roll::kRegisterHeight / 2, label);
         }
     }
     if (s.registerBar) {
