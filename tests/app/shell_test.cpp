@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "base/error.h"
 #include "core/editor/fake_platform.h"
 #include "project/project_file.h"
+#include "support/app_look.h"
 #include "support/midi_builder.h"
 
 namespace plivora::app {
@@ -463,6 +465,64 @@ TEST(Shell, IssueRowsFitTheirTextInGerman) {
     const QRect last = view->visualRect(view->model()->index(rows - 1, 0));
     const QRect shown(view->viewport()->mapTo(panel->viewport(), last.topLeft()), last.size());
     EXPECT_TRUE(panel->viewport()->rect().contains(shown)) << "the last row is whole on screen";
+}
+
+TEST(Shell, TheToolbarFitsTwoRowsAt1280PixelsInEnglishAndGerman) {
+    const plivora::testing::AppLook look;  // the sizes are those of the real look
+    Shell s;
+    s.window.resize(1280, 800);
+    openSong(s);
+    auto* toolbar = s.find<QFrame>("toolbar");
+    const char* const shown[] = {
+        "openButton",   "recentButton",   "saveButton",      "saveAsButton",       "exportMenu",      "exportScoreMenu",
+        "undoButton",   "redoButton",     "rearrangeButton", "makePlayableButton", "arrangementMenu", "instrumentList",
+        "variantsMenu", "leftSystemList", "chordNotesList",  "displayMenu",        "languageList"};
+    // The rarer ones, each in the menu that holds it.
+    const std::pair<const char*, const char*> inMenus[] = {{"arrangementMenu", "stavesButton"},
+                                                           {"arrangementMenu", "fingeringButton"},
+                                                           {"arrangementMenu", "accompanyButton"},
+                                                           {"arrangementMenu", "infoButton"},
+                                                           {"displayMenu", "viewList"},
+                                                           {"displayMenu", "namesList"},
+                                                           {"displayMenu", "chordsList"},
+                                                           {"displayMenu", "octavesList"}};
+    for (const char* language : {"en", "de"}) {
+        s.editor.setLanguage(language);
+        QTest::qWait(20);  // the groups lay out again, then the toolbar
+        ASSERT_EQ(s.window.width(), 1280);
+        // Rows by their controls: one that overlaps a row's height stands in it.
+        std::vector<std::pair<int, int>> rows;
+        int controlHeight = 0;
+        for (const char* name : shown) {
+            auto* control = s.find<QWidget>(name);
+            ASSERT_TRUE(control);
+            EXPECT_TRUE(control->isVisible()) << language << " " << name;
+            const QRect at(control->mapTo(toolbar, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(toolbar->rect().contains(at)) << language << " " << name << " is whole on screen";
+            EXPECT_GE(at.width(), control->sizeHint().width()) << language << " " << name;
+            auto row = std::find_if(rows.begin(), rows.end(),
+                                    [&](auto r) { return at.top() <= r.second && at.bottom() >= r.first; });
+            if (row == rows.end()) rows.emplace_back(at.top(), at.bottom());
+            controlHeight = std::max(controlHeight, at.height());
+        }
+        EXPECT_LE(rows.size(), 2u) << language << ": the commands stand in two rows";
+        EXPECT_LT(toolbar->height(), 3 * controlHeight) << language << ": the toolbar is two rows high";
+        for (const auto& [menuName, name] : inMenus) {
+            auto* menu = s.find<DropdownMenu>(menuName);
+            menu->open();
+            QApplication::processEvents();
+            auto* entry = s.find<QWidget>(name);
+            EXPECT_TRUE(entry->isVisible()) << language << " " << name;
+            EXPECT_GE(entry->width(), entry->sizeHint().width()) << language << " " << name;
+            menu->close();
+        }
+    }
+    // The pictured commands say what they are, with the keys by their Linux names.
+    auto* save = s.find<QPushButton>("saveButton");
+    EXPECT_TRUE(save->text().isEmpty());
+    EXPECT_FALSE(save->icon().isNull());
+    EXPECT_EQ(save->toolTip(), "Speichern (Ctrl+S)");
+    EXPECT_EQ(s.find<QPushButton>("undoButton")->toolTip(), "Rückgängig (Ctrl+Z)");
 }
 
 TEST(Shell, AFileDroppedOnAnOpenDialogIsRefusedAndTold) {

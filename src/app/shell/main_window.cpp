@@ -44,6 +44,7 @@
 #include "app/platform/qt_http_client.h"
 #include "app/platform/sample_resources.h"
 #include "app/shell/busy_cursor.h"
+#include "app/shell/icons.h"
 #include "app/shell/playback_controller.h"
 #include "app/shell/selection_panel.h"
 #include "app/shell/standard_keys.h"
@@ -454,9 +455,10 @@ QWidget* MainWindow::buildWorkspace() {
     fileName_->setFont(semiBold);
     rollToolsLayout->addWidget(fileName_);
     rollToolsLayout->addStretch();
-    auto zoom = [&](const char* name, const char* label, double factor) {
-        auto* button = new QPushButton(label, rollTools);
+    auto zoom = [&](const char* name, const char* icon, double factor) {
+        auto* button = new QPushButton(rollTools);
         button->setObjectName(name);
+        button->setIcon(themedIcon(icon));
         button->setProperty("small", true);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, [this, factor] {
@@ -465,8 +467,8 @@ QWidget* MainWindow::buildWorkspace() {
         rollToolsLayout->addWidget(button);
         return button;
     };
-    zoomOut_ = zoom("zoomOut", "−", 1 / 1.5);
-    zoomIn_ = zoom("zoomIn", "+", 1.5);
+    zoomOut_ = zoom("zoomOut", "zoom-out", 1 / 1.5);
+    zoomIn_ = zoom("zoomIn", "zoom-in", 1.5);
     addCommand(QKeySequence::ZoomOut, [this] { zoomOut_->click(); });
     addCommand(QKeySequence::ZoomIn, [this] { zoomIn_->click(); });
     rollTools->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -501,6 +503,12 @@ void MainWindow::retranslate() {
     setLocale(QLocale(QString::fromStdString(editor_.translator().language())));
     cancelImport_->setText(text("cancel"));
     emptyText_->setText(text("empty"));
+    auto zoomHint = [this](QPushButton* button, const char* key, QKeySequence::StandardKey keys) {
+        button->setAccessibleName(text(key));
+        button->setToolTip(text(key) + " (" + standardKeyText(keys) + ")");
+    };
+    zoomHint(zoomIn_, "zoomIn", QKeySequence::ZoomIn);
+    zoomHint(zoomOut_, "zoomOut", QKeySequence::ZoomOut);
     auto credit = [this](const char* key) {
         return QString("%1 <a href=\"license\" style=\"color:%3\">%2</a>")
             .arg(text(key).toHtmlEscaped(), text("license").toHtmlEscaped(), style::kMuted.name());

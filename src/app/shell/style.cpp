@@ -25,6 +25,7 @@ QPushButton:hover, QComboBox:hover { border-color: %8; }
 QPushButton[primary="true"] { background: %13; border-color: %13; color: white; }
 QPushButton:checked { background: %1; color: %3; }
 QPushButton[icon="true"] { min-width: 32px; max-width: 32px; padding: 0; font-size: 16px; }
+QPushButton[icon="menu"] { min-width: 42px; max-width: 42px; padding: 0 10px 0 0; }
 QPushButton[small="true"] { min-height: 24px; max-height: 24px; min-width: 26px; max-width: 26px; padding: 0; }
 QPushButton:disabled, QComboBox:disabled {
   color: rgba(241, 236, 228, 0.4); background: rgba(38, 35, 32, 0.4); border-color: rgba(52, 48, 43, 0.4);

@@ -17,8 +17,9 @@ namespace plivora::app {
 class DropdownMenu;
 
 // The toolbar's three groups: files, editing, and the instrument and display
-// settings. Commands that need the platform (files, exports) are signals;
-// the rest change the editor through its controller.
+// settings, the rarer commands and settings in drop-down menus. Commands that
+// need the platform (files, exports) are signals; the rest change the editor
+// through its controller.
 class Toolbar : public QFrame {
     Q_OBJECT
 public:
@@ -67,6 +68,7 @@ private:
     QPushButton* redo_ = nullptr;
     QPushButton* rearrange_ = nullptr;
     QPushButton* makePlayable_ = nullptr;
+    DropdownMenu* arrangement_ = nullptr;
     QPushButton* staves_ = nullptr;
     QPushButton* fingering_ = nullptr;
     QPushButton* accompany_ = nullptr;
@@ -76,6 +78,7 @@ private:
     QLabel* variantsHint_ = nullptr;
     QList<QCheckBox*> variantBoxes_;
     QComboBox* leftSystem_ = nullptr;
+    DropdownMenu* display_ = nullptr;
     QComboBox* view_ = nullptr;
     QComboBox* names_ = nullptr;
     QComboBox* chords_ = nullptr;
