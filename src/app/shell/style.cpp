@@ -7,6 +7,20 @@
 
 namespace plivora::app::style {
 
+namespace {
+
+// Each finger's button underlined in the finger's colour.
+QString fingerRules() {
+    QString rules;
+    for (int finger = 1; finger <= 5; ++finger)
+        rules += QString("QPushButton[finger=\"%1\"] { border-bottom: 3px solid %2; }\n")
+                     .arg(finger)
+                     .arg(kFingers[finger - 1].name());
+    return rules;
+}
+
+}  // namespace
+
 QString styleSheet() {
     auto c = [](const QColor& color) { return color.name(); };
     return QString(R"(
@@ -55,14 +69,9 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QScrollArea#selectionPanel { background: %4; border-top: 1px solid %5; }
 QWidget#panelBody { background: %4; }
 QLabel[panelHeading="true"] { margin-top: 10px; margin-bottom: 6px; }
-QFrame#ornamentBox { border-left: 3px solid #b48cff; background: rgba(180, 140, 255, 0.06); border-radius: 4px;
+QFrame#ornamentBox { border-left: 3px solid %15; background: rgba(180, 140, 255, 0.06); border-radius: 4px;
   margin: 8px 0; }
 QPushButton[finger] { min-width: 32px; max-width: 32px; padding: 0; font-weight: 600; }
-QPushButton[finger="1"] { border-bottom: 3px solid #a374e0; }
-QPushButton[finger="2"] { border-bottom: 3px solid #3d8fe0; }
-QPushButton[finger="3"] { border-bottom: 3px solid #24b07a; }
-QPushButton[finger="4"] { border-bottom: 3px solid #f0a020; }
-QPushButton[finger="5"] { border-bottom: 3px solid #e5484d; }
 QListView#issueView { background: transparent; border: none; }
 QFrame#rollTools, QFrame#transportBar { background: %4; }
 QFrame#rollTools { border-bottom: 1px solid %5; }
@@ -74,20 +83,22 @@ QMenu { background: %4; border: 1px solid %5; }
 QMenu::item:disabled { color: %14; }
 QComboBox QAbstractItemView { background: %4; border: 1px solid %5; }
 )")
-        .arg(c(kText))
-        .arg(kTextPx)
-        .arg(c(kBg))
-        .arg(c(kSurface))
-        .arg(c(kBorder))
-        .arg(c(kSurface2))
-        .arg(c(kError))
-        .arg(c(kMuted))
-        .arg(kCreditPx)
-        .arg(kControlHeight)
-        .arg(kControlPadding)
-        .arg(kControlRadius)
-        .arg(c(kAccent))
-        .arg(c(kDisabledText));
+               .arg(c(kText))
+               .arg(kTextPx)
+               .arg(c(kBg))
+               .arg(c(kSurface))
+               .arg(c(kBorder))
+               .arg(c(kSurface2))
+               .arg(c(kError))
+               .arg(c(kMuted))
+               .arg(kCreditPx)
+               .arg(kControlHeight)
+               .arg(kControlPadding)
+               .arg(kControlRadius)
+               .arg(c(kAccent))
+               .arg(c(kDisabledText))
+               .arg(c(render::kOrnament)) +
+           fingerRules();
 }
 
 QPalette palette() {
