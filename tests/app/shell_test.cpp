@@ -488,7 +488,16 @@ TEST(Shell, TheToolbarFitsTwoRowsAt1280PixelsInEnglishAndGerman) {
                                                            {"displayMenu", "octavesList"}};
     for (const char* language : {"en", "de"}) {
         s.editor.setLanguage(language);
-        QTest::qWait(20);  // the groups lay out again, then the toolbar
+        // The groups lay out again, then the toolbar, over a few rounds of events.
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                return std::all_of(std::begin(shown), std::end(shown), [&](const char* name) {
+                    const auto* control = toolbar->findChild<QWidget*>(name);
+                    return control && control->width() >= control->sizeHint().width();
+                });
+            },
+            5000);
+        EXPECT_TRUE(settled) << language << ": every control has the width its text needs";
         ASSERT_EQ(s.window.width(), 1280);
         // Rows by their controls: one that overlaps a row's height stands in it.
         std::vector<std::pair<int, int>> rows;
@@ -514,6 +523,15 @@ TEST(Shell, TheToolbarFitsTwoRowsAt1280PixelsInEnglishAndGerman) {
             auto* entry = s.find<QWidget>(name);
             EXPECT_TRUE(entry->isVisible()) << language << " " << name;
             EXPECT_GE(entry->width(), entry->sizeHint().width()) << language << " " << name;
+            if (qobject_cast<QComboBox*>(entry)) {
+                const QList<QLabel*> labels = menu->panel()->findChildren<QLabel*>();
+                EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                                        [&](const QLabel* label) {
+                                            return label->buddy() == entry && label->isVisible() &&
+                                                   !label->text().isEmpty();
+                                        }))
+                    << language << " " << name << " is named in the menu";
+            }
             menu->close();
         }
     }

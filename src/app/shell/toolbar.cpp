@@ -229,13 +229,23 @@ QWidget* Toolbar::buildSettings() {
     display_ = new DropdownMenu(DropdownMenu::Entries::Stacked, box);
     display_->setObjectName("displayMenu");
     display_->setFocusPolicy(Qt::NoFocus);
-    view_ = list("viewList", display_->entries());
+    // Each list under its name, which the toolbar had no room for.
+    auto labelled = [this](const char* name, const char* key) {
+        auto* label = new QLabel(display_->panel());
+        label->setProperty("fieldLabel", true);
+        display_->entries()->addWidget(label);
+        displayLabels_.append({label, key});
+        QComboBox* combo = list(name, display_->entries());
+        label->setBuddy(combo);
+        return combo;
+    };
+    view_ = labelled("viewList", "view");
     fill(view_, {InstrumentView::Front, InstrumentView::Player});
-    names_ = list("namesList", display_->entries());
+    names_ = labelled("namesList", "names");
     fill(names_, {NoteNames::Letters, NoteNames::German, NoteNames::Solfege, NoteNames::SolfegeUk});
-    chords_ = list("chordsList", display_->entries());
+    chords_ = labelled("chordsList", "chords");
     fill(chords_, {ChordStyle::Standard, ChordStyle::Words, ChordStyle::Uk, ChordStyle::UkWords});
-    octaves_ = list("octavesList", display_->entries());
+    octaves_ = labelled("octavesList", "octaves");
     fill(octaves_, {OctaveNumbering::Ordinal, OctaveNumbering::Scientific});
     row->addWidget(display_);
 
@@ -317,6 +327,7 @@ void Toolbar::retranslate() {
     info_->setText(text("info.button"));
     variantsHint_->setText(text("variantsHint"));
     display_->setText(text("displayMenu"));
+    for (const auto& [label, key] : displayLabels_) label->setText(text(key));
     const std::string& language = editor_.translator().language();
     QStringList instruments;
     for (const std::string& id : editor_.state().instrumentOrder())

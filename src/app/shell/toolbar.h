@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
+
+#include <utility>
 
 #include "app/shell/editor_controller.h"
 #include "editor/file_access.h"
@@ -79,6 +82,7 @@ private:
     QList<QCheckBox*> variantBoxes_;
     QComboBox* leftSystem_ = nullptr;
     DropdownMenu* display_ = nullptr;
+    QList<std::pair<QLabel*, const char*>> displayLabels_;
     QComboBox* view_ = nullptr;
     QComboBox* names_ = nullptr;
     QComboBox* chords_ = nullptr;
