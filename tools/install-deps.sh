@@ -10,6 +10,8 @@ PACKAGES=(
   clang-format-14
   # libraries
   qt6-base-dev qt6-multimedia-dev
+  # Qt's SVG plugins draw the bundled icons
+  libqt6svg6
   # Qt's own texts (file dialog, context menus) in the interface language
   qt6-translations-l10n
   # the library account's token lives in the system keychain

@@ -25,11 +25,8 @@ const QColor kBoardCentre{0x2a, 0x27, 0x25};
 const QColor kTextOnPearl{0x3b, 0x35, 0x2d};
 const QColor kTextOnEbony{0xec, 0xe7, 0xdd};
 const QColor kMarker{0x8a, 0x81, 0x75};
-const QColor kHandColour{0xe5, 0x48, 0x4d};
 
-QColor stateColour(const ButtonState& s) {
-    return s.finger && *s.finger >= 1 && *s.finger <= 5 ? fingerColour(*s.finger) : kHandColour;
-}
+QColor stateColour(const ButtonState& s) { return fingerColour(s.finger.value_or(0), kSounding); }
 
 bool shownFinger(const ButtonState& s) { return s.finger && !s.fingerHidden.value_or(false); }
 

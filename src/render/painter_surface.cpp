@@ -3,15 +3,13 @@
 #include <QFontMetricsF>
 #include <QPainterPath>
 
+#include "render/palette.h"
+
 namespace plivora::render {
 
 PainterSurface::PainterSurface(QPainter& painter, const ScoreFonts* fonts) : painter_(painter), fonts_(fonts) {}
 
-QColor PainterSurface::toQColor(const Colour& c) {
-    QColor colour(c.r, c.g, c.b);
-    colour.setAlphaF(static_cast<float>(c.a));
-    return colour;
-}
+QColor PainterSurface::toQColor(const Colour& c) { return qColour(c); }
 
 void PainterSurface::save() {
     painter_.save();

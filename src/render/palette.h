@@ -2,6 +2,10 @@
 
 #include <QColor>
 
+#include <optional>
+
+#include "engrave/score_palette.h"
+
 namespace plivora::render {
 
 // The fixed dark palette of the window, the views and the engraving on screen.
@@ -22,12 +26,28 @@ inline const QColor kLinkVisited{0xc5, 0x9b, 0xff};
 // The text of a control that cannot be used now: dimmer than muted, still readable.
 inline const QColor kDisabledText{0x94, 0x8c, 0x81};
 
-// Fingers 1 to 5, the same everywhere they are shown.
-inline const QColor kFingers[5] = {
-    {0xa3, 0x74, 0xe0}, {0x3d, 0x8f, 0xe0}, {0x24, 0xb0, 0x7a}, {0xf0, 0xa0, 0x20}, {0xe5, 0x48, 0x4d}};
+// A colour of the core's palette as Qt paints it.
+inline QColor qColour(const Colour& c) {
+    QColor colour(c.r, c.g, c.b);
+    colour.setAlphaF(static_cast<float>(c.a));
+    return colour;
+}
 
-// The colour of a finger from 1 to 5; the muted text colour for any other.
-inline const QColor& fingerColour(int finger) { return finger >= 1 && finger <= 5 ? kFingers[finger - 1] : kMuted; }
+// The notes' colours by role, as the core defines them for the staff too.
+inline const QColor kFingers[5] = {qColour(kFingerColours[0]), qColour(kFingerColours[1]), qColour(kFingerColours[2]),
+                                   qColour(kFingerColours[3]), qColour(kFingerColours[4])};
+inline const QColor kRightHand = qColour(kRightHandColour);
+inline const QColor kLeftHand = qColour(kLeftHandColour);
+inline const QColor kNoHand = qColour(kNoHandColour);
+inline const QColor kSkipped = qColour(kSkippedColour);
+inline const QColor kOrnament = qColour(kOrnamentColour);
+inline const QColor kSounding = qColour(kSoundingColour);
+
+// The colour of a finger from 1 to 5, `otherwise` for any other number.
+inline QColor fingerColour(int finger, const QColor& otherwise) {
+    const std::optional<Colour> colour = plivora::fingerColour(finger);
+    return colour ? qColour(*colour) : otherwise;
+}
 
 // The right column's radial background behind the instrument.
 inline const QColor kInstrumentCentre{0x2e, 0x24, 0x20};

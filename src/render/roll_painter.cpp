@@ -2,10 +2,12 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 #include "arrange/bar_index.h"
 #include "instrument/keyboard.h"
+#include "render/palette.h"
 
 namespace plivora::render {
 
@@ -14,15 +16,8 @@ namespace {
 const QColor kBlackRow{0x16, 0x15, 0x14};
 const QColor kWhiteRow{0x1e, 0x1c, 0x1a};
 const QColor kOctaveLine{0x2c, 0x29, 0x25};
-const QColor kStripText{0xef, 0xe9, 0xe1};
-const QColor kBarNumber{0xa3, 0x9b, 0x90};
-const QColor kRightHand{0x3d, 0x8f, 0xe0};
-const QColor kLeftHand{0xf0, 0xa0, 0x20};
-const QColor kNoHand{0xe5, 0x48, 0x4d};
-const QColor kSkipped{0x8a, 0x84, 0x7b};
-const QColor kOrnament{0xb4, 0x8c, 0xff};
+const QColor& kBarNumber = kMuted;
 const QColor kFingerText{0x0b, 0x0a, 0x09};
-const QColor kAccent{0xd8, 0x57, 0x3c};
 
 bool isBlackKey(int pitch) {
     int pc = pitchClass(pitch);
@@ -72,6 +67,12 @@ bool showsFingerOf(const Project& project, const Note& n) {
 
 }  // namespace
 
+double stickyLabelX(double x0, double x1, double visibleLeft, double textWidth) {
+    constexpr double kInset = 4;
+    const double pinned = std::min(visibleLeft + kInset, x1 - kInset - textWidth);
+    return std::max(x0 + kInset, pinned);
+}
+
 void paintRollRows(QPainter& p, const RollScene& s, const QRectF& clip) {
     const RollGeometry& g = *s.geometry;
     int top = std::max(g.low(), g.pitchAt(clip.bottom()));
@@ -111,10 +112,11 @@ void paintRollHeader(QPainter& p, const RollScene& s, const QRectF& clip) {
         p.fillRect(QRectF(x0, roll::kModeStripY, x1 - x0, roll::kModeStripHeight),
                    first ? QColor(0x2e, 0x3a, 0x2f) : QColor(0x6a, 0x34, 0x26));
         auto name = s.modeNames.find(changes[i].mode);
-        p.setPen(kStripText);
+        p.setPen(kText);
         p.setFont(font(11));
-        text(p, x0 + 4, roll::kModeStripY + roll::kModeStripHeight / 2,
-             QString::fromStdString(name != s.modeNames.end() ? name->second : changes[i].mode));
+        const QString label = QString::fromStdString(name != s.modeNames.end() ? name->second : changes[i].mode);
+        text(p, stickyLabelX(x0, x1, clip.left(), QFontMetricsF(p.font()).horizontalAdvance(label)),
+             roll::kModeStripY + roll::kModeStripHeight / 2, label);
     }
 
     // The registers of each hand, the first register from tick 0.
@@ -135,9 +137,10 @@ void paintRollHeader(QPainter& p, const RollScene& s, const QRectF& clip) {
             if (x1 < clip.left() || x0 > clip.right()) continue;
             p.fillRect(QRectF(x0, y, x1 - x0, roll::kRegisterHeight), colours[i % 2]);
             auto name = names.find(stretches[i].registerId);
-            p.setPen(kStripText);
-            text(p, x0 + 4, y + roll::kRegisterHeight / 2,
-                 QString::fromStdString(name != names.end() ? name->second : stretches[i].registerId));
+            p.setPen(kText);
+            const QString label = QString::fromStdString(name != names.end() ? name->second : stretches[i].registerId);
+            text(p, stickyLabelX(x0, x1, clip.left(), QFontMetricsF(p.font()).horizontalAdvance(label)),
+                 y + roll::kRegisterHeight / 2, label);
         }
     }
     if (s.registerBar) {
@@ -223,7 +226,7 @@ void paintRollNotes(QPainter& p, const RollScene& s, const QRectF& clip) {
 void paintOctaveLabels(QPainter& p, const RollScene& s, double left, const QRectF& clip) {
     const RollGeometry& g = *s.geometry;
     p.setFont(font(11));
-    QColor colour(0xef, 0xe9, 0xe1);
+    QColor colour = kText;
     colour.setAlphaF(0.55);
     p.setPen(colour);
     for (int pitch = g.low(); pitch <= g.high(); ++pitch) {
@@ -272,8 +275,8 @@ void paintLane(QPainter& p, const RollScene& s, const QRectF& clip) {
     p.drawPath(line);
     for (std::size_t i = 0; i < curve.size(); ++i) {
         double radius = s.draggedPoint == i ? 5 : 4;
-        p.setPen(QPen(QColor(0x0b, 0x0a, 0x09), 1));
-        p.setBrush(curve[i].shape == CurveShape::Linear ? kAccent : QColor(0xef, 0xe9, 0xe1));
+        p.setPen(QPen(kFingerText, 1));
+        p.setBrush(curve[i].shape == CurveShape::Linear ? kAccent : kText);
         p.drawEllipse(QPointF(g.x(static_cast<double>(curve[i].tick)), lane::yOf(curve[i].value)), radius, radius);
     }
     if (s.playhead) p.fillRect(QRectF(g.x(static_cast<double>(*s.playhead)) - 1, 0, 2, h), Qt::white);
@@ -281,7 +284,7 @@ void paintLane(QPainter& p, const RollScene& s, const QRectF& clip) {
 
 void paintLaneLabels(QPainter& p, double left) {
     p.setFont(font(10));
-    QColor colour(0xef, 0xe9, 0xe1);
+    QColor colour = kText;
     colour.setAlphaF(0.45);
     p.setPen(colour);
     const std::pair<const char*, double> levels[] = {{"pp", 0.3}, {"p", 0.42}, {"mf", 0.67}, {"ff", 0.9}};

@@ -32,10 +32,17 @@ struct RollScene {
     std::optional<std::size_t> draggedPoint;
 };
 
+// Where the name of a strip stretch from `x0` to `x1` starts when the view
+// begins at `visibleLeft`: 4 after the stretch's start, or pinned 4 after the
+// view's left edge once that start has scrolled away, and pushed out with the
+// stretch's end rather than drawn over the next stretch.
+double stickyLabelX(double x0, double x1, double visibleLeft, double textWidth);
+
 // Paints the part of the roll within `clip` (roll coordinates: x from the
 // first tick, y from the top of the header) with the header at the top.
 void paintRollRows(QPainter& p, const RollScene& scene, const QRectF& clip);
 void paintRollNotes(QPainter& p, const RollScene& scene, const QRectF& clip);
+// `clip` starts at the view's left edge: the strips' names stay in sight.
 void paintRollHeader(QPainter& p, const RollScene& scene, const QRectF& clip);
 // The octave labels at the left edge of the visible rows.
 void paintOctaveLabels(QPainter& p, const RollScene& scene, double left, const QRectF& clip);

@@ -15,33 +15,12 @@
 #include <QToolTip>
 
 #include "app/shell/style.h"
+#include "support/app_look.h"
 
 namespace plivora::app {
 namespace {
 
-// The whole application in the editor's look for one test, as it was after.
-class AppLook {
-public:
-    AppLook()
-        : styleName_(QApplication::style()->name()),
-          sheet_(qApp->styleSheet()),
-          palette_(QApplication::palette()),
-          font_(QApplication::font()) {
-        style::applyLook(*qApp);
-    }
-    ~AppLook() {
-        qApp->setStyleSheet(sheet_);
-        QApplication::setPalette(palette_);
-        QApplication::setFont(font_);
-        QApplication::setStyle(styleName_);
-    }
-
-private:
-    QString styleName_;
-    QString sheet_;
-    QPalette palette_;
-    QFont font_;
-};
+using plivora::testing::AppLook;
 
 // The background of an area is its most frequent colour; its text contrast is
 // that of the pixel that stands out most from it.

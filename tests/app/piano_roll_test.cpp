@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -14,6 +16,7 @@
 #include "arrange/arranger.h"
 #include "core/arrange/generated_projects.h"
 #include "edit/editing.h"
+#include "render/roll_painter.h"
 
 namespace plivora::app {
 namespace {
@@ -73,6 +76,44 @@ TEST(PianoRoll, ANotchOfTheHorizontalWheelMovesABeat) {
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(r.port(), &notch);
     EXPECT_NEAR(bar->value() - before, EditorState::kMaxPxPerBeat, 3);
+}
+
+TEST(PianoRoll, StripNamesStayAtTheLeftEdgeUntilTheirStretchEnds) {
+    struct Case {
+        double x0, x1, left, width, x;
+    };
+    const Case cases[] = {
+        {100, 400, 0, 50, 104},    // start in sight: after the start
+        {100, 400, 200, 50, 204},  // start scrolled away: pinned to the edge
+        {100, 400, 380, 50, 346},  // the stretch ends: pushed out with it
+        {100, 130, 0, 50, 104},    // narrower than its name: from the start
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(render::stickyLabelX(c.x0, c.x1, c.left, c.width), c.x) << c.left;
+
+    // Painted: scrolled far into the piece, the right hand's register name
+    // still shows at the view's left edge.
+    Roll r;
+    r.editor.update([](EditorState& s) { s.setPxPerBeat(EditorState::kMaxPxPerBeat); });
+    QApplication::processEvents();
+    const RollGeometry& g = *r.roll->geometry();
+    ASSERT_GT(g.width(), 900);
+    render::RollScene scene;
+    scene.project = r.editor.project().get();
+    scene.geometry = &g;
+    auto nameInSight = [&](double left) {
+        QImage image(300, static_cast<int>(roll::kHeaderHeight), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        p.translate(-left, 0);
+        render::paintRollHeader(p, scene, QRectF(left, 0, 300, roll::kHeaderHeight));
+        p.end();
+        int bright = 0;
+        for (int y = static_cast<int>(roll::kRightRegisterY); y < roll::kRightRegisterY + roll::kRegisterHeight; ++y)
+            for (int x = 0; x < 60; ++x) bright += qGray(image.pixel(x, y)) > 160;
+        return bright;
+    };
+    EXPECT_GT(nameInSight(0), 0);
+    EXPECT_GT(nameInSight(600), 0);
 }
 
 TEST(PianoRoll, BoxSelectionWithAndWithoutShift) {

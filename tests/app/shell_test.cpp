@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,8 +19,10 @@
 #include "app/shell/issue_list.h"
 #include "app/shell/main_window.h"
 #include "app/widgets/segmented_control.h"
+#include "base/error.h"
 #include "core/editor/fake_platform.h"
 #include "project/project_file.h"
+#include "support/app_look.h"
 #include "support/midi_builder.h"
 
 namespace plivora::app {
@@ -389,6 +392,35 @@ TEST(Shell, TheScoreMenuExportsTheSound) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor went with the work";
 }
 
+// While a score is made the busy cursor shows and the message line says so;
+// both go when the work ends, also when it fails.
+TEST(Shell, LongWorkShowsTheBusyCursorAndSaysSo) {
+    Shell s;
+    std::optional<Qt::CursorShape> during;
+    QString said;
+    bool fail = false;
+    s.window.setScoreExporter(SaveKind::Pdf, [&](const Project&) {
+        during = QApplication::overrideCursor() ? std::optional(QApplication::overrideCursor()->shape()) : std::nullopt;
+        said = s.find<QLabel>("messageLine")->isVisible() ? s.find<QLabel>("messageLine")->text() : QString();
+        if (fail) throw Error("failed", "the printer ran out of paper");
+        return toBytes("%PDF");
+    });
+    openSong(s);
+    for (bool failing : {false, true}) {
+        fail = failing;
+        during.reset();
+        s.platform.saveAnswer = "/m/Song.pdf";
+        s.find<DropdownMenu>("exportScoreMenu")->open();
+        s.click("exportPdf");
+        s.settle();
+        EXPECT_EQ(during, Qt::BusyCursor) << failing;
+        EXPECT_EQ(said, "Working…") << failing;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << failing;
+        EXPECT_EQ(s.find<QLabel>("messageLine")->text(), failing ? "Could not save the file." : "Score saved: Song.pdf")
+            << failing;
+    }
+}
+
 // In German the messages are long and wrap: every row is as high as its text,
 // and scrolled to the end the panel shows the last row whole.
 TEST(Shell, IssueRowsFitTheirTextInGerman) {
@@ -433,6 +465,82 @@ TEST(Shell, IssueRowsFitTheirTextInGerman) {
     const QRect last = view->visualRect(view->model()->index(rows - 1, 0));
     const QRect shown(view->viewport()->mapTo(panel->viewport(), last.topLeft()), last.size());
     EXPECT_TRUE(panel->viewport()->rect().contains(shown)) << "the last row is whole on screen";
+}
+
+TEST(Shell, TheToolbarFitsTwoRowsAt1280PixelsInEnglishAndGerman) {
+    const plivora::testing::AppLook look;  // the sizes are those of the real look
+    Shell s;
+    s.window.resize(1280, 800);
+    openSong(s);
+    auto* toolbar = s.find<QFrame>("toolbar");
+    const char* const shown[] = {
+        "openButton",   "recentButton",   "saveButton",      "saveAsButton",       "exportMenu",      "exportScoreMenu",
+        "undoButton",   "redoButton",     "rearrangeButton", "makePlayableButton", "arrangementMenu", "instrumentList",
+        "variantsMenu", "leftSystemList", "chordNotesList",  "displayMenu",        "languageList"};
+    // The rarer ones, each in the menu that holds it.
+    const std::pair<const char*, const char*> inMenus[] = {{"arrangementMenu", "stavesButton"},
+                                                           {"arrangementMenu", "fingeringButton"},
+                                                           {"arrangementMenu", "accompanyButton"},
+                                                           {"arrangementMenu", "infoButton"},
+                                                           {"displayMenu", "viewList"},
+                                                           {"displayMenu", "namesList"},
+                                                           {"displayMenu", "chordsList"},
+                                                           {"displayMenu", "octavesList"}};
+    for (const char* language : {"en", "de"}) {
+        s.editor.setLanguage(language);
+        // The groups lay out again, then the toolbar, over a few rounds of events.
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                return std::all_of(std::begin(shown), std::end(shown), [&](const char* name) {
+                    const auto* control = toolbar->findChild<QWidget*>(name);
+                    return control && control->width() >= control->sizeHint().width();
+                });
+            },
+            5000);
+        EXPECT_TRUE(settled) << language << ": every control has the width its text needs";
+        ASSERT_EQ(s.window.width(), 1280);
+        // Rows by their controls: one that overlaps a row's height stands in it.
+        std::vector<std::pair<int, int>> rows;
+        int controlHeight = 0;
+        for (const char* name : shown) {
+            auto* control = s.find<QWidget>(name);
+            ASSERT_TRUE(control);
+            EXPECT_TRUE(control->isVisible()) << language << " " << name;
+            const QRect at(control->mapTo(toolbar, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(toolbar->rect().contains(at)) << language << " " << name << " is whole on screen";
+            EXPECT_GE(at.width(), control->sizeHint().width()) << language << " " << name;
+            auto row = std::find_if(rows.begin(), rows.end(),
+                                    [&](auto r) { return at.top() <= r.second && at.bottom() >= r.first; });
+            if (row == rows.end()) rows.emplace_back(at.top(), at.bottom());
+            controlHeight = std::max(controlHeight, at.height());
+        }
+        EXPECT_LE(rows.size(), 2u) << language << ": the commands stand in two rows";
+        EXPECT_LT(toolbar->height(), 3 * controlHeight) << language << ": the toolbar is two rows high";
+        for (const auto& [menuName, name] : inMenus) {
+            auto* menu = s.find<DropdownMenu>(menuName);
+            menu->open();
+            QApplication::processEvents();
+            auto* entry = s.find<QWidget>(name);
+            EXPECT_TRUE(entry->isVisible()) << language << " " << name;
+            EXPECT_GE(entry->width(), entry->sizeHint().width()) << language << " " << name;
+            if (qobject_cast<QComboBox*>(entry)) {
+                const QList<QLabel*> labels = menu->panel()->findChildren<QLabel*>();
+                EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                                        [&](const QLabel* label) {
+                                            return label->buddy() == entry && label->isVisible() &&
+                                                   !label->text().isEmpty();
+                                        }))
+                    << language << " " << name << " is named in the menu";
+            }
+            menu->close();
+        }
+    }
+    // The pictured commands say what they are, with the keys by their Linux names.
+    auto* save = s.find<QPushButton>("saveButton");
+    EXPECT_TRUE(save->text().isEmpty());
+    EXPECT_FALSE(save->icon().isNull());
+    EXPECT_EQ(save->toolTip(), "Speichern (Ctrl+S)");
+    EXPECT_EQ(s.find<QPushButton>("undoButton")->toolTip(), "Rückgängig (Ctrl+Z)");
 }
 
 TEST(Shell, AFileDroppedOnAnOpenDialogIsRefusedAndTold) {

@@ -81,7 +81,8 @@ void ScoreInfoDialog::retranslate() {
     heading()->setText(editor_.text("info.heading"));
     for (int i = 0; i < 5; ++i) labels_[i]->setText(editor_.text(kLabels[i]));
     fields_[kComposer]->setPlaceholderText(editor_.text("info.composerExample"));
-    hint_->setText(editor_.text(required_ ? "info.requiredHint" : "info.hint"));
+    // Opened by an export, it says what the export still lacks.
+    hint_->setText(required_ ? QString::fromStdString(requiredInfoHint(editor_.state())) : editor_.text("info.hint"));
     cancel_->setText(editor_.text("cancel"));
     apply_->setText(editor_.text("apply"));
 }

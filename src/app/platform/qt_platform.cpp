@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "app/platform/recent_files_store.h"
 #include "app/platform/settings.h"
+#include "app/shell/busy_cursor.h"
 #include "base/error.h"
 #include "io/file_io.h"
 
@@ -61,6 +63,8 @@ QtPlatform::~QtPlatform() {
 
 void QtPlatform::waitForFiles() { files_.waitForDone(); }
 
+void QtPlatform::rememberFile(const std::string& path) { rememberRecentFile(path); }
+
 void QtPlatform::showOpenDialog(const std::vector<FileFilter>& filters, PathDone done) {
     QStringList names;
     for (const FileFilter& filter : filters) names << nameFilterOf(filter);
@@ -105,7 +109,12 @@ void QtPlatform::runFileWork(std::function<FileResult()> work, FileDone done) {
         // Queued to this object: delivered on the interface thread, and
         // dropped if the platform is gone by then.
         QMetaObject::invokeMethod(
-            this, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
+            this,
+            [done = std::move(done), result = std::move(result)]() mutable {
+                // What the answer starts (importing, arranging) may take a while.
+                BusyCursor busy;
+                done(std::move(result));
+            },
             Qt::QueuedConnection);
     });
 }
@@ -144,7 +153,12 @@ void QtPlatform::lilypondEvents(const std::string& path, LilyPondDone done) {
         run.cancel = cancel.get();
         LilyPondResult result = runLilyPond(run);
         QMetaObject::invokeMethod(
-            this, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
+            this,
+            [done = std::move(done), result = std::move(result)]() mutable {
+                // What the answer starts (importing, arranging) may take a while.
+                BusyCursor busy;
+                done(std::move(result));
+            },
             Qt::QueuedConnection);
     });
 }

@@ -35,6 +35,8 @@ public:
     // limit is read from the settings when a run starts.
     void lilypondEvents(const std::string& path, LilyPondDone done) override;
     void cancelLilyPond() override;
+    // Stored in the preferences, for the recent-files menu of this and later runs.
+    void rememberFile(const std::string& path) override;
 
     // For tests: a fixed time limit, and where LilyPond is looked for.
     void setLilyPondTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <iostream>
 #include <sstream>
@@ -86,6 +87,9 @@ int runEditor(int& argc, char** argv, const EditorStart& start) {
             });
         window.libraryAccount().load();
         QObject::connect(&window, &MainWindow::cancelImportRequested, &platform, &QtPlatform::cancelLilyPond);
+        // No larger than the screen it opens on, a laptop's included.
+        if (const QScreen* screen = window.screen())
+            window.resize(window.size().boundedTo(screen->availableGeometry().size()));
         window.show();
         if (!file.empty())
             editor.update(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QComboBox>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -86,10 +87,11 @@ bool DropdownMenu::isOpen() const { return popup_->isVisible(); }
 
 void DropdownMenu::open() {
     if (stacked_) {
-        // As wide as its longest command, in whatever language.
+        // As wide as its longest command or list, in whatever language.
         int widest = 0;
-        for (const QPushButton* entry : panel_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
-            widest = std::max(widest, entry->sizeHint().width());
+        for (const QWidget* entry : panel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (qobject_cast<const QPushButton*>(entry) || qobject_cast<const QComboBox*>(entry))
+                widest = std::max(widest, entry->sizeHint().width());
         const QMargins margins = panel_->layout()->contentsMargins();
         panel_->setFixedWidth(std::max(kMenuWidth, widest + margins.left() + margins.right()));
     }

@@ -1,5 +1,7 @@
 #include "app/shell/editor_controller.h"
 
+#include "app/shell/busy_cursor.h"
+
 namespace plivora::app {
 
 EditorController::EditorController(Translator translator, QObject* parent)
@@ -60,6 +62,8 @@ void EditorController::setPlayhead(std::optional<Tick> tick) {
 }
 
 void EditorController::update(const std::function<void(EditorState&)>& change) {
+    // A command may arrange or export a long piece before it returns.
+    BusyCursor busy;
     change(state_);
     changed();
 }

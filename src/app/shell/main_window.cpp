@@ -43,6 +43,8 @@
 #include "app/platform/library_account.h"
 #include "app/platform/qt_http_client.h"
 #include "app/platform/sample_resources.h"
+#include "app/shell/busy_cursor.h"
+#include "app/shell/icons.h"
 #include "app/shell/playback_controller.h"
 #include "app/shell/selection_panel.h"
 #include "app/shell/standard_keys.h"
@@ -193,6 +195,7 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     addCommand(QKeySequence::Quit, [this] { close(); });
     toolbar_ = new Toolbar(editor_, root);
     connect(toolbar_, &Toolbar::openRequested, this, &MainWindow::open);
+    connect(toolbar_, &Toolbar::recentFileChosen, this, &MainWindow::openDroppedFile);
     connect(toolbar_, &Toolbar::saveRequested, this, &MainWindow::save);
     connect(toolbar_, &Toolbar::exportForPlayerRequested, this, &MainWindow::exportForPlayer);
     connect(toolbar_, &Toolbar::exportScoreRequested, this, &MainWindow::exportScore);
@@ -309,12 +312,11 @@ void MainWindow::setScoreExporter(SaveKind format, std::function<Bytes(const Pro
 void MainWindow::exportScore(SaveKind format) {
     auto exporter = scoreExporters_.find(format);
     if (!platform_ || exporter == scoreExporters_.end() || !exporter->second) return;
-    // The busy cursor while the file is made; not over the dialog that follows.
-    auto render = [&make = exporter->second](const Project& project) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
+    // The busy cursor and the message line while the file is made; not over
+    // the dialog that follows.
+    auto render = [this, &make = exporter->second](const Project& project) {
+        BusyCursor busy;
+        showWorking();
         return make(project);
     };
     const bool sound = format == SaveKind::Wav || format == SaveKind::Flac;
@@ -324,6 +326,17 @@ void MainWindow::exportScore(SaveKind format) {
         else
             exportScoreCommand(s, *platform_, format, render, changed());
     });
+    showMessageLine();
+}
+
+void MainWindow::showWorking() {
+    messageLine_->setText(text("working"));
+    messageLine_->setProperty("kind", "info");
+    messageLine_->style()->unpolish(messageLine_);
+    messageLine_->style()->polish(messageLine_);
+    messageLine_->show();
+    // Painted now: the event loop is not back before the work is done.
+    messageLine_->repaint();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -442,9 +455,10 @@ QWidget* MainWindow::buildWorkspace() {
     fileName_->setFont(semiBold);
     rollToolsLayout->addWidget(fileName_);
     rollToolsLayout->addStretch();
-    auto zoom = [&](const char* name, const char* label, double factor) {
-        auto* button = new QPushButton(label, rollTools);
+    auto zoom = [&](const char* name, const char* icon, double factor) {
+        auto* button = new QPushButton(rollTools);
         button->setObjectName(name);
+        button->setIcon(themedIcon(icon));
         button->setProperty("small", true);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, [this, factor] {
@@ -453,8 +467,8 @@ QWidget* MainWindow::buildWorkspace() {
         rollToolsLayout->addWidget(button);
         return button;
     };
-    zoomOut_ = zoom("zoomOut", "−", 1 / 1.5);
-    zoomIn_ = zoom("zoomIn", "+", 1.5);
+    zoomOut_ = zoom("zoomOut", "zoom-out", 1 / 1.5);
+    zoomIn_ = zoom("zoomIn", "zoom-in", 1.5);
     addCommand(QKeySequence::ZoomOut, [this] { zoomOut_->click(); });
     addCommand(QKeySequence::ZoomIn, [this] { zoomIn_->click(); });
     rollTools->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -489,6 +503,12 @@ void MainWindow::retranslate() {
     setLocale(QLocale(QString::fromStdString(editor_.translator().language())));
     cancelImport_->setText(text("cancel"));
     emptyText_->setText(text("empty"));
+    auto zoomHint = [this](QPushButton* button, const char* key, QKeySequence::StandardKey keys) {
+        button->setAccessibleName(text(key));
+        button->setToolTip(text(key) + " (" + standardKeyText(keys) + ")");
+    };
+    zoomHint(zoomIn_, "zoomIn", QKeySequence::ZoomIn);
+    zoomHint(zoomOut_, "zoomOut", QKeySequence::ZoomOut);
     auto credit = [this](const char* key) {
         return QString("%1 <a href=\"license\" style=\"color:%3\">%2</a>")
             .arg(text(key).toHtmlEscaped(), text("license").toHtmlEscaped(), style::kMuted.name());

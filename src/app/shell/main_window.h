@@ -84,6 +84,8 @@ private:
     QWidget* buildWorkspace();
     QFrame* buildImportBar(QWidget* parent);
     void showMessageLine();
+    // "Working…" in the message line, painted at once, before long work.
+    void showWorking();
     void showProject();
     void showDialogs();
     // The widget of the dialog `D` of the editor's state.

@@ -7,6 +7,20 @@
 
 namespace plivora::app::style {
 
+namespace {
+
+// Each finger's button underlined in the finger's colour.
+QString fingerRules() {
+    QString rules;
+    for (int finger = 1; finger <= 5; ++finger)
+        rules += QString("QPushButton[finger=\"%1\"] { border-bottom: 3px solid %2; }\n")
+                     .arg(finger)
+                     .arg(kFingers[finger - 1].name());
+    return rules;
+}
+
+}  // namespace
+
 QString styleSheet() {
     auto c = [](const QColor& color) { return color.name(); };
     return QString(R"(
@@ -25,6 +39,7 @@ QPushButton:hover, QComboBox:hover { border-color: %8; }
 QPushButton[primary="true"] { background: %13; border-color: %13; color: white; }
 QPushButton:checked { background: %1; color: %3; }
 QPushButton[icon="true"] { min-width: 32px; max-width: 32px; padding: 0; font-size: 16px; }
+QPushButton[icon="menu"] { min-width: 42px; max-width: 42px; padding: 0 10px 0 0; }
 QPushButton[small="true"] { min-height: 24px; max-height: 24px; min-width: 26px; max-width: 26px; padding: 0; }
 QPushButton:disabled, QComboBox:disabled {
   color: rgba(241, 236, 228, 0.4); background: rgba(38, 35, 32, 0.4); border-color: rgba(52, 48, 43, 0.4);
@@ -54,14 +69,9 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QScrollArea#selectionPanel { background: %4; border-top: 1px solid %5; }
 QWidget#panelBody { background: %4; }
 QLabel[panelHeading="true"] { margin-top: 10px; margin-bottom: 6px; }
-QFrame#ornamentBox { border-left: 3px solid #b48cff; background: rgba(180, 140, 255, 0.06); border-radius: 4px;
+QFrame#ornamentBox { border-left: 3px solid %15; background: rgba(180, 140, 255, 0.06); border-radius: 4px;
   margin: 8px 0; }
 QPushButton[finger] { min-width: 32px; max-width: 32px; padding: 0; font-weight: 600; }
-QPushButton[finger="1"] { border-bottom: 3px solid #a374e0; }
-QPushButton[finger="2"] { border-bottom: 3px solid #3d8fe0; }
-QPushButton[finger="3"] { border-bottom: 3px solid #24b07a; }
-QPushButton[finger="4"] { border-bottom: 3px solid #f0a020; }
-QPushButton[finger="5"] { border-bottom: 3px solid #e5484d; }
 QListView#issueView { background: transparent; border: none; }
 QFrame#rollTools, QFrame#transportBar { background: %4; }
 QFrame#rollTools { border-bottom: 1px solid %5; }
@@ -73,20 +83,22 @@ QMenu { background: %4; border: 1px solid %5; }
 QMenu::item:disabled { color: %14; }
 QComboBox QAbstractItemView { background: %4; border: 1px solid %5; }
 )")
-        .arg(c(kText))
-        .arg(kTextPx)
-        .arg(c(kBg))
-        .arg(c(kSurface))
-        .arg(c(kBorder))
-        .arg(c(kSurface2))
-        .arg(c(kError))
-        .arg(c(kMuted))
-        .arg(kCreditPx)
-        .arg(kControlHeight)
-        .arg(kControlPadding)
-        .arg(kControlRadius)
-        .arg(c(kAccent))
-        .arg(c(kDisabledText));
+               .arg(c(kText))
+               .arg(kTextPx)
+               .arg(c(kBg))
+               .arg(c(kSurface))
+               .arg(c(kBorder))
+               .arg(c(kSurface2))
+               .arg(c(kError))
+               .arg(c(kMuted))
+               .arg(kCreditPx)
+               .arg(kControlHeight)
+               .arg(kControlPadding)
+               .arg(kControlRadius)
+               .arg(c(kAccent))
+               .arg(c(kDisabledText))
+               .arg(c(render::kOrnament)) +
+           fingerRules();
 }
 
 QPalette palette() {

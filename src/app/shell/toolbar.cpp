@@ -2,15 +2,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 #include <map>
 
+#include "app/platform/recent_files_store.h"
 #include "app/shell/dropdown_menu.h"
+#include "app/shell/icons.h"
 #include "app/shell/standard_keys.h"
 #include "app/shell/style.h"
 #include "app/shell/toolbar_layout.h"
@@ -38,6 +42,15 @@ QPushButton* button(const char* name, QHBoxLayout* layout) {
     b->setObjectName(name);
     b->setFocusPolicy(Qt::NoFocus);  // keys stay with the window's shortcuts
     layout->addWidget(b);
+    return b;
+}
+
+// A command everyone knows by its picture; its words are in the tooltip.
+QPushButton* iconButton(const char* name, const char* icon, QHBoxLayout* layout) {
+    QPushButton* b = button(name, layout);
+    b->setIcon(themedIcon(icon));
+    b->setIconSize(QSize(16, 16));
+    b->setProperty("icon", true);
     return b;
 }
 
@@ -85,12 +98,19 @@ QString Toolbar::text(const char* key) const { return editor_.text(key); }
 QWidget* Toolbar::buildFiles() {
     QHBoxLayout* row = nullptr;
     QWidget* box = group(this, row);
-    open_ = button("openButton", row);
+    open_ = iconButton("openButton", "document-open", row);
     open_->setProperty("primary", true);
     connect(open_, &QPushButton::clicked, this, &Toolbar::openRequested);
-    save_ = button("saveButton", row);
+    recent_ = iconButton("recentButton", "document-open-recent", row);
+    recent_->setProperty("icon", "menu");
+    recentMenu_ = new QMenu(recent_);
+    recentMenu_->setObjectName("recentMenu");
+    recent_->setMenu(recentMenu_);
+    // Read when it opens: files used in another window count, gone ones drop out.
+    connect(recentMenu_, &QMenu::aboutToShow, this, &Toolbar::fillRecentFiles);
+    save_ = iconButton("saveButton", "document-save", row);
     connect(save_, &QPushButton::clicked, this, [this] { emit saveRequested(false); });
-    saveAs_ = button("saveAsButton", row);
+    saveAs_ = iconButton("saveAsButton", "document-save-as", row);
     connect(saveAs_, &QPushButton::clicked, this, [this] { emit saveRequested(true); });
 
     exportMenu_ = new DropdownMenu(DropdownMenu::Entries::Stacked, box);
@@ -114,16 +134,29 @@ QWidget* Toolbar::buildFiles() {
     return box;
 }
 
+void Toolbar::fillRecentFiles() {
+    recentMenu_->clear();
+    const std::vector<std::string> files = recentFilesOnDisk();
+    if (files.empty()) recentMenu_->addAction(text("recentNone"))->setEnabled(false);
+    int number = 0;
+    for (const std::string& file : files) {
+        const QString path = QString::fromStdString(file);
+        QString name = QFileInfo(path).fileName().replace('&', "&&");
+        // The first nine take their number as the key to press.
+        QAction* entry = recentMenu_->addAction(++number <= 9 ? QString("&%1  %2").arg(number).arg(name) : name);
+        entry->setToolTip(path);
+        entry->setStatusTip(path);
+        connect(entry, &QAction::triggered, this, [this, path] { emit recentFileChosen(path); });
+    }
+    recentMenu_->setToolTipsVisible(true);
+}
+
 QWidget* Toolbar::buildEditing() {
     QHBoxLayout* row = nullptr;
     QWidget* box = group(this, row);
-    undo_ = button("undoButton", row);
-    undo_->setText("↶");
-    undo_->setProperty("icon", true);
+    undo_ = iconButton("undoButton", "edit-undo", row);
     connect(undo_, &QPushButton::clicked, &editor_, &EditorController::undo);
-    redo_ = button("redoButton", row);
-    redo_->setText("↷");
-    redo_->setProperty("icon", true);
+    redo_ = iconButton("redoButton", "edit-redo", row);
     connect(redo_, &QPushButton::clicked, &editor_, &EditorController::redo);
     rearrange_ = button("rearrangeButton", row);
     connect(rearrange_, &QPushButton::clicked, this, [this] { editor_.update(rearrangeCommand); });
@@ -133,22 +166,23 @@ QWidget* Toolbar::buildEditing() {
             if (s.project()) makePlayableCommand(s);
         });
     });
-    staves_ = button("stavesButton", row);
-    connect(staves_, &QPushButton::clicked, this, [this] { editor_.update(openStavesDialog); });
-    fingering_ = button("fingeringButton", row);
-    connect(fingering_, &QPushButton::clicked, this, [this] {
+    // The dialogs that set up the arrangement, used now and then.
+    arrangement_ = new DropdownMenu(DropdownMenu::Entries::Stacked, box);
+    arrangement_->setObjectName("arrangementMenu");
+    arrangement_->setFocusPolicy(Qt::NoFocus);
+    staves_ = arrangement_->addCommand("stavesButton", [this] { editor_.update(openStavesDialog); });
+    fingering_ = arrangement_->addCommand("fingeringButton", [this] {
         editor_.update([](EditorState& s) {
             if (s.project()) s.openDialog(dialog::Fingering{});
         });
     });
-    accompany_ = button("accompanyButton", row);
-    connect(accompany_, &QPushButton::clicked, this, [this] { editor_.update(openAccompanyDialog); });
-    info_ = button("infoButton", row);
-    connect(info_, &QPushButton::clicked, this, [this] {
+    accompany_ = arrangement_->addCommand("accompanyButton", [this] { editor_.update(openAccompanyDialog); });
+    info_ = arrangement_->addCommand("infoButton", [this] {
         editor_.update([](EditorState& s) {
             if (s.project()) s.openDialog(dialog::ScoreInfo{});
         });
     });
+    row->addWidget(arrangement_);
     return box;
 }
 
@@ -187,17 +221,33 @@ QWidget* Toolbar::buildSettings() {
         auto system = static_cast<LeftSystem>(leftSystem_->currentData().toInt());
         editor_.update([&](EditorState& s) { chooseLeftSystem(s, system); });
     });
-    view_ = list("viewList", row);
-    fill(view_, {InstrumentView::Front, InstrumentView::Player});
-    names_ = list("namesList", row);
-    fill(names_, {NoteNames::Letters, NoteNames::German, NoteNames::Solfege, NoteNames::SolfegeUk});
-    chords_ = list("chordsList", row);
-    fill(chords_, {ChordStyle::Standard, ChordStyle::Words, ChordStyle::Uk, ChordStyle::UkWords});
     chordNotes_ = list("chordNotesList", row);
     chordNotes_->addItem(QString(), -1);
     fill(chordNotes_, {ChordNotes::Full, ChordNotes::Single});
-    octaves_ = list("octavesList", row);
+
+    // How the editor shows things, set once and seldom changed.
+    display_ = new DropdownMenu(DropdownMenu::Entries::Stacked, box);
+    display_->setObjectName("displayMenu");
+    display_->setFocusPolicy(Qt::NoFocus);
+    // Each list under its name, which the toolbar had no room for.
+    auto labelled = [this](const char* name, const char* key) {
+        auto* label = new QLabel(display_->panel());
+        label->setProperty("fieldLabel", true);
+        display_->entries()->addWidget(label);
+        displayLabels_.append({label, key});
+        QComboBox* combo = list(name, display_->entries());
+        label->setBuddy(combo);
+        return combo;
+    };
+    view_ = labelled("viewList", "view");
+    fill(view_, {InstrumentView::Front, InstrumentView::Player});
+    names_ = labelled("namesList", "names");
+    fill(names_, {NoteNames::Letters, NoteNames::German, NoteNames::Solfege, NoteNames::SolfegeUk});
+    chords_ = labelled("chordsList", "chords");
+    fill(chords_, {ChordStyle::Standard, ChordStyle::Words, ChordStyle::Uk, ChordStyle::UkWords});
+    octaves_ = labelled("octavesList", "octaves");
     fill(octaves_, {OctaveNumbering::Ordinal, OctaveNumbering::Scientific});
+    row->addWidget(display_);
 
     auto preference = [this](QComboBox* combo, auto set) {
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, set](int) {
@@ -245,17 +295,17 @@ void Toolbar::setScoreExportAvailable(SaveKind format, bool available) {
 }
 
 void Toolbar::retranslate() {
-    open_->setText(text("open"));
-    // Hints name the standard keys as the platform writes them (Ctrl+O).
-    auto withKey = [](const QString& hint, QKeySequence::StandardKey key) {
-        QString keys = standardKeyText(key);
-        return keys.isEmpty() ? hint : hint.isEmpty() ? keys : hint + " (" + keys + ")";
+    // The pictured commands are named in their tooltips, with the standard
+    // keys as the platform writes them (Ctrl+O).
+    auto name = [](QPushButton* b, const QString& words, const QString& hint = {}, const QString& keys = {}) {
+        b->setAccessibleName(words);
+        QString tip = keys.isEmpty() ? words : words + " (" + keys + ")";
+        b->setToolTip(hint.isEmpty() ? tip : tip + "\n" + hint);
     };
-    open_->setToolTip(withKey(text("openHint"), QKeySequence::Open));
-    save_->setText(text("saveProject"));
-    save_->setToolTip(withKey({}, QKeySequence::Save));
-    saveAs_->setText(text("saveProjectAs"));
-    saveAs_->setToolTip(withKey({}, QKeySequence::SaveAs));
+    name(open_, text("open"), text("openHint"), standardKeyText(QKeySequence::Open));
+    name(recent_, text("recent"), text("recentHint"));
+    name(save_, text("saveProject"), {}, standardKeyText(QKeySequence::Save));
+    name(saveAs_, text("saveProjectAs"), {}, standardKeyText(QKeySequence::SaveAs));
     exportMenu_->setText(text("export"));
     exportFile_->setText(text("library.menuFile"));
     exportLibrary_->setText(text("library.menuUpload"));
@@ -265,16 +315,19 @@ void Toolbar::retranslate() {
     exportWav_->setText("WAV");
     exportFlac_->setText("FLAC");
     printSettings_->setText(text("print.button"));
-    undo_->setToolTip(text("undo"));
-    redo_->setToolTip(text("redo"));
+    name(undo_, text("undo"), {}, standardKeyText(QKeySequence::Undo));
+    name(redo_, text("redo"), {}, standardKeyText(QKeySequence::Redo));
     rearrange_->setText(text("rearrange"));
     makePlayable_->setText(text("makePlayable"));
+    arrangement_->setText(text("arrangementMenu"));
     staves_->setText(text("sources.button"));
     fingering_->setText(text("fingering.button"));
     accompany_->setText(text("accompany.button"));
     accompany_->setToolTip(text("accompany.hint"));
     info_->setText(text("info.button"));
     variantsHint_->setText(text("variantsHint"));
+    display_->setText(text("displayMenu"));
+    for (const auto& [label, key] : displayLabels_) label->setText(text(key));
     const std::string& language = editor_.translator().language();
     QStringList instruments;
     for (const std::string& id : editor_.state().instrumentOrder())

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
+
+#include <utility>
 
 #include "app/shell/editor_controller.h"
 #include "editor/file_access.h"
@@ -9,6 +12,7 @@ class QComboBox;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace plivora::app {
@@ -16,8 +20,9 @@ namespace plivora::app {
 class DropdownMenu;
 
 // The toolbar's three groups: files, editing, and the instrument and display
-// settings. Commands that need the platform (files, exports) are signals;
-// the rest change the editor through its controller.
+// settings, the rarer commands and settings in drop-down menus. Commands that
+// need the platform (files, exports) are signals; the rest change the editor
+// through its controller.
 class Toolbar : public QFrame {
     Q_OBJECT
 public:
@@ -31,6 +36,7 @@ public:
 
 signals:
     void openRequested();
+    void recentFileChosen(const QString& path);
     void saveRequested(bool askForPath);
     void exportForPlayerRequested(ExportKind kind);
     void exportScoreRequested(SaveKind format);
@@ -41,12 +47,15 @@ private:
     QWidget* buildSettings();
     void fillInstrumentLists();
     void fillVariants();
+    void fillRecentFiles();
     void showState();
     void showSettings();
     QString text(const char* key) const;
 
     EditorController& editor_;
     QPushButton* open_ = nullptr;
+    QPushButton* recent_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* saveAs_ = nullptr;
     DropdownMenu* exportMenu_ = nullptr;
@@ -62,6 +71,7 @@ private:
     QPushButton* redo_ = nullptr;
     QPushButton* rearrange_ = nullptr;
     QPushButton* makePlayable_ = nullptr;
+    DropdownMenu* arrangement_ = nullptr;
     QPushButton* staves_ = nullptr;
     QPushButton* fingering_ = nullptr;
     QPushButton* accompany_ = nullptr;
@@ -71,6 +81,8 @@ private:
     QLabel* variantsHint_ = nullptr;
     QList<QCheckBox*> variantBoxes_;
     QComboBox* leftSystem_ = nullptr;
+    DropdownMenu* display_ = nullptr;
+    QList<std::pair<QLabel*, const char*>> displayLabels_;
     QComboBox* view_ = nullptr;
     QComboBox* names_ = nullptr;
     QComboBox* chords_ = nullptr;

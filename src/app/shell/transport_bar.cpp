@@ -2,9 +2,11 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/shell/icons.h"
 #include "project/bars.h"
 
 namespace plivora::app {
@@ -18,11 +20,16 @@ TransportBar::TransportBar(EditorController& editor, PlaybackController& playbac
     play_ = new QPushButton(this);
     play_->setObjectName("playButton");
     play_->setProperty("primary", true);
+    play_->setProperty("icon", true);
+    play_->setIconSize(QSize(16, 16));
     play_->setFocusPolicy(Qt::NoFocus);
     connect(play_, &QPushButton::clicked, &playback_, &PlaybackController::togglePlay);
     layout->addWidget(play_);
     toStart_ = new QPushButton(this);
     toStart_->setObjectName("toStartButton");
+    toStart_->setIcon(themedIcon("media-skip-backward"));
+    toStart_->setIconSize(QSize(16, 16));
+    toStart_->setProperty("icon", true);
     toStart_->setFocusPolicy(Qt::NoFocus);
     connect(toStart_, &QPushButton::clicked, this, [this] { playback_.seekTo(0); });
     layout->addWidget(toStart_);
@@ -50,14 +57,21 @@ TransportBar::TransportBar(EditorController& editor, PlaybackController& playbac
 }
 
 void TransportBar::retranslate() {
-    toStart_->setText(editor_.text("toStart"));
+    toStart_->setToolTip(editor_.text("toStart"));
+    toStart_->setAccessibleName(editor_.text("toStart"));
     room_->setText(editor_.text("room"));
     showPlaying();
     showPlayhead();
     showSummary();
 }
 
-void TransportBar::showPlaying() { play_->setText(editor_.text(playback_.isPlaying() ? "pause" : "play")); }
+void TransportBar::showPlaying() {
+    const bool playing = playback_.isPlaying();
+    const QString words = editor_.text(playing ? "pause" : "play");
+    play_->setIcon(themedIcon(playing ? "media-playback-pause" : "media-playback-start"));
+    play_->setToolTip(words + " (" + QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText) + ")");
+    play_->setAccessibleName(words);
+}
 
 void TransportBar::showPlayhead() {
     const ProjectPtr& project = editor_.project();

@@ -6,6 +6,8 @@
 #include "base/text.h"
 #include "edit/accompany.h"
 #include "edit/mark_operations.h"
+#include "editor/derived_data.h"
+#include "editor/player_export.h"
 #include "instrument/display_name.h"
 #include "instrument/names.h"
 
@@ -100,8 +102,10 @@ std::vector<SourceRow> sourceRows(const EditorState& state, const Project& previ
 }
 
 PreviewSummary issueSummary(const EditorState& state, const Project& arranged, std::string_view key) {
-    int errors = 0, warnings = 0;
-    for (const Issue& issue : arranged.issues) (issue.level == IssueLevel::Error ? errors : warnings)++;
+    // The same checks as the issue list of the opened project: the
+    // arrangement's issues and the player file's.
+    IssueCounts counts = checkProject(arranged).counts;
+    const int errors = counts.errors, warnings = counts.warnings;
     const Translator& t = state.translator();
     return {
         t.text(key, {{"errors", t.count("counts.errors", errors)}, {"warnings", t.count("counts.warnings", warnings)}}),
@@ -149,9 +153,24 @@ ScoreInfo scoreInfoForDialog(const EditorState& state) {
     return info;
 }
 
+std::string requiredInfoHint(const EditorState& state) {
+    const Translator& t = state.translator();
+    if (!state.exportAfterInfo() || !state.project()) return t.text("info.requiredHint");
+    std::string fields;
+    for (MissingInfo missing : missingScoreInfo(*state.project(), t.language()))
+        fields += (fields.empty() ? "" : ", ") + t.text(missing == MissingInfo::Title ? "info.title" : "info.composer");
+    if (fields.empty()) return t.text("info.requiredHint");
+    std::string hint = t.text("info.missing", {{"fields", fields}});
+    const std::string title(trimText(scoreInfoOf(*state.project(), t.language()).title));
+    if (isBareAccordionTitle(lowerCaseText(title))) hint += " " + t.text("info.bareTitle", {{"title", title}});
+    return hint;
+}
+
 std::vector<std::string> emptyRequiredFields(const ScoreInfo& info) {
     std::vector<std::string> empty;
-    if (trimText(info.title).empty()) empty.push_back("title");
+    // A title that only names the instrument is refused by the export too.
+    const std::string title(trimText(info.title));
+    if (title.empty() || isBareAccordionTitle(lowerCaseText(title))) empty.push_back("title");
     if (trimText(info.composer).empty()) empty.push_back("composer");
     return empty;
 }

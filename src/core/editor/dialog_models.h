@@ -27,8 +27,9 @@ struct SourceRow {
 std::vector<SourceRow> sourceRows(const EditorState& state, const Project& preview,
                                   const std::map<std::string, SourceHand>& choices);
 
-// What the arrangement of the preview reports, before the player file's
-// checks: "After arranging, …: E errors, W warnings", and whether there are errors.
+// What the issue list of the preview will show once it is opened, the player
+// file's checks included: "After arranging: E errors, W warnings", and
+// whether there are errors.
 struct PreviewSummary {
     std::string text;
     bool hasErrors = false;
@@ -59,7 +60,12 @@ FingeringPreferences allPreferences(const ResolvedFingering& values);
 // The score-info dialog's starting values: the project's info; when an export
 // opened it, a title that only names the accordion is left out.
 ScoreInfo scoreInfoForDialog(const EditorState& state);
-// Which required fields (title, composer) are still empty.
+// The hint under the fields while they are required: with an export waiting,
+// what it still lacks ("Still needed for the export: Title."), and why a
+// title that only names the instrument does not count.
+std::string requiredInfoHint(const EditorState& state);
+// Which required fields (title, composer) are still empty; a title that only
+// names the instrument counts as empty.
 std::vector<std::string> emptyRequiredFields(const ScoreInfo& info);
 
 }  // namespace plivora

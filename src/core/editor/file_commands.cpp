@@ -47,7 +47,7 @@ void openFromDialog(EditorState& state, Platform& platform, std::function<void()
         }
         if (isLilyPondSource(outcome.file.name))
             return openLilyPondInEditor(*live, platform, outcome.file.path, changed);
-        openBytes(*live, outcome.file.path, outcome.file.bytes);
+        if (openBytes(*live, outcome.file.path, outcome.file.bytes)) platform.rememberFile(outcome.file.path);
         changed();
     });
 }
@@ -58,8 +58,9 @@ void saveProject(EditorState& state, Platform& platform, bool askForPath, std::f
     saveCommand(
         state, platform, SaveKind::Project, [&project] { return writeProject(*project); },
         askForPath ? std::nullopt : state.filePath(),
-        [project](EditorState& saved, const std::string& path) {
+        [project, &platform](EditorState& saved, const std::string& path) {
             saved.markSaved(project, path);
+            platform.rememberFile(path);
             saved.report(MessageKind::Info, "saved");
         },
         std::move(changed));

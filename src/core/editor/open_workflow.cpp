@@ -39,24 +39,26 @@ void showLilyPondFailure(EditorState& state, const Error& error) {
 
 void openPath(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed) {
     if (isLilyPondSource(path)) return openLilyPondInEditor(state, platform, path, std::move(changed));
-    platform.readFile(path, [guard = state.guard(), path, changed = std::move(changed)](FileResult read) {
+    platform.readFile(path, [guard = state.guard(), &platform, path, changed = std::move(changed)](FileResult read) {
         EditorState* live = guard.get();
         if (!live) return;
-        if (read.ok)
-            openBytes(*live, path, read.bytes);
-        else
+        if (!read.ok)
             live->report(MessageKind::Error, "error.open");
+        else if (openBytes(*live, path, read.bytes))
+            platform.rememberFile(path);
         if (changed) changed();
     });
 }
 
-void openBytes(EditorState& state, const std::string& path, ByteView bytes) {
+bool openBytes(EditorState& state, const std::string& path, ByteView bytes) {
     try {
         OpenRequest request = requestFor(state, path);
         request.bytes = bytes;
         finishOpen(state, openDocument(request));
+        return true;
     } catch (const std::exception&) {
         state.report(MessageKind::Error, "error.open");
+        return false;
     }
 }
 
@@ -64,7 +66,7 @@ void openLilyPondInEditor(EditorState& state, Platform& platform, const std::str
                           std::function<void()> changed) {
     state.startImport(fileNameOf(path));
     changed();
-    importLilyPond(platform, path, [guard = state.guard(), path, changed](LilyPondImport outcome) {
+    importLilyPond(platform, path, [guard = state.guard(), &platform, path, changed](LilyPondImport outcome) {
         EditorState* live = guard.get();
         if (!live) return;
         live->finishImport();
@@ -72,6 +74,7 @@ void openLilyPondInEditor(EditorState& state, Platform& platform, const std::str
             if (outcome.status == FileStatus::Failed) throw *outcome.error;
             if (outcome.status == FileStatus::Done) {
                 finishOpen(*live, openImportedScore(requestFor(*live, path), std::move(*outcome.score)));
+                platform.rememberFile(path);
                 if (!outcome.unsandboxedReason.empty())
                     live->report(MessageKind::Info, "lilypondUnsandboxed", {{"reason", outcome.unsandboxedReason}});
             }

@@ -17,8 +17,9 @@ namespace plivora {
 void openPath(EditorState& state, Platform& platform, const std::string& path, std::function<void()> changed);
 
 // Opens or imports a file already read; a score of several staves or tracks
-// opens the staves-and-hands dialog (`dialog::Sources`) instead.
-void openBytes(EditorState& state, const std::string& path, ByteView bytes);
+// opens the staves-and-hands dialog (`dialog::Sources`) instead. False when
+// the file could not be read as a score or a project.
+bool openBytes(EditorState& state, const std::string& path, ByteView bytes);
 
 // The LilyPond route of openPath: marks the state as importing, runs
 // LilyPond, and then opens the score as a new project for the toolbar's

@@ -67,6 +67,9 @@ public:
     virtual void lilypondEvents(const std::string& path, LilyPondDone done) = 0;
     // Stops every LilyPond run; each delivers Cancelled.
     virtual void cancelLilyPond() = 0;
+    // The user opened the file at `path`, or saved the project there: the
+    // recent-files list offers it next. Nothing by default.
+    virtual void rememberFile(const std::string& path) { static_cast<void>(path); }
 };
 
 }  // namespace plivora

@@ -254,7 +254,7 @@ TEST(Translator, LookupFallbacksAndPlaceholders) {
 
 TEST(Translator, EnglishReferenceIsComplete) {
     Translator t = englishTranslator();
-    EXPECT_EQ(t.keys("en").size(), 277u);
+    EXPECT_EQ(t.keys("en").size(), 287u);
     for (const char* key :
          {"empty", "musicFontCredits", "license", "opened", "importing", "lilypondUnsandboxed", "barBeat", "summary",
           "issuesFirstShown", "error.lilypond.not-installed", "issue.reduced", "fingering.written.auto",

@@ -88,6 +88,35 @@ TEST(ExportCommands, ScoreInfoOpenedByAnExportKeepsThePiecesTitle) {
     }
 }
 
+// The dialog an export opens says what the export still lacks, and refuses
+// what the export would refuse.
+TEST(ExportCommands, ScoreInfoOpenedByAnExportSaysWhatIsMissing) {
+    Editor e;
+    struct Case {
+        std::string title, composer, hint;
+    };
+    const Case cases[] = {
+        {"Accordion", "Anna",
+         "Still needed for the export: Title. “Accordion” only names the instrument: give the piece its own title."},
+        {"Waltz", "", "Still needed for the export: Composer."},
+        {"", " ", "Still needed for the export: Title, Composer."},
+    };
+    for (const Case& c : cases) {
+        ScoreInfo info = scoreInfoOf(*e.state.project(), "en");
+        info.title = c.title;
+        info.composer = c.composer;
+        e.state.applyEdit(applyScoreInfo(e.state.project(), info));
+        EXPECT_EQ(requiredInfoHint(e.state), "A title and an author are needed to export.") << "no export waits";
+        exportForPlayerCommand(e.state, e.platform, ExportKind::File, nullptr, e.derived, e.changed);
+        ASSERT_TRUE(e.state.exportAfterInfo()) << c.title;
+        EXPECT_EQ(requiredInfoHint(e.state), c.hint) << c.title;
+        cancelScoreInfo(e.state);
+    }
+    EXPECT_EQ(emptyRequiredFields({" accordion ", "", "Anna", "", ""}), std::vector<std::string>{"title"});
+    EXPECT_EQ(emptyRequiredFields({"Akkordeon", "", "", "", ""}), (std::vector<std::string>{"title", "composer"}));
+    EXPECT_TRUE(emptyRequiredFields({"Accordion Waltz", "", "Anna", "", ""}).empty());
+}
+
 // The issue list counts every error; a refused export says how many of them
 // block the player file.
 TEST(ExportCommands, ARefusedExportSaysWhichErrorsItCounts) {

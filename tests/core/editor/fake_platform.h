@@ -25,6 +25,7 @@ public:
     LilyPondResult lilypondAnswer = LilyPondResult::notInstalled();
     std::vector<std::string> lilypondRuns;
     int cancels = 0;
+    std::vector<std::string> remembered;  // the files offered as recent, oldest first
 
     void showOpenDialog(const std::vector<FileFilter>& filters, PathDone done) override {
         openDialogs.push_back(filters);
@@ -60,6 +61,7 @@ public:
         lilypondRuns.push_back(path);
         later([=, this] { done(run < cancelledRuns_ ? LilyPondResult::cancelled() : lilypondAnswer); });
     }
+    void rememberFile(const std::string& path) override { remembered.push_back(path); }
     // Runs still waiting answer Cancelled, as the real runner's do.
     void cancelLilyPond() override {
         ++cancels;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "editor/derived_data.h"
 #include "editor/dialog_models.h"
 #include "editor/file_commands.h"
 #include "fake_platform.h"
@@ -17,6 +21,14 @@ Bytes twoTracks() {
     melody.name("Melody").noteOn(0, 0, 72).noteOff(96, 0, 72).endOfTrack();
     bass.name("Bass").noteOn(0, 1, 36).noteOff(96, 1, 36).endOfTrack();
     return testing::midiFile(1, 96, {melody, bass});
+}
+
+// Eight notes at once high in the melody (made by abc2midi from the .abc
+// beside it): too many for one hand, as the arrangement and the player
+// file's checks both find.
+Bytes clusterOverBass() {
+    std::ifstream in(std::string(PLIVORA_TEST_DATA) + "/editor/cluster_over_bass.mid", std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 struct Editor {
@@ -91,8 +103,28 @@ TEST(DialogModels, SourceRowsShowNotesRangesAndResults) {
     EXPECT_EQ(rows[1].name, "Bass");
     EXPECT_EQ(rows[1].choice, SourceHand::Skip);
     EXPECT_EQ(rows[1].result, "skipped");
-    EXPECT_EQ(previewSummary(e.state, *preview).text,
-              "After arranging, before the player file's checks: 0 errors, 0 warnings");
+    EXPECT_EQ(previewSummary(e.state, *preview).text, "After arranging: 0 errors, 0 warnings");
+}
+
+// The summary counts what the issue list of the opened project shows, the
+// player file's checks included.
+TEST(DialogModels, PreviewSummaryCountsWhatOpeningShows) {
+    Editor e;
+    e.platform.files["/m/Cluster.mid"] = clusterOverBass();
+    e.platform.openAnswer = "/m/Cluster.mid";
+    openFromDialog(e.state, e.platform, e.changed);
+    e.platform.runPending();
+    ASSERT_TRUE(e.state.dialogAs<dialog::Sources>());
+    SourcesChoice choice{{}, std::string(kButtonAccordionB), LeftSystem::Auto, {}, true};
+    PreviewSummary summary = previewSummary(e.state, *previewSources(e.state, choice));
+    confirmSources(e.state, choice);
+    ASSERT_TRUE(e.state.project());
+    IssueCounts opened = checkProject(*e.state.project()).counts;
+    EXPECT_GT(opened.validationErrors, 0) << "the fixture's errors include the player file's";
+    EXPECT_EQ(summary.text, "After arranging: " + std::to_string(opened.errors) + " errors, " +
+                                std::to_string(opened.warnings) + " warnings");
+    EXPECT_EQ(summary.text, "After arranging: 3 errors, 2 warnings");
+    EXPECT_TRUE(summary.hasErrors);
 }
 
 TEST(FileCommands, OpenFailuresAndCancelsLeaveTheProject) {
