@@ -170,9 +170,9 @@ TEST(PianoRoll, ModeStripSwitchesABar) {
 
 TEST(PianoRoll, LanePointsAddDragRemoveAndSwitch) {
     Roll r;
-    const auto& g = *r.roll->geometry();
+    // Every edit builds the roll's geometry anew: it is read again each time.
     auto lanePoint = [&](Tick tick, double value) {
-        return r.roll->laneToView(g.x(static_cast<double>(tick)), lane::yOf(value)).toPoint();
+        return r.roll->laneToView(r.roll->geometry()->x(static_cast<double>(tick)), lane::yOf(value)).toPoint();
     };
     // A press adds a linear point; dragging it moves it, one step in all.
     r.drag(lanePoint(kBar, 0.3), lanePoint(kBar + kQuarter, 0.9));
