@@ -33,7 +33,11 @@ if [ "$which" = both ] || [ "$which" = asan ]; then
   export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   log=build-asan/sanitize.log
-  (cd build-asan && QT_QPA_PLATFORM=offscreen ctest -j"$jobs" --timeout 1800 --output-on-failure) >"$log" 2>&1 || status=1
+  # Budgets of time and memory do not hold for a sanitized build (shadow
+  # memory, quarantine, two to three times slower): those tests run in the
+  # plain build only.
+  budgets='^(PulseAudioOutput\.AHeldNoteHasNoGapWhileTheMachineIsBusy|CliMemory\..*)$'
+  (cd build-asan && QT_QPA_PLATFORM=offscreen ctest -j"$jobs" --timeout 1800 --output-on-failure -E "$budgets") >"$log" 2>&1 || status=1
   summaries+=("asan: $(grep -E 'tests passed' "$log" | tail -1)")
 fi
 
