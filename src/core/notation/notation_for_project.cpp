@@ -123,8 +123,7 @@ std::vector<DynamicMark> writtenDynamics(const std::vector<DynamicMark>& marks) 
 struct WrittenGrace {
     Tick before = 0;  // the main note's written tick
     bool slash = true;
-    bool main = false;
-    int mainId = 0;  // the main note's id
+    int mainId = 0;  // the main note's id: a note whose own id this is is the main note
 };
 
 // The notes that play a written note's graces, found by their shared origin.
@@ -146,9 +145,8 @@ std::map<int, WrittenGrace> writtenGraces(const Project& project) {
         if (!intact || notes.front()->tick < origin->written.tick) continue;
         const bool slash = origin->graces->slash;
         const int mainId = notes[pitches.size()]->id;
-        for (std::size_t k = 0; k < pitches.size(); ++k)
-            out[notes[k]->id] = {origin->written.tick, slash, false, mainId};
-        out[mainId] = {origin->written.tick, slash, true, mainId};
+        for (std::size_t k = 0; k < pitches.size(); ++k) out[notes[k]->id] = {origin->written.tick, slash, mainId};
+        out[mainId] = {origin->written.tick, slash, mainId};
     }
     return out;
 }
@@ -186,7 +184,7 @@ Notation notationForProject(const Project& project) {
         in.dur = note.dur;
         in.articulations = note.articulations;
         if (auto grace = graces.find(note.id); grace != graces.end()) {
-            if (grace->second.main) {
+            if (grace->second.mainId == note.id) {
                 in.dur = note.tick + note.dur - grace->second.before;
                 in.tick = grace->second.before;
             } else {
