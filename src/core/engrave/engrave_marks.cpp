@@ -10,7 +10,7 @@ namespace {
 
 void drawSlurs(const Engraver& e) {
     for (const NotationSlur& slur : e.n.slurs) {
-        if (slur.to < e.lowerBound || slur.from > e.lastTick) continue;
+        if (!e.spanVisible(slur.from, slur.to)) continue;
         double side = slur.above ? -1 : 1;
         // A slur over a system break is drawn in both systems: to the end of
         // the first, and from the start of the next, each end at its own note's height.
@@ -177,7 +177,7 @@ void drawDynamics(const Engraver& e) {
     double base = e.bottom(Hand::R) + e.place.dynamics * e.sp;
     for (const DynamicMark& mark : e.n.dynamics) {
         Tick last = mark.end ? *mark.end : mark.tick;
-        if (last < e.lowerBound || mark.tick > e.lastTick) continue;
+        if (!e.spanVisible(mark.tick, last)) continue;
         if (mark.end && e.beforeSystem(static_cast<double>(mark.tick)) && *mark.end <= e.o.from) continue;
         e.fadeAt(last);
         double x0 = e.x(static_cast<double>(mark.tick));

@@ -103,7 +103,11 @@ struct Engraver {
     double topLine(Hand hand) const { return bottom(hand) - 4 * sp; }
     double y(Hand hand, int step) const { return stepY(place, sp, hand, step); }
 
-    bool markVisible(Tick tick) const { return tick >= lowerBound && tick <= lastTick; }
+    bool markVisible(Tick tick) const { return spanVisible(tick, tick); }
+    // Whether [from, to] reaches into what is engraved.
+    bool spanVisible(Tick from, Tick to) const {
+        return static_cast<double>(to) >= lowerBound && static_cast<double>(from) <= lastTick;
+    }
     // What follows fades once the playhead reaches `end`.
     void fadeAt(Tick end) const { s.fade(end); }
     // What follows fades once the playhead is more than a beat past `tick`.

@@ -162,18 +162,18 @@ int drawBarlines(const Engraver& e) {
     // Only bars whose barline can reach the visible area: the widest change is under 20 spaces.
     double fromTick = e.system ? static_cast<double>(e.o.from) : e.tickAt(e.musicLeft - 25 * e.sp);
     double toTick = e.tickAt(e.right + 25 * e.sp);
-    auto first =
-        std::lower_bound(bars.begin(), bars.end(), fromTick - 1, [](const Bar& bar, double t) { return bar.tick < t; });
+    auto first = std::lower_bound(bars.begin(), bars.end(), fromTick - 1,
+                                  [](const Bar& bar, double t) { return static_cast<double>(bar.tick) < t; });
     for (auto it = first; it != bars.end(); ++it) {
         std::size_t i = static_cast<std::size_t>(it - bars.begin());
         const Bar& bar = *it;
-        if (bar.tick > toTick) break;
+        if (static_cast<double>(bar.tick) > toTick) break;
         if (e.system && std::abs(static_cast<double>(bar.tick - e.o.from)) <= 1) firstNumber = barNumberOf(e.n, i);
         if (i == 0) continue;
         if (e.system && bar.tick <= e.o.from + 1) continue;
         auto change = signatureChangeAt(e.n, i);
         double width = change ? change->width : 0;
-        double bx = e.x(bar.tick) - e.sp * (e.st.barlineBeforeNote + width);
+        double bx = e.x(static_cast<double>(bar.tick)) - e.sp * (e.st.barlineBeforeNote + width);
         if (bx < e.musicLeft - e.sp * (1 + width) || bx > e.right) continue;
         if (change && e.font) {
             e.s.setFill(e.pal.ink);

@@ -123,7 +123,8 @@ struct Outline {
         }
         // Articulations beyond the heads, away from the stem.
         if (!s.articulations.empty()) {
-            const double reach = st.articulationOffset + st.articulationStep * (s.articulations.size() - 1) + 0.6;
+            const double reach =
+                st.articulationOffset + st.articulationStep * static_cast<double>(s.articulations.size() - 1) + 0.6;
             if (up)
                 sky.reachBelow(hand, left, right, underBottom(hand, low) + reach);
             else

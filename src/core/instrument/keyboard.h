@@ -84,9 +84,12 @@ class Keyboard;
 class Mode {
 public:
     Mode() = default;
-    Mode(std::string id, LocalizedName name, std::vector<ModeEntry> map,
-         std::optional<std::vector<int>> auxiliaryRows = std::nullopt)
-        : id(std::move(id)), name(std::move(name)), map(std::move(map)), auxiliaryRows(std::move(auxiliaryRows)) {}
+    Mode(std::string modeId, LocalizedName modeName, std::vector<ModeEntry> entries,
+         std::optional<std::vector<int>> auxRows = std::nullopt)
+        : id(std::move(modeId)),
+          name(std::move(modeName)),
+          map(std::move(entries)),
+          auxiliaryRows(std::move(auxRows)) {}
 
     std::string id;
     LocalizedName name;

@@ -207,10 +207,10 @@ void PartReader::readDirection(XmlNode direction, const Position& at, const Part
                         if (std::optional<DynamicEvent> e = dynamicEventFor(d.name(), static_cast<double>(tick)))
                             marks_.dynamics.push_back(*e);
             } else if (name == "wedge") {
-                std::string type = attributeText(c, "type");
-                marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(tick), type == "crescendo"    ? 1
-                                                                                         : type == "diminuendo" ? -1
-                                                                                                                : 0));
+                std::string wedge = attributeText(c, "type");
+                marks_.dynamics.push_back(DynamicEvent::wedge(static_cast<double>(tick), wedge == "crescendo"    ? 1
+                                                                                         : wedge == "diminuendo" ? -1
+                                                                                                                 : 0));
             } else if (name == "metronome") {
                 std::optional<double> count = numberAt(c, "per-minute");
                 if (count && !perMinute) perMinute = count;
