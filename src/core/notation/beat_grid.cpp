@@ -60,17 +60,33 @@ private:
         return std::lower_bound(onsets_.begin(), onsets_.end(), tick);
     }
 
+    // Every note's onset counts towards the errors, but the notes of a chord
+    // are one onset: a single chord off the beat is no evidence of a tuplet,
+    // however many notes it has.
     Fit fit(Tick start, Tick len, Tick unit) const {
         Fit f;
-        for (auto it = from(start); it != onsets_.end() && *it < start + len; ++it, ++f.count) {
+        std::optional<Tick> last;
+        for (auto it = from(start); it != onsets_.end() && *it < start + len; ++it) {
             f.straight += offBy(*it - start, straight_);
             f.tuplet += offBy(*it - start, unit);
+            if (last && *it - *last <= margin_) continue;
+            last = *it;
+            ++f.count;
         }
         return f;
     }
 
     bool better(const Fit& f, int minCount) const {
         return f.count >= minCount && f.straight - f.tuplet > margin_ && 2 * f.tuplet <= f.straight;
+    }
+
+    // Every onset of [start, start + len) within the margin of the grid: a
+    // rarer tuplet is written only where the notes keep to it, not for a
+    // piece played ahead of or behind the beat throughout.
+    bool onGrid(Tick start, Tick len, Tick unit) const {
+        for (auto it = from(start); it != onsets_.end() && *it < start + len; ++it)
+            if (offBy(*it - start, unit) > margin_) return false;
+        return true;
     }
 
     bool struckNear(Tick tick) const {
@@ -86,7 +102,7 @@ private:
             const Fit five = fit(start, q_, q_ / 5);
             const bool beatsThirds =
                 !thirds() || (three.tuplet - five.tuplet > margin_ && 2 * five.tuplet <= three.tuplet);
-            if (better(five, 2) && beatsThirds) {
+            if (better(five, 3) && beatsThirds && onGrid(start, q_, q_ / 5)) {
                 out_.push_back({start, q_, 5, 4, q_ / 5});
                 return;
             }
@@ -148,9 +164,13 @@ private:
         const Tick quarter = beat / 4;
         int count = 0;
         bool halves = false, quarters = false;
-        for (auto it = from(start); it != onsets_.end() && *it < start + beat; ++it, ++count) {
+        std::optional<Tick> last;
+        for (auto it = from(start); it != onsets_.end() && *it < start + beat; ++it) {
             const Tick offset = *it - start;
             if (offBy(offset, quarter) > margin_) return;
+            if (last && *it - *last <= margin_) continue;
+            last = *it;
+            ++count;
             const Tick index = roundToMultiple(offset, quarter) / quarter;
             halves |= index == 2;
             quarters |= index == 1 || index == 3;
