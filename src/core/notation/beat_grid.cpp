@@ -15,8 +15,8 @@ Tick offBy(Tick offset, Tick step) { return std::llabs(offset - roundToMultiple(
 // Finds one hand's tuplets bar by bar. A stretch is written in a tuplet when
 // its onsets sit nearer the tuplet's grid than the straight one by a clear
 // margin (more than a 48th of a beat in all) and at most half the straight
-// grid's error; compound duplets, whose onsets lie on the straight grid as
-// well, by the halves and quarters of a beat they strike.
+// grid's error; compound quadruplets, whose onsets lie on the straight grid
+// as well, by the quarters of a beat they strike.
 class TupletFinder {
 public:
     TupletFinder(int ppq, Tick straight, const std::vector<Tick>& onsets, std::vector<TupletSpan>& out)
@@ -40,7 +40,7 @@ public:
                                 : (start - bar.tick) % q_ == 0;
             });
             if (compound && q_ % 8 == 0)
-                for (Tick start = bar.tick; start + beat <= bar.end; start += beat) duplet(first, start, beat);
+                for (Tick start = bar.tick; start + beat <= bar.end; start += beat) quadruplet(first, start, beat);
         }
         std::sort(out_.begin() + static_cast<std::ptrdiff_t>(first), out_.end(),
                   [](const TupletSpan& a, const TupletSpan& b) { return a.start < b.start; });
@@ -156,14 +156,15 @@ private:
         out_.insert(out_.end(), merged.begin(), merged.end());
     }
 
-    // A dotted-quarter beat struck only on its halves (a duplet) or quarters
-    // (a quadruplet), and off the eighths.
-    void duplet(std::size_t first, Tick start, Tick beat) {
+    // A dotted-quarter beat struck on its quarters and off the eighths: a
+    // quadruplet. One struck only on its halves stays in dotted eighths, the
+    // common writing of that rhythm, which needs no tuplet.
+    void quadruplet(std::size_t first, Tick start, Tick beat) {
         for (std::size_t i = first; i < out_.size(); ++i)
             if (out_[i].start < start + beat && start < out_[i].end()) return;
         const Tick quarter = beat / 4;
         int count = 0;
-        bool halves = false, quarters = false;
+        bool quarters = false;
         std::optional<Tick> last;
         for (auto it = from(start); it != onsets_.end() && *it < start + beat; ++it) {
             const Tick offset = *it - start;
@@ -172,11 +173,10 @@ private:
             last = *it;
             ++count;
             const Tick index = roundToMultiple(offset, quarter) / quarter;
-            halves |= index == 2;
             quarters |= index == 1 || index == 3;
         }
-        if (count < 2 || (!halves && !quarters)) return;
-        out_.push_back(quarters ? TupletSpan{start, beat, 4, 6, quarter} : TupletSpan{start, beat, 2, 3, quarter});
+        if (count < 2 || !quarters) return;
+        out_.push_back({start, beat, 4, 6, quarter});
     }
 
     Tick q_;

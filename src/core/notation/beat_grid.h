@@ -28,8 +28,9 @@ struct TupletSpan {
 //   half (sixteenth-note triplets inside), a sextuplet where all six
 //   sixteenths of a beat are struck, and quintuplets of a beat;
 // - in a metre of eighths, triplets of an eighth or, within one beat, of a
-//   quarter; in a compound metre (6/8, 9/8, 12/8), duplets or quadruplets of a
-//   dotted-quarter beat whose notes halve or quarter it.
+//   quarter; in a compound metre (6/8, 9/8, 12/8), quadruplets of a
+//   dotted-quarter beat whose notes quarter it (one that is only halved is
+//   written in dotted eighths).
 // Straight notes of any metre stay straight. A ppq that does not divide by a
 // ratio's steps gets none of its tuplets.
 class BeatGrid {
