@@ -10,33 +10,11 @@ namespace {
 
 void drawSlurs(const Engraver& e) {
     for (const NotationSlur& slur : e.n.slurs) {
-        if (!e.spanVisible(slur.from, slur.to)) continue;
-        double side = slur.above ? -1 : 1;
-        // A slur over a system break is drawn in both systems: to the end of
-        // the first, and from the start of the next, each end at its own note's height.
-        const bool broken = e.afterSystem(static_cast<double>(slur.to));
-        const bool continued = e.beforeSystem(static_cast<double>(slur.from));
-        const EngravingStyle& st = e.st;
-        // Each end at its note, where a lower voice's heads stand aside.
-        auto shiftOf = [&](Tick tick, int voice) {
-            const NoteSegment* seg = segmentAt(e, slur.hand, voice, tick);
-            return seg ? voiceShift(e, *seg) : 0.0;
-        };
-        double x0 = continued ? e.continuationX()
-                              : e.x(static_cast<double>(slur.from)) + shiftOf(slur.from, slur.fromVoice) +
-                                    st.slurEndInset * e.sp;
-        double x1 = broken
-                        ? e.systemEnd - st.slurEndInset * e.sp
-                        : e.x(static_cast<double>(slur.to)) + shiftOf(slur.to, slur.toVoice) - st.slurEndInset * e.sp;
-        double y0 = e.y(slur.hand, continued ? slur.toStep : slur.fromStep) + st.slurClearance * side * e.sp;
-        double y1 = e.y(slur.hand, broken ? slur.fromStep : slur.toStep) + st.slurClearance * side * e.sp;
-        if (x1 - x0 < st.tieMinLength * e.sp) continue;
-        double outer = side > 0 ? std::max(y0, y1) : std::min(y0, y1);
-        double control = outer + side * std::min(st.slurMaxHeight * e.sp,
-                                                 st.slurBaseHeight * e.sp + st.slurHeightPerPixel * std::abs(x1 - x0));
+        const std::optional<SlurCurve> curve = slurCurve(e, slur);
+        if (!curve) continue;
         e.fadeAt(slur.to);
         e.s.setFill(e.pal.ink);
-        fillCrescent(e, {x0, y0}, {x1, y1}, {(x0 + x1) / 2, control}, 2 * st.slurMidpointThickness * e.sp);
+        fillCrescent(e, curve->from, curve->to, curve->control, 2 * e.st.slurMidpointThickness * e.sp);
     }
 }
 
@@ -204,6 +182,40 @@ void drawDynamics(const Engraver& e) {
 }
 
 }  // namespace
+
+double SlurCurve::outerAt(double px) const {
+    const double width = to.x - from.x;
+    const double t = width > 0 ? std::clamp((px - from.x) / width, 0.0, 1.0) : 0.0;
+    // The control stands halfway across, so x runs evenly with t.
+    return (1 - t) * (1 - t) * from.y + 2 * t * (1 - t) * control.y + t * t * to.y;
+}
+
+std::optional<SlurCurve> slurCurve(const Engraver& e, const NotationSlur& slur) {
+    if (!e.spanVisible(slur.from, slur.to)) return std::nullopt;
+    double side = slur.above ? -1 : 1;
+    // A slur over a system break is drawn in both systems: to the end of
+    // the first, and from the start of the next, each end at its own note's height.
+    const bool broken = e.afterSystem(static_cast<double>(slur.to));
+    const bool continued = e.beforeSystem(static_cast<double>(slur.from));
+    const EngravingStyle& st = e.st;
+    // Each end at its note, where a lower voice's heads stand aside.
+    auto shiftOf = [&](Tick tick, int voice) {
+        const NoteSegment* seg = segmentAt(e, slur.hand, voice, tick);
+        return seg ? voiceShift(e, *seg) : 0.0;
+    };
+    double x0 = continued
+                    ? e.continuationX()
+                    : e.x(static_cast<double>(slur.from)) + shiftOf(slur.from, slur.fromVoice) + st.slurEndInset * e.sp;
+    double x1 = broken ? e.systemEnd - st.slurEndInset * e.sp
+                       : e.x(static_cast<double>(slur.to)) + shiftOf(slur.to, slur.toVoice) - st.slurEndInset * e.sp;
+    double y0 = e.y(slur.hand, continued ? slur.toStep : slur.fromStep) + st.slurClearance * side * e.sp;
+    double y1 = e.y(slur.hand, broken ? slur.fromStep : slur.toStep) + st.slurClearance * side * e.sp;
+    if (x1 - x0 < st.tieMinLength * e.sp) return std::nullopt;
+    double outer = side > 0 ? std::max(y0, y1) : std::min(y0, y1);
+    double control = outer + side * std::min(st.slurMaxHeight * e.sp,
+                                             st.slurBaseHeight * e.sp + st.slurHeightPerPixel * std::abs(x1 - x0));
+    return SlurCurve{{x0, y0}, {x1, y1}, {(x0 + x1) / 2, control}};
+}
 
 void drawMarks(const Engraver& e) {
     drawSlurs(e);

@@ -490,8 +490,24 @@ void drawTuplet(const Engraver& e, const std::vector<const NoteSegment*>& tuplet
     const double left = e.x(static_cast<double>(tuplet.front()->tick)) - hw / 2;
     const double right = e.x(static_cast<double>(tuplet.back()->tick)) + hw / 2;
     const double middle = (left + right) / 2;
-    const double baseline =
+    double baseline =
         up ? edge - st.tupletClearance * e.sp : edge + (st.tupletClearance + st.tupletNumberHeight) * e.sp;
+    // Beyond a slur on its side that passes over the number or the bracket.
+    const double gap = st.tupletNumberGap * e.sp;
+    for (const NotationSlur& slur : e.n.slurs) {
+        if (slur.hand != hand || slur.above != up) continue;
+        const std::optional<SlurCurve> curve = slurCurve(e, slur);
+        if (!curve) continue;
+        const double a = std::max(curve->from.x, beamed ? middle - gap : left);
+        const double b = std::min(curve->to.x, beamed ? middle + gap : right);
+        if (a > b) continue;
+        // The curve's outermost point over [a, b] is at an end or at its vertex.
+        for (double px : {a, b, std::clamp(curve->control.x, a, b)}) {
+            const double y = curve->outerAt(px);
+            baseline = up ? std::min(baseline, y - st.tupletClearance * e.sp)
+                          : std::max(baseline, y + (st.tupletClearance + st.tupletNumberHeight) * e.sp);
+        }
+    }
     e.fadeAt(tuplet.back()->tick + tuplet.back()->len);
     e.s.setFill(e.pal.ink);
     const int actual = std::clamp(tuplet.front()->tuplet->actual, 2, 9);
@@ -499,7 +515,7 @@ void drawTuplet(const Engraver& e, const std::vector<const NoteSegment*>& tuplet
              {FontRole::Music, 4 * e.sp, 400}, TextAlign::Centre);
     if (beamed) return;
     const double y = baseline - st.tupletNumberHeight / 2 * e.sp;
-    const double hook = (up ? 1 : -1) * st.tupletHook * e.sp, gap = st.tupletNumberGap * e.sp;
+    const double hook = (up ? 1 : -1) * st.tupletHook * e.sp;
     e.s.setStroke(e.pal.ink);
     e.s.setLineWidth(e.line(st.tupletBracketThickness));
     e.s.strokePolyline({{left, y + hook}, {left, y}, {middle - gap, y}});

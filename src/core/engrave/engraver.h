@@ -131,6 +131,17 @@ void drawNotes(const Engraver& e);
 double voiceShift(const Engraver& e, const NoteSegment& seg);
 // The note or rest of the hand's voice that starts at the tick, if any.
 const NoteSegment* segmentAt(const Engraver& e, Hand hand, int voice, Tick tick);
+// A slur as this system draws it: its ends and the outer control point of its
+// curve, which stands halfway between the ends across.
+struct SlurCurve {
+    Point from;
+    Point to;
+    Point control;
+    // The outer edge's y at `px`, clamped to the ends.
+    double outerAt(double px) const;
+};
+// None when the slur is outside the system or too short to draw.
+std::optional<SlurCurve> slurCurve(const Engraver& e, const NotationSlur& slur);
 // Slurs, hints, bellows, registers, labels, dynamics.
 void drawMarks(const Engraver& e);
 // Signs of a key signature from `from` (index) for `count` signs at x, both staves.

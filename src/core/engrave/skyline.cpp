@@ -65,6 +65,7 @@ struct Outline {
     double sp;
     StackedMarks marks;
     Skyline& sky;
+    std::vector<const NotationSlur*> systemSlurs;  // the slurs drawn in the system
 
     double x(Tick tick) const { return placed.x(static_cast<double>(tick)); }
     bool inSystem(Tick tick) const { return placed.system.from <= tick && tick < placed.system.to; }
@@ -211,10 +212,17 @@ struct Outline {
         }
         const double room = st.tupletClearance + st.tupletNumberHeight + 0.3;
         const double x0 = x(group.front()->tick) - sp, x1 = x(group.back()->tick) + sp;
+        double reach = (up ? overTop(hand, edge) : underBottom(hand, edge)) + room;
+        // The number stands beyond a slur on its side that passes over it.
+        for (const NotationSlur* slur : systemSlurs) {
+            if (slur->hand != hand || slur->above != up) continue;
+            const SlurReach r = slurReach(*slur);
+            if (r.x0 <= x1 && x0 <= r.x1) reach = std::max(reach, r.reach + room);
+        }
         if (up)
-            sky.reachAbove(hand, x0, x1, overTop(hand, edge) + room);
+            sky.reachAbove(hand, x0, x1, reach);
         else
-            sky.reachBelow(hand, x0, x1, underBottom(hand, edge) + room);
+            sky.reachBelow(hand, x0, x1, reach);
     }
 
     void voice(const std::vector<NoteSegment>& segs) const {
@@ -268,22 +276,31 @@ struct Outline {
         }
     }
 
+    // How far a slur of the system reaches out of its staff, over which pixels.
+    struct SlurReach {
+        double x0 = 0, x1 = 0, reach = 0;
+    };
+    SlurReach slurReach(const NotationSlur& slur) const {
+        const bool broken = slur.to >= placed.system.to, continued = slur.from < placed.system.from;
+        const double x0 = continued ? placed.xs.front() - 3 * sp : x(slur.from);
+        const double x1 = broken ? placed.xs.back() : x(slur.to);
+        const double from = continued ? slur.toStep : slur.fromStep;
+        const double to = broken ? slur.fromStep : slur.toStep;
+        const double height = std::min(st.slurMaxHeight, st.slurBaseHeight + st.slurHeightPerPixel * std::abs(x1 - x0));
+        // A quadratic curve rises half its control's height over its ends.
+        const double reach = st.slurClearance + height / 2 + st.slurMidpointThickness + 0.2;
+        return {x0, x1,
+                slur.above ? overTop(slur.hand, std::max(from, to)) + reach
+                           : underBottom(slur.hand, std::min(from, to)) + reach};
+    }
+
     void slurs() const {
-        for (const NotationSlur& slur : n.slurs) {
-            if (slur.to < placed.system.from || slur.from >= placed.system.to) continue;
-            const bool broken = slur.to >= placed.system.to, continued = slur.from < placed.system.from;
-            const double x0 = continued ? placed.xs.front() - 3 * sp : x(slur.from);
-            const double x1 = broken ? placed.xs.back() : x(slur.to);
-            const double from = continued ? slur.toStep : slur.fromStep;
-            const double to = broken ? slur.fromStep : slur.toStep;
-            const double height =
-                std::min(st.slurMaxHeight, st.slurBaseHeight + st.slurHeightPerPixel * std::abs(x1 - x0));
-            // A quadratic curve rises half its control's height over its ends.
-            const double reach = st.slurClearance + height / 2 + st.slurMidpointThickness + 0.2;
-            if (slur.above)
-                sky.reachAbove(slur.hand, x0, x1, overTop(slur.hand, std::max(from, to)) + reach);
+        for (const NotationSlur* slur : systemSlurs) {
+            const SlurReach r = slurReach(*slur);
+            if (slur->above)
+                sky.reachAbove(slur->hand, r.x0, r.x1, r.reach);
             else
-                sky.reachBelow(slur.hand, x0, x1, underBottom(slur.hand, std::min(from, to)) + reach);
+                sky.reachBelow(slur->hand, r.x0, r.x1, r.reach);
         }
     }
 
@@ -354,7 +371,9 @@ Skyline systemSkyline(const Notation& n, const PlacedSystem& placed, double left
         for (auto& line : *lines) line.assign(count, 0.0);
     sky.dynamics.assign(count, false);
     if (!(space > 0) || placed.xs.empty()) return sky;
-    const Outline outline{n, placed, style, space, marks, sky};
+    Outline outline{n, placed, style, space, marks, sky, {}};
+    for (const NotationSlur& slur : n.slurs)
+        if (slur.to >= placed.system.from && slur.from < placed.system.to) outline.systemSlurs.push_back(&slur);
     // The clefs reach out of their staves; the system's number stands over the first clef.
     const double headerRight = placed.xs.front();
     outline.steps(Hand::R, left, headerRight, kTrebleTopLine + 3, kTrebleBottomLine - 3);

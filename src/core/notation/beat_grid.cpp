@@ -1,60 +1,228 @@
 #include "notation/beat_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "notation/note_values.h"
 
 namespace plivora {
 
-BeatGrid::BeatGrid(int ppq) : ppq_(std::max(1, ppq)), straight_(gridOf(ppq_)), third_(std::max<Tick>(1, ppq_ / 6)) {}
+namespace {
+
+Tick offBy(Tick offset, Tick step) { return std::llabs(offset - roundToMultiple(offset, step)); }
+
+// Finds one hand's tuplets bar by bar. A stretch is written in a tuplet when
+// its onsets sit nearer the tuplet's grid than the straight one by a clear
+// margin (more than a 48th of a beat in all) and at most half the straight
+// grid's error; compound quadruplets, whose onsets lie on the straight grid
+// as well, by the quarters of a beat they strike.
+class TupletFinder {
+public:
+    TupletFinder(int ppq, Tick straight, const std::vector<Tick>& onsets, std::vector<TupletSpan>& out)
+        : q_(ppq), straight_(straight), margin_(ppq / 48), onsets_(onsets), out_(out) {}
+
+    void bar(const Bar& bar) {
+        const std::size_t first = out_.size();
+        if (bar.den == 4 || bar.den == 2) {
+            for (Tick start = bar.tick; start + q_ <= bar.end; start += q_) quarterBeat(start);
+            // Two beats of triplets with a note across the beat between are a half's triplet.
+            mergePairs(first, q_, [&](Tick start) { return (start - bar.tick) % (2 * q_) == 0; });
+        } else if (bar.den == 8) {
+            const Tick eighth = q_ / 2;
+            if (thirds())
+                for (Tick start = bar.tick; start + eighth <= bar.end; start += eighth) eighthTriplet(start);
+            const bool compound = bar.num % 3 == 0 && bar.num >= 6;
+            const Tick beat = 3 * eighth;
+            // Triplets of a quarter, within one beat.
+            mergePairs(first, eighth, [&](Tick start) {
+                return compound ? (start - bar.tick) / beat == (start + 2 * eighth - 1 - bar.tick) / beat
+                                : (start - bar.tick) % q_ == 0;
+            });
+            if (compound && q_ % 8 == 0)
+                for (Tick start = bar.tick; start + beat <= bar.end; start += beat) quadruplet(first, start, beat);
+        }
+        std::sort(out_.begin() + static_cast<std::ptrdiff_t>(first), out_.end(),
+                  [](const TupletSpan& a, const TupletSpan& b) { return a.start < b.start; });
+    }
+
+private:
+    struct Fit {
+        Tick straight = 0;
+        Tick tuplet = 0;
+        int count = 0;
+    };
+
+    bool thirds() const { return q_ % 6 == 0 && q_ >= 24; }
+    bool fifths() const { return q_ % 5 == 0 && q_ >= 20; }
+
+    std::vector<Tick>::const_iterator from(Tick tick) const {
+        return std::lower_bound(onsets_.begin(), onsets_.end(), tick);
+    }
+
+    // Every note's onset counts towards the errors, but the notes of a chord
+    // are one onset: a single chord off the beat is no evidence of a tuplet,
+    // however many notes it has.
+    Fit fit(Tick start, Tick len, Tick unit) const {
+        Fit f;
+        std::optional<Tick> last;
+        for (auto it = from(start); it != onsets_.end() && *it < start + len; ++it) {
+            f.straight += offBy(*it - start, straight_);
+            f.tuplet += offBy(*it - start, unit);
+            if (last && *it - *last <= margin_) continue;
+            last = *it;
+            ++f.count;
+        }
+        return f;
+    }
+
+    bool better(const Fit& f, int minCount) const {
+        return f.count >= minCount && f.straight - f.tuplet > margin_ && 2 * f.tuplet <= f.straight;
+    }
+
+    // Every onset of [start, start + len) within the margin of the grid: a
+    // rarer tuplet is written only where the notes keep to it, not for a
+    // piece played ahead of or behind the beat throughout.
+    bool onGrid(Tick start, Tick len, Tick unit) const {
+        for (auto it = from(start); it != onsets_.end() && *it < start + len; ++it)
+            if (offBy(*it - start, unit) > margin_) return false;
+        return true;
+    }
+
+    bool struckNear(Tick tick) const {
+        auto it = from(tick - margin_);
+        return it != onsets_.end() && *it <= tick + margin_;
+    }
+
+    // A quarter-note beat: quintuplets, triplets of the beat or of one of its halves.
+    void quarterBeat(Tick start) {
+        const Tick sixth = q_ / 6;
+        const Fit three = thirds() ? fit(start, q_, sixth) : Fit{};
+        if (fifths()) {
+            const Fit five = fit(start, q_, q_ / 5);
+            const bool beatsThirds =
+                !thirds() || (three.tuplet - five.tuplet > margin_ && 2 * five.tuplet <= three.tuplet);
+            if (better(five, 3) && beatsThirds && onGrid(start, q_, q_ / 5)) {
+                out_.push_back({start, q_, 5, 4, q_ / 5});
+                return;
+            }
+        }
+        if (!thirds()) return;
+        // A note held on from a beat of triplets is evidence enough with one onset.
+        const bool heldOn = !out_.empty() && out_.back().end() == start && out_.back().len == q_ &&
+                            out_.back().actual == 3 && !struckNear(start);
+        if (better(three, heldOn ? 1 : 2)) {
+            std::array<bool, 7> struck{};
+            for (auto it = from(start); it != onsets_.end() && *it < start + q_; ++it)
+                struck[static_cast<std::size_t>(roundToMultiple(*it - start, sixth) / sixth)] = true;
+            const bool firstHalf = struck[1] || struck[2], secondHalf = struck[4] || struck[5];
+            if (std::all_of(struck.begin(), struck.begin() + 6, [](bool s) { return s; }))
+                out_.push_back({start, q_, 6, 4, sixth});
+            else if (struck[3] && firstHalf != secondHalf)
+                // A note starts on the middle of the beat: only one half is in triplets.
+                out_.push_back({firstHalf ? start : start + q_ / 2, q_ / 2, 3, 2, sixth});
+            else
+                out_.push_back({start, q_, 3, 2, sixth});
+            return;
+        }
+        // The other half straight.
+        for (Tick half : {start, start + q_ / 2})
+            if (better(fit(half, q_ / 2, sixth), 2)) out_.push_back({half, q_ / 2, 3, 2, sixth});
+    }
+
+    void eighthTriplet(Tick start) {
+        if (better(fit(start, q_ / 2, q_ / 6), 1)) out_.push_back({start, q_ / 2, 3, 2, q_ / 6});
+    }
+
+    // Neighbouring triplets of `len` with no onset where they meet become one of twice the length.
+    template <class Aligned>
+    void mergePairs(std::size_t first, Tick len, Aligned aligned) {
+        std::vector<TupletSpan> merged;
+        for (std::size_t i = first; i < out_.size(); ++i) {
+            const TupletSpan& a = out_[i];
+            if (i + 1 < out_.size()) {
+                const TupletSpan& b = out_[i + 1];
+                const bool pair = a.len == len && b.len == len && a.actual == 3 && a.normal == 2 && b.actual == 3 &&
+                                  b.normal == 2 && a.end() == b.start && aligned(a.start);
+                if (pair && !struckNear(b.start)) {
+                    merged.push_back({a.start, 2 * len, 3, 2, a.unit});
+                    ++i;
+                    continue;
+                }
+            }
+            merged.push_back(a);
+        }
+        out_.resize(first);
+        out_.insert(out_.end(), merged.begin(), merged.end());
+    }
+
+    // A dotted-quarter beat struck on its quarters and off the eighths: a
+    // quadruplet. One struck only on its halves stays in dotted eighths, the
+    // common writing of that rhythm, which needs no tuplet.
+    void quadruplet(std::size_t first, Tick start, Tick beat) {
+        for (std::size_t i = first; i < out_.size(); ++i)
+            if (out_[i].start < start + beat && start < out_[i].end()) return;
+        const Tick quarter = beat / 4;
+        int count = 0;
+        bool quarters = false;
+        std::optional<Tick> last;
+        for (auto it = from(start); it != onsets_.end() && *it < start + beat; ++it) {
+            const Tick offset = *it - start;
+            if (offBy(offset, quarter) > margin_) return;
+            if (last && *it - *last <= margin_) continue;
+            last = *it;
+            ++count;
+            const Tick index = roundToMultiple(offset, quarter) / quarter;
+            quarters |= index == 1 || index == 3;
+        }
+        if (count < 2 || !quarters) return;
+        out_.push_back({start, beat, 4, 6, quarter});
+    }
+
+    Tick q_;
+    Tick straight_;
+    Tick margin_;
+    const std::vector<Tick>& onsets_;
+    std::vector<TupletSpan>& out_;
+};
+
+}  // namespace
+
+BeatGrid::BeatGrid(int ppq) : ppq_(std::max(1, ppq)), straight_(gridOf(ppq_)) {}
 
 BeatGrid BeatGrid::choose(int ppq, const std::vector<Bar>& bars, const std::vector<Tick>& onsets) {
     BeatGrid grid(ppq);
-    const Tick beat = grid.ppq_;
-    if (beat % 6 != 0 || beat < 24 || onsets.empty()) return grid;
-    // A beat is written in triplets when its onsets sit nearer thirds of it
-    // than the straight grid by a clear margin: more than a 48th of the beat
-    // in all, and at most half the straight grid's error.
-    const Tick margin = beat / 48;
-    auto offBy = [](Tick offset, Tick step) { return std::llabs(offset - roundToMultiple(offset, step)); };
-    auto onset = onsets.begin();
-    for (const Bar& bar : bars) {
-        if (bar.den != 4 && bar.den != 2) continue;
-        for (Tick start = bar.tick; start + beat <= bar.end; start += beat) {
-            onset = std::lower_bound(onset, onsets.end(), start);
-            Tick straight = 0, third = 0;
-            int count = 0;
-            for (auto it = onset; it != onsets.end() && *it < start + beat; ++it, ++count) {
-                straight += offBy(*it - start, grid.straight_);
-                third += offBy(*it - start, grid.third_);
-            }
-            if (count >= 2 && straight - third > margin && 2 * third <= straight) grid.triplets_.push_back(start);
-        }
-    }
+    if (grid.ppq_ < 20 || onsets.empty()) return grid;
+    TupletFinder finder(grid.ppq_, grid.straight_, onsets, grid.tuplets_);
+    for (const Bar& bar : bars) finder.bar(bar);
     return grid;
 }
 
-std::optional<Tick> BeatGrid::tripletBeat(Tick tick) const {
-    auto it = std::upper_bound(triplets_.begin(), triplets_.end(), tick);
-    if (it == triplets_.begin()) return std::nullopt;
-    const Tick start = *std::prev(it);
-    if (tick >= start + ppq_) return std::nullopt;
-    return start;
+const TupletSpan* BeatGrid::tupletAt(Tick tick) const {
+    auto it = std::upper_bound(tuplets_.begin(), tuplets_.end(), tick,
+                               [](Tick t, const TupletSpan& s) { return t < s.start; });
+    if (it == tuplets_.begin()) return nullptr;
+    const TupletSpan& span = *std::prev(it);
+    return tick < span.end() ? &span : nullptr;
 }
 
-std::optional<Tick> BeatGrid::nextTripletBeat(Tick tick) const {
-    auto it = std::upper_bound(triplets_.begin(), triplets_.end(), tick);
-    if (it == triplets_.end()) return std::nullopt;
-    return *it;
+const TupletSpan* BeatGrid::nextTuplet(Tick tick) const {
+    auto it = std::upper_bound(tuplets_.begin(), tuplets_.end(), tick,
+                               [](Tick t, const TupletSpan& s) { return t < s.start; });
+    return it == tuplets_.end() ? nullptr : &*it;
+}
+
+Tick BeatGrid::step(Tick tick) const {
+    const TupletSpan* span = tupletAt(tick);
+    return span ? span->unit : straight_;
 }
 
 Tick BeatGrid::snap(Tick tick) const {
-    if (std::optional<Tick> start = tripletBeat(tick)) return *start + roundToMultiple(tick - *start, third_);
+    if (const TupletSpan* span = tupletAt(tick)) return span->start + roundToMultiple(tick - span->start, span->unit);
     const Tick straight = roundToMultiple(tick, straight_);
-    // Rounding may reach into a triplet beat only at its start, a point of both grids.
-    if (std::optional<Tick> start = tripletBeat(straight); start && *start != straight)
-        return *start + roundToMultiple(straight - *start, third_);
+    // Rounding may reach into a tuplet only at its start, a point of both grids.
+    if (const TupletSpan* span = tupletAt(straight); span && span->start != straight)
+        return span->start + roundToMultiple(straight - span->start, span->unit);
     return straight;
 }
 

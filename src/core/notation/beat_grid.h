@@ -8,33 +8,54 @@
 
 namespace plivora {
 
-// The grid one hand's notes are written on, beat by beat: thirty-seconds, or
-// sixteenth-note triplets in a quarter-note beat whose onsets fit thirds of
-// the beat better. Triplet beats are whole quarters counted from the start of
-// a bar in a metre of quarters or halves; the ppq must divide by six.
+// A stretch of a bar written as a tuplet: `actual` notes in the time of
+// `normal`, its onsets and ends on multiples of `unit` from its start.
+struct TupletSpan {
+    Tick start = 0;
+    Tick len = 1;
+    int actual = 3;
+    int normal = 2;
+    Tick unit = 1;
+    Tick end() const { return start + len; }
+    friend bool operator==(const TupletSpan&, const TupletSpan&) = default;
+};
+
+// The grid one hand's notes are written on: thirty-seconds, or a tuplet's
+// grid where the onsets fit it better. Found from the onsets alone, so notes
+// read from a file's tuplets (which sit exactly on their ratio's grid) and
+// notes played in tuplets come out alike:
+// - in a metre of quarters or halves, triplets of an eighth, a quarter or a
+//   half (sixteenth-note triplets inside), a sextuplet where all six
+//   sixteenths of a beat are struck, and quintuplets of a beat;
+// - in a metre of eighths, triplets of an eighth or, within one beat, of a
+//   quarter; in a compound metre (6/8, 9/8, 12/8), quadruplets of a
+//   dotted-quarter beat whose notes quarter it (one that is only halved is
+//   written in dotted eighths).
+// Straight notes of any metre stay straight. A ppq that does not divide by a
+// ratio's steps gets none of its tuplets.
 class BeatGrid {
 public:
     explicit BeatGrid(int ppq);
 
-    // Chooses the triplet beats from one hand's onsets as played (sorted).
+    // Chooses the tuplets from one hand's onsets as played (sorted).
     static BeatGrid choose(int ppq, const std::vector<Bar>& bars, const std::vector<Tick>& onsets);
 
-    // The start of the triplet beat holding `tick`, if it is in one.
-    std::optional<Tick> tripletBeat(Tick tick) const;
-    // The first triplet beat starting after `tick`.
-    std::optional<Tick> nextTripletBeat(Tick tick) const;
+    // The tuplet holding `tick`, if it is in one.
+    const TupletSpan* tupletAt(Tick tick) const;
+    // The first tuplet starting after `tick`.
+    const TupletSpan* nextTuplet(Tick tick) const;
     // The grid step where `tick` lies.
-    Tick step(Tick tick) const { return tripletBeat(tick) ? third_ : straight_; }
-    // The nearest grid point of the beat holding `tick` (its ends included).
+    Tick step(Tick tick) const;
+    // The nearest grid point of the stretch holding `tick` (its ends included).
     Tick snap(Tick tick) const;
-    bool anyTriplets() const { return !triplets_.empty(); }
+    bool anyTuplets() const { return !tuplets_.empty(); }
+    const std::vector<TupletSpan>& tuplets() const { return tuplets_; }
     int ppq() const { return ppq_; }
 
 private:
     int ppq_;
     Tick straight_;
-    Tick third_;
-    std::vector<Tick> triplets_;  // the triplet beats' starts, ascending
+    std::vector<TupletSpan> tuplets_;  // ascending, never overlapping
 };
 
 }  // namespace plivora

@@ -78,12 +78,12 @@ void sortByStep(std::vector<NoteHead>& heads);
 
 // Legato where the next chord follows closely; otherwise the length rounded
 // to a sixteenth (an eighth-or-longer chord) or a thirty-second, or in a
-// triplet beat to its grid. Without `legato` (a voice of held notes, which
+// tuplet to its grid. Without `legato` (a voice of held notes, which
 // ends where it was released) the length is only rounded.
 void regulariseChordEnds(std::vector<Chord>& chords, const BeatGrid& grid, bool legato = true);
 
 // Fills the hand's staff from the first bar with the chords and the rests
-// between them, bar by bar; triplet beats of the grid are written in triplet
+// between them, bar by bar; the tuplets of the grid are written in their
 // values. Chords starting at or after the end of the last bar are left off; a
 // chord running past it is cut there. The chords' heads move into the segments.
 std::vector<NoteSegment> fillStaff(Hand hand, std::vector<Chord>& chords, const std::vector<Bar>& bars,

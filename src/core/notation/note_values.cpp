@@ -43,8 +43,36 @@ void splitIntoValues(Tick start, Tick end, Tick barStart, Tick barEnd, bool rest
         const NoteValue& v = valueAt(remaining, offset, rest, static_cast<double>(barEnd - pos), ppq, tolerance);
         // Every piece advances by at least a tick, whatever the ppq.
         Tick len = std::min<Tick>(std::max<Tick>(1, std::llround(v.quarters * ppq)), end - pos);
-        out.push_back({pos, len, v.value, v.dots, false});
+        out.push_back({pos, len, v.value, v.dots});
         pos += len;
+    }
+}
+
+void splitTupletValues(Tick start, Tick end, Tick spanStart, int actual, int normal, bool rest, int ppq,
+                       std::vector<ValuePiece>& out) {
+    actual = std::max(1, actual);
+    normal = std::max(1, normal);
+    auto written = [&](Tick tick) { return (tick - spanStart) * actual / normal; };
+    auto played = [&](Tick w) { return spanStart + w * normal / actual; };
+    const Tick to = written(end);
+    Tick pos = written(start);
+    Tick tick = start;
+    while (tick < end) {
+        const NoteValue* chosen = &kValueTable.back();
+        for (const NoteValue& v : kValueTable) {
+            const Tick len = std::llround(v.quarters * ppq);
+            const Tick half = std::max<Tick>(1, std::llround(v.value * ppq / 2));
+            if (len <= to - pos && (v.dots == 0 || !rest) && pos % half == 0) {
+                chosen = &v;
+                break;
+            }
+        }
+        pos += std::max<Tick>(1, std::llround(chosen->quarters * ppq));
+        // What is left under the shortest value joins the last piece.
+        Tick next = pos + std::llround(kValueTable.back().quarters * ppq) > to ? end : std::min(end, played(pos));
+        next = std::max(next, tick + 1);
+        out.push_back({tick, next - tick, chosen->value, chosen->dots, actual, normal});
+        tick = next;
     }
 }
 

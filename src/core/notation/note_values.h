@@ -34,7 +34,11 @@ struct ValuePiece {
     Tick len = 1;
     double value = 1;
     int dots = 0;
-    bool tuplet = false;  // a triplet value
+    // A tuplet's ratio, `actual` notes in the time of `normal`; 1:1 for a
+    // plain value. A tuplet's value is its written one (a triplet eighth: 0.5).
+    int actual = 1;
+    int normal = 1;
+    bool tuplet() const { return actual != normal; }
     friend bool operator==(const ValuePiece&, const ValuePiece&) = default;
 };
 
@@ -54,5 +58,13 @@ constexpr Tick roundToMultiple(Tick value, Tick step) {
 // dots. A remainder below a sixty-fourth is dropped. Appends to `out`.
 void splitIntoValues(Tick start, Tick end, Tick barStart, Tick barEnd, bool rest, int ppq,
                      std::vector<ValuePiece>& out);
+
+// Splits [start, end) inside the tuplet [spanStart, spanStart + spanLen) of
+// `actual` notes in the time of `normal` into its written values: the time is
+// scaled by actual / normal, and each piece takes the longest value of the
+// table that fits and starts on a multiple of half its undotted value. Rests
+// take no dots. The pieces keep the ticks as played; the last ends at `end`.
+void splitTupletValues(Tick start, Tick end, Tick spanStart, int actual, int normal, bool rest, int ppq,
+                       std::vector<ValuePiece>& out);
 
 }  // namespace plivora

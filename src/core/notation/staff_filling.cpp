@@ -28,9 +28,9 @@ void regulariseChordEnds(std::vector<Chord>& chords, const BeatGrid& grid, bool 
         const Tick length = c.end - c.start;
         const Tick quantum = std::max<Tick>(1, 2 * length >= ppq ? ppq / 4 : ppq / 8);
         c.end = c.start + std::max(quantum, roundToMultiple(length, quantum));
-        // Where the end or the start lies in a triplet beat, on that beat's grid.
-        if (grid.anyTriplets()) {
-            if (grid.tripletBeat(c.start) && !grid.tripletBeat(c.end))
+        // Where the end or the start lies in a tuplet, on that tuplet's grid.
+        if (grid.anyTuplets()) {
+            if (grid.tupletAt(c.start) && !grid.tupletAt(c.end))
                 c.end = c.start + std::max(grid.step(c.start), roundToMultiple(length, grid.step(c.start)));
             c.end = std::max(c.start + grid.step(c.start), grid.snap(c.end));
         }
@@ -66,7 +66,7 @@ public:
                 splitBeats(from, end, bar, chord == nullptr);
                 for (const ValuePiece& p : pieces_) {
                     out_.push_back(segment(p.tick, p.len, p.value, p.dots, chord == nullptr));
-                    if (p.tuplet) out_.back().tuplet = TupletMark{3, 2, false, false};
+                    if (p.tuplet()) out_.back().tuplet = TupletMark{p.actual, p.normal, false, false};
                 }
             }
             from = end;
@@ -77,8 +77,7 @@ public:
     // The segments, each tuplet's first and last marked as such.
     std::vector<NoteSegment> take() {
         auto sameTuplet = [&](std::size_t a, std::size_t b) {
-            return out_[a].tuplet && out_[b].tuplet &&
-                   grid_.tripletBeat(out_[a].tick) == grid_.tripletBeat(out_[b].tick);
+            return out_[a].tuplet && out_[b].tuplet && grid_.tupletAt(out_[a].tick) == grid_.tupletAt(out_[b].tick);
         };
         for (std::size_t i = 0; i < out_.size(); ++i) {
             if (!out_[i].tuplet) continue;
@@ -89,55 +88,26 @@ public:
     }
 
 private:
-    // Splits [from, end) of the bar into values: triplet beats into triplet
+    // Splits [from, end) of the bar into values: tuplets into their written
     // values, the stretches between through the value table.
     void splitBeats(Tick from, Tick end, const Bar& bar, bool rest) {
         Tick pos = from;
         while (pos < end) {
-            if (std::optional<Tick> beat = grid_.tripletBeat(pos)) {
-                const Tick stop = std::min(end, *beat + ppq_);
-                splitTriplets(pos, stop, *beat, rest);
+            if (const TupletSpan* span = grid_.tupletAt(pos)) {
+                const Tick stop = std::min(end, span->end());
+                // A whole tuplet held or silent is its plain value.
+                if (pos == span->start && stop == span->end())
+                    splitIntoValues(pos, stop, bar.tick, bar.end, rest, ppq_, pieces_);
+                else
+                    splitTupletValues(pos, stop, span->start, span->actual, span->normal, rest, ppq_, pieces_);
                 pos = stop;
                 continue;
             }
-            // Up to the next triplet beat, if one starts before the end.
-            std::optional<Tick> next = grid_.nextTripletBeat(pos);
-            const Tick stop = next && *next < end ? *next : end;
+            // Up to the next tuplet, if one starts before the end.
+            const TupletSpan* next = grid_.nextTuplet(pos);
+            const Tick stop = next && next->start < end ? next->start : end;
             splitIntoValues(pos, stop, bar.tick, bar.end, rest, ppq_, pieces_);
             pos = stop;
-        }
-    }
-
-    // [from, to) inside the triplet beat starting at `beat`: sixteenth,
-    // eighth, dotted eighth (notes only) and quarter triplets, the longest
-    // that fits first; the whole beat is a plain quarter.
-    void splitTriplets(Tick from, Tick to, Tick beat, bool rest) {
-        if (from == beat && to == beat + ppq_) {
-            pieces_.push_back({from, to - from, 1, 0, false});
-            return;
-        }
-        const Tick unit = std::max<Tick>(1, ppq_ / 6);
-        Tick pos = from;
-        while (pos < to) {
-            const Tick units = (to - pos) / unit;
-            ValuePiece p{pos, 0, 0.25, 0, true};
-            if (units >= 4 && (pos - beat) % (2 * unit) == 0) {
-                p.len = 4 * unit;
-                p.value = 1;
-            } else if (units >= 3 && !rest && (pos - beat) % (3 * unit) == 0) {
-                p.len = 3 * unit;
-                p.value = 0.5;
-                p.dots = 1;
-            } else if (units >= 2) {
-                p.len = 2 * unit;
-                p.value = 0.5;
-            } else {
-                p.len = units >= 1 ? unit : to - pos;  // a remainder off the grid stays a sixteenth
-            }
-            // What is left under a unit joins the last piece.
-            if (to - (pos + p.len) < unit) p.len = to - pos;
-            pieces_.push_back(p);
-            pos += p.len;
         }
     }
 

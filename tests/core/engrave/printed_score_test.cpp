@@ -153,6 +153,78 @@ TEST(PrintedScore, ATupletNumberHasARoomOfItsOwnClearOfNotesBeamsAndTheOtherStaf
     EXPECT_EQ(numbers, 16);
 }
 
+// Points along the curved outlines (slurs and ties) of a surface.
+std::vector<Point> curvePoints(const RecordingSurface& s) {
+    std::vector<Point> out;
+    for (const Drawn* d : curves(s)) {
+        Point at{};
+        for (const PathStep& p : d->path) {
+            if (p.kind == PathStep::Kind::Quad)
+                for (double t = 0; t <= 1.0001; t += 0.05)
+                    out.push_back({(1 - t) * (1 - t) * at.x + 2 * t * (1 - t) * p.control.x + t * t * p.to.x,
+                                   (1 - t) * (1 - t) * at.y + 2 * t * (1 - t) * p.control.y + t * t * p.to.y});
+            if (p.kind != PathStep::Kind::Close) at = p.to;
+        }
+    }
+    return out;
+}
+
+// A slur from a note on the other side of the staff into a tuplet passes its
+// notes on their stems' side, where the tuplet's number stands: the number
+// (and its bracket) keep clear of the curve.
+TEST(PrintedScore, ATupletNumberKeepsClearOfASlurOnItsSide) {
+    struct Case {
+        const char* name;
+        std::vector<Played> notes;
+        int digit;
+    };
+    const Case cases[] = {
+        {"a slur below into high triplets",
+         {{0, kQ, 60}, {kQ, 320, 84}, {kQ + 320, 320, 86}, {kQ + 640, 320, 88}, {2 * kQ, 2 * kQ, 72}},
+         3},
+        {"a slur above into low triplets",
+         {{0, kQ, 88}, {kQ, 320, 60}, {kQ + 320, 320, 62}, {kQ + 640, 320, 64}, {2 * kQ, 2 * kQ, 72}},
+         3},
+        {"a slur below into a high quarter and eighth triplet",
+         {{0, kQ, 60}, {kQ, 640, 84}, {kQ + 640, 320, 88}, {2 * kQ, 2 * kQ, 72}},
+         3},
+        {"a slur below into a high quintuplet",
+         {{0, kQ, 60},
+          {kQ, 192, 84},
+          {kQ + 192, 192, 86},
+          {kQ + 384, 192, 88},
+          {kQ + 576, 192, 86},
+          {kQ + 768, 192, 84},
+          {2 * kQ, 2 * kQ, 72}},
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotationExtras extras;
+        extras.slurs = {{1, static_cast<int>(c.notes.size()) - 1}};
+        const Notation n = notate(rightHand(c.notes), {{0, 4, 4}}, {{0, 0}}, extras);
+        ASSERT_EQ(n.slurs.size(), 1u);
+        const Printed p = print(n);
+        const double sp = p.plan.space;
+        int numbers = 0;
+        for (const PrintedSystem& s : p.systems) {
+            const std::vector<Point> slur = curvePoints(s.surface);
+            for (const Drawn& number : s.surface.calls) {
+                if (number.kind != Drawn::Kind::Text ||
+                    number.text != glyph::text(glyph::kTupletDigit0 + static_cast<char32_t>(c.digit)))
+                    continue;
+                ++numbers;
+                const Point at = number.points.front();
+                const double top = at.y - kEngravingStyle.tupletNumberHeight * sp;
+                for (const Point& q : slur)
+                    EXPECT_FALSE(q.x > at.x - 0.6 * sp && q.x < at.x + 0.6 * sp && q.y > top && q.y < at.y)
+                        << "the slur passes the number at " << at.x << ", " << at.y << " at " << q.x << ", " << q.y;
+            }
+        }
+        EXPECT_EQ(numbers, 1);
+    }
+}
+
 TEST(PrintedScore, BarsWiderThanTheLineAreCompressedAndEveryHeadIsOnThePage) {
     struct Case {
         const char* name;

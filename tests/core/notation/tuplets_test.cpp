@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "import/musicxml/musicxml_reader.h"
 #include "notation/beat_grid.h"
 #include "notation/musicxml_export.h"
 #include "notation/score_header.h"
@@ -63,12 +64,165 @@ TEST(Tuplets, BeatsOnThirdsAreTripletsAndStraightBeatsStayStraight) {
     }
 }
 
-TEST(Tuplets, TripletsNeedAMetreOfQuartersAndAPpqThatDividesByThree) {
+// The segments before `until` as "len:value[.][r]", with " a:n" for a tuplet's
+// ratio and s and e for its first and last.
+std::string written(const Notation& n, Tick until) {
+    std::string out;
+    for (const NoteSegment& s : n.segmentsOf(Hand::R)) {
+        if (s.tick >= until) break;
+        if (!out.empty()) out += ' ';
+        std::string value = std::to_string(s.value);
+        value.erase(value.find_last_not_of('0') + 1);
+        if (value.back() == '.') value.pop_back();
+        out += std::to_string(s.len) + ":" + value + (s.dots ? "." : "") + (s.rest ? "r" : "");
+        if (s.tuplet)
+            out += " " + std::to_string(s.tuplet->actual) + ":" + std::to_string(s.tuplet->normal) +
+                   (s.tuplet->start ? "s" : "") + (s.tuplet->stop ? "e" : "");
+    }
+    return out;
+}
+
+// Equal notes from `start`, `count` of them `len` long, pitches stepping up.
+std::vector<Played> run(Tick start, int count, Tick len) {
+    std::vector<Played> out;
+    for (int i = 0; i < count; ++i) out.push_back({start + i * len, len, 67 + i % 5});
+    return out;
+}
+
+std::vector<Played> operator+(std::vector<Played> a, const std::vector<Played>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct RatioCase {
+    const char* name;
+    TimeSignature metre;
+    std::vector<Played> notes;  // within the first bar
+    Tick until;                 // the stretch compared
+    const char* written;
+};
+
+const std::vector<RatioCase>& ratioCases() {
+    static const std::vector<RatioCase> cases = {
+        {"4/4: triplet of an eighth, then an eighth",
+         {0, 4, 4},
+         run(0, 3, 160) + run(480, 1, 480),
+         kQ,
+         "160:0.25 3:2s 160:0.25 3:2 160:0.25 3:2e 480:0.5"},
+        {"4/4: an eighth, then a triplet of an eighth",
+         {0, 4, 4},
+         run(0, 1, 480) + run(480, 3, 160),
+         kQ,
+         "480:0.5 160:0.25 3:2s 160:0.25 3:2 160:0.25 3:2e"},
+        {"4/4: triplet of a half",
+         {0, 4, 4},
+         run(0, 3, 640) + run(2 * kQ, 2, kQ),
+         2 * kQ,
+         "640:1 3:2s 640:1 3:2 640:1 3:2e"},
+        {"4/4: quintuplet of a beat",
+         {0, 4, 4},
+         run(0, 5, 192) + run(kQ, 3, kQ),
+         kQ,
+         "192:0.25 5:4s 192:0.25 5:4 192:0.25 5:4 192:0.25 5:4 192:0.25 5:4e"},
+        {"4/4: quintuplet with an eighth",
+         {0, 4, 4},
+         run(0, 3, 192) + run(576, 1, 384) + run(kQ, 3, kQ),
+         kQ,
+         "192:0.25 5:4s 192:0.25 5:4 192:0.25 5:4 384:0.5 5:4e"},
+        {"4/4: sextuplet of a beat",
+         {0, 4, 4},
+         run(0, 6, 160) + run(kQ, 3, kQ),
+         kQ,
+         "160:0.25 6:4s 160:0.25 6:4 160:0.25 6:4 160:0.25 6:4 160:0.25 6:4 160:0.25 6:4e"},
+        {"3/4: triplet eighths on the last beat",
+         {0, 3, 4},
+         run(0, 2, kQ) + run(2 * kQ, 3, 320),
+         3 * kQ,
+         "960:1 960:1 320:0.5 3:2s 320:0.5 3:2 320:0.5 3:2e"},
+        {"6/8: a beat halved stays in dotted eighths",
+         {0, 6, 8},
+         run(0, 2, 720) + run(1440, 1, 1440),
+         3 * kQ,
+         "720:0.5. 720:0.5. 1440:1."},
+        {"6/8: quadruplet",
+         {0, 6, 8},
+         run(0, 4, 360) + run(1440, 3, 480),
+         1440,
+         "360:0.25 4:6s 360:0.25 4:6 360:0.25 4:6 360:0.25 4:6e"},
+        {"6/8: triplet of an eighth",
+         {0, 6, 8},
+         run(0, 3, 160) + run(480, 2, 480) + run(1440, 1, 1440),
+         1440,
+         "160:0.25 3:2s 160:0.25 3:2 160:0.25 3:2e 480:0.5 480:0.5"},
+        {"6/8: triplet of a quarter",
+         {0, 6, 8},
+         run(0, 3, 320) + run(960, 1, 480) + run(1440, 1, 1440),
+         1440,
+         "320:0.5 3:2s 320:0.5 3:2 320:0.5 3:2e 480:0.5"},
+        {"12/8: triplets of eighths by a hand",
+         {0, 12, 8},
+         {{4, 150, 67}, {166, 150, 69}, {318, 150, 71}, {482, 470, 72}, {955, 470, 74}, {1440, 4320, 76}},
+         1440,
+         "160:0.25 3:2s 160:0.25 3:2 160:0.25 3:2e 480:0.5 480:0.5"},
+        {"6/8: straight eighths", {0, 6, 8}, run(0, 6, 480), 2880, "480:0.5 480:0.5 480:0.5 480:0.5 480:0.5 480:0.5"},
+        {"12/8: straight eighths by a hand",
+         {0, 12, 8},
+         {{10, 460, 67}, {470, 470, 69}, {975, 450, 71}, {1450, 4310, 72}},
+         1440,
+         "480:0.5 480:0.5 480:0.5"},
+        {"6/8: dotted rhythm",
+         {0, 6, 8},
+         {{0, 720, 67}, {720, 240, 69}, {960, 480, 71}, {1440, 1440, 72}},
+         1440,
+         "720:0.5. 240:0.25 480:0.5"},
+        {"6/8: sixteenths",
+         {0, 6, 8},
+         run(0, 6, 240) + run(1440, 1, 1440),
+         1440,
+         "240:0.25 240:0.25 240:0.25 240:0.25 240:0.25 240:0.25"},
+        {"4/4: one chord near a fifth of a beat",
+         {0, 4, 4},
+         {{0, 576, 60}, {576, 384, 64}, {576, 384, 67}, {576, 384, 72}, {kQ, 3 * kQ, 60}},
+         kQ,
+         "480:0.5 120:0.125 120:0.125 240:0.25"},
+        {"4/4: straight sixteenths and a dotted eighth",
+         {0, 4, 4},
+         run(0, 2, 240) + run(480, 1, 360) + run(840, 1, 120),
+         kQ,
+         "240:0.25 240:0.25 360:0.25. 120:0.125"},
+    };
+    return cases;
+}
+
+TEST(Tuplets, EachRatioAndMetreIsWrittenInItsValuesAndMarks) {
+    for (const RatioCase& c : ratioCases()) {
+        Notation n = notate(rightHand(c.notes), {c.metre});
+        EXPECT_EQ(written(n, c.until), c.written) << c.name;
+    }
+}
+
+// Our MusicXML of each case, read back by our importer and written again,
+// gives the same onsets, lengths, values and tuplet marks.
+TEST(Tuplets, EachRatioSurvivesAMusicXmlRoundTrip) {
+    for (const RatioCase& c : ratioCases()) {
+        Notation n = notate(rightHand(c.notes), {c.metre});
+        const std::string xml = toMusicXml(n, ScoreHeader{});
+        ImportedScore score = readMusicXml(xml);
+        std::vector<NotationInput> back;
+        for (const ImportedNote& note : score.notes)
+            back.push_back(event(static_cast<int>(back.size()) + 1, Hand::R, static_cast<Tick>(note.tick),
+                                 static_cast<Tick>(note.dur), {note.pitch}));
+        Notation again = notate(std::move(back), score.timeSignatures);
+        EXPECT_EQ(written(again, c.until), c.written) << c.name;
+        EXPECT_EQ(segs(again), segs(n)) << c.name;
+    }
+}
+
+TEST(Tuplets, TripletsNeedAPpqThatDividesByThree) {
     const std::vector<Tick> onsets{0, 320, 640};
-    std::vector<Bar> fourFour{{0, 4 * kQ, 4, 4}}, sixEight{{0, 3 * kQ, 6, 8}};
-    EXPECT_TRUE(BeatGrid::choose(960, fourFour, onsets).tripletBeat(500));
-    EXPECT_FALSE(BeatGrid::choose(960, sixEight, onsets).tripletBeat(500));
-    EXPECT_FALSE(BeatGrid::choose(1000, {{0, 4000, 4, 4}}, {0, 333, 667}).anyTriplets());
+    std::vector<Bar> fourFour{{0, 4 * kQ, 4, 4}};
+    EXPECT_TRUE(BeatGrid::choose(960, fourFour, onsets).tupletAt(500));
+    EXPECT_FALSE(BeatGrid::choose(1000, {{0, 4000, 4, 4}}, {0, 333, 667}).anyTuplets());
     BeatGrid grid = BeatGrid::choose(960, fourFour, onsets);
     EXPECT_EQ(grid.snap(330), 320);
     EXPECT_EQ(grid.snap(950), 960);
