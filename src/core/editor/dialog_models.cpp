@@ -7,7 +7,7 @@
 #include "edit/accompany.h"
 #include "edit/mark_operations.h"
 #include "editor/derived_data.h"
-#include "editor/player_export.h"
+#include "export/player_export.h"
 #include "instrument/display_name.h"
 #include "instrument/names.h"
 

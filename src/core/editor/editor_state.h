@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/progress.h"
 #include "editor/project_history.h"
 #include "editor/translator.h"
 #include "instrument/instrument.h"
@@ -194,6 +195,15 @@ public:
     Changes openDialog(OpenDialog dialog);
     Changes closeDialog();
 
+    // Long work on the interface thread (opening, arranging, exporting) tells
+    // how far it has come through `progress`; the window shows it at once, as
+    // the event loop is not back before the work ends. It changes nothing the
+    // state holds. Nobody listens unless `setProgressShown` was called.
+    void setProgressShown(ProgressReport shown) { progress_ = std::move(shown); }
+    const ProgressReport& progress() const { return progress_; }
+    // Work starts whose extent is not known.
+    void showWorking() const { tellProgress(progress_, 0, 0); }
+
     // The changes made since they were last taken.
     Changes takeChanges() { return std::exchange(pending_, Changes{}); }
 
@@ -236,6 +246,7 @@ private:
     std::map<std::string, InstrumentPtr> instruments_;
     std::vector<std::string> instrumentOrder_;
     Changes pending_;
+    ProgressReport progress_;
     std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 

@@ -1,8 +1,8 @@
 #include "editor/export_commands.h"
 
 #include "edit/mark_operations.h"
-#include "editor/player_export.h"
 #include "editor/save_command.h"
+#include "export/player_export.h"
 #include "instrument/display_name.h"
 #include "playback/timeline.h"
 #include "player/player_document.h"
@@ -42,6 +42,7 @@ void exportForPlayerCommand(EditorState& state, Platform& platform, ExportKind k
         state.openDialog(dialog::Library{});
         return changed();
     }
+    state.showWorking();
     const std::shared_ptr<const ProjectDerived> built = derived.of(project);
     PlayerExport exported = exportForPlayer(project, built->player, catalogueOf(state));
     if (exported.validationErrors > 0) {
@@ -78,20 +79,25 @@ void cancelScoreInfo(EditorState& state) {
     if (state.dialogAs<dialog::ScoreInfo>()) state.closeDialog();
 }
 
-void exportScoreCommand(EditorState& state, Platform& platform, SaveKind format,
-                        const std::function<Bytes(const Project&)>& render, std::function<void()> changed) {
+void exportScoreCommand(EditorState& state, Platform& platform, SaveKind format, const ScoreFileMaker& make,
+                        std::function<void()> changed) {
     ProjectPtr project = state.project();
     if (!project) return;
     saveCommand(
-        state, platform, format, [&] { return render(*project); }, std::nullopt,
+        state, platform, format,
+        [&] {
+            state.showWorking();
+            return make(*project, state.progress());
+        },
+        std::nullopt,
         [](EditorState& saved, const std::string& path) {
             report(saved, MessageKind::Info, "scoreExported", {{"name", fileNameOf(path)}});
         },
         std::move(changed));
 }
 
-void exportSoundCommand(EditorState& state, Platform& platform, SaveKind format,
-                        const std::function<Bytes(const Project&)>& render, std::function<void()> changed) {
+void exportSoundCommand(EditorState& state, Platform& platform, SaveKind format, const ScoreFileMaker& make,
+                        std::function<void()> changed) {
     ProjectPtr project = state.project();
     if (!project) return;
     if (buildTimeline(buildPlayerDocument(*project).document).presses.empty()) {
@@ -100,7 +106,12 @@ void exportSoundCommand(EditorState& state, Platform& platform, SaveKind format,
     }
     const std::size_t unheard = notesWithoutButton(*project);
     saveCommand(
-        state, platform, format, [&] { return render(*project); }, std::nullopt,
+        state, platform, format,
+        [&] {
+            state.showWorking();
+            return make(*project, state.progress());
+        },
+        std::nullopt,
         [unheard](EditorState& saved, const std::string& path) {
             if (unheard == 0)
                 report(saved, MessageKind::Info, "soundExported", {{"name", fileNameOf(path)}});

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "base/progress.h"
 #include "edit/mark_operations.h"
 #include "editor/derived_data.h"
 #include "editor/editor_state.h"
@@ -30,15 +31,20 @@ void confirmScoreInfo(EditorState& state, Platform& platform, const ScoreInfo& i
                       std::function<void()> changed);
 void cancelScoreInfo(EditorState& state);
 
-// "Export score" as PDF or MusicXML: the bytes come from `render` (the
-// present project's notation engraved or written out).
-void exportScoreCommand(EditorState& state, Platform& platform, SaveKind format,
-                        const std::function<Bytes(const Project&)>& render, std::function<void()> changed);
+// Makes the file of an export from the project, telling its progress: the
+// core's MusicXML and sound files, or the PDF of the layer that paints.
+using ScoreFileMaker = std::function<Bytes(const Project& project, const ProgressReport& progress)>;
 
-// "Export score" as a sound file (WAV or FLAC), made by `render`. A piece with
+// "Export score" as PDF or MusicXML: the bytes come from `make` (the present
+// project's notation engraved or written out), which reports its progress
+// through the state.
+void exportScoreCommand(EditorState& state, Platform& platform, SaveKind format, const ScoreFileMaker& make,
+                        std::function<void()> changed);
+
+// "Export score" as a sound file (WAV or FLAC), made by `make`. A piece with
 // nothing to play (no note has a button) is refused before the dialog; once
 // saved, the message says how many notes have no button and are not heard.
-void exportSoundCommand(EditorState& state, Platform& platform, SaveKind format,
-                        const std::function<Bytes(const Project&)>& render, std::function<void()> changed);
+void exportSoundCommand(EditorState& state, Platform& platform, SaveKind format, const ScoreFileMaker& make,
+                        std::function<void()> changed);
 
 }  // namespace plivora

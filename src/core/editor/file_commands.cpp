@@ -100,6 +100,7 @@ ProjectPtr previewSources(const EditorState& state, const SourcesChoice& choice)
 void confirmSources(EditorState& state, const SourcesChoice& choice) {
     if (!state.dialogAs<dialog::Sources>()) return;
     const dialog::Sources pending = *state.dialogAs<dialog::Sources>();
+    state.showWorking();
     ProjectPtr arranged = previewSources(state, choice);
     state.closeDialog();
     if (pending.importing) {

@@ -54,6 +54,8 @@ bool openBytes(EditorState& state, const std::string& path, ByteView bytes) {
     try {
         OpenRequest request = requestFor(state, path);
         request.bytes = bytes;
+        // Reading the score and arranging it may take a while.
+        state.showWorking();
         finishOpen(state, openDocument(request));
         return true;
     } catch (const std::exception&) {
@@ -73,6 +75,7 @@ void openLilyPondInEditor(EditorState& state, Platform& platform, const std::str
         try {
             if (outcome.status == FileStatus::Failed) throw *outcome.error;
             if (outcome.status == FileStatus::Done) {
+                live->showWorking();
                 finishOpen(*live, openImportedScore(requestFor(*live, path), std::move(*outcome.score)));
                 platform.rememberFile(path);
                 if (!outcome.unsandboxedReason.empty())

@@ -7,7 +7,9 @@
 namespace plivora {
 
 void rearrangeCommand(EditorState& state) {
-    if (state.project()) state.applyEdit(rearrange(state.project()));
+    if (!state.project()) return;
+    state.showWorking();
+    state.applyEdit(rearrange(state.project()));
 }
 
 bool canOpenStaves(const EditorState& state) { return state.project() && !state.project()->sources.empty(); }
@@ -20,8 +22,11 @@ void chooseInstrument(EditorState& state, const std::string& instrumentId) {
     auto chosen = state.instruments().find(instrumentId);
     if (chosen == state.instruments().end()) return;
     state.setInstrument(instrumentId);
-    if (state.project() && state.project()->instrument->id != instrumentId)
+    if (state.project() && state.project()->instrument->id != instrumentId) {
+        // The piece is arranged anew for the instrument.
+        state.showWorking();
         state.applyEdit(switchInstrument(state.project(), chosen->second));
+    }
 }
 
 void togglePlayerVariantCommand(EditorState& state, const std::string& instrumentId) {
@@ -58,7 +63,9 @@ bool leftSystemEnabled(const EditorState& state) {
 void chooseLeftSystem(EditorState& state, LeftSystem system) {
     if (system == LeftSystem::Manual) system = LeftSystem::Auto;  // shown, never chosen
     state.setLeftSystem(system);
-    if (state.project()) state.applyEdit(setLeftSystem(state.project(), system));
+    if (!state.project()) return;
+    state.showWorking();  // the left hand is arranged anew
+    state.applyEdit(setLeftSystem(state.project(), system));
 }
 
 void chooseChordNotes(EditorState& state, std::optional<ChordNotes> chordNotes) {

@@ -140,7 +140,8 @@ TEST(ExportCommands, ScoreExportsSaveWhatTheRendererGives) {
     ProjectPtr before = e.state.project();
     e.platform.saveAnswer = "/out/Song.pdf";
     exportScoreCommand(
-        e.state, e.platform, SaveKind::Pdf, [](const Project&) { return toBytes("%PDF"); }, e.changed);
+        e.state, e.platform, SaveKind::Pdf, [](const Project&, const ProgressReport&) { return toBytes("%PDF"); },
+        e.changed);
     e.platform.runPending();
     EXPECT_EQ(e.platform.saveDialogs.back().first, "Song.pdf");
     EXPECT_EQ(e.platform.files.at("/out/Song.pdf"), toBytes("%PDF"));
@@ -148,8 +149,8 @@ TEST(ExportCommands, ScoreExportsSaveWhatTheRendererGives) {
 
     e.platform.saveAnswer = "/out/Song.musicxml";
     exportScoreCommand(
-        e.state, e.platform, SaveKind::MusicXml, [](const Project&) -> Bytes { throw Error("failed", "x"); },
-        e.changed);
+        e.state, e.platform, SaveKind::MusicXml,
+        [](const Project&, const ProgressReport&) -> Bytes { throw Error("failed", "x"); }, e.changed);
     e.platform.runPending();
     EXPECT_EQ(e.state.message()->kind, MessageKind::Error);
     EXPECT_EQ(e.state.project(), before);
@@ -160,7 +161,7 @@ TEST(ExportCommands, ScoreExportsSaveWhatTheRendererGives) {
 // play is refused before the dialog.
 TEST(ExportCommands, SoundExportsTellOfNotesWithoutAButton) {
     Editor e;
-    auto render = [](const Project&) { return toBytes("RIFF"); };
+    auto render = [](const Project&, const ProgressReport&) { return toBytes("RIFF"); };
     e.platform.saveAnswer = "/out/Song.wav";
     exportSoundCommand(e.state, e.platform, SaveKind::Wav, render, e.changed);
     e.platform.runPending();

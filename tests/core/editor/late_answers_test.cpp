@@ -72,7 +72,8 @@ TEST(LateAnswers, AnAnswerAfterTheStateIsGoneDoesNothing) {
          [&](EditorState& s, Told told) {
              opened(s);
              exportScoreCommand(
-                 s, platform, SaveKind::MusicXml, [](const Project&) { return toBytes("<score/>"); }, told);
+                 s, platform, SaveKind::MusicXml,
+                 [](const Project&, const ProgressReport&) { return toBytes("<score/>"); }, told);
          }},
         {"the library",
          [&](EditorState& s, Told told) {

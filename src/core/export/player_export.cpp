@@ -1,4 +1,4 @@
-#include "editor/player_export.h"
+#include "export/player_export.h"
 
 #include <algorithm>
 
