@@ -4,6 +4,8 @@
 // takes the selection's and the sounding colour and answers the mouse like
 // the head it stands for.
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "engrave/engraver.h"
 
@@ -38,6 +40,17 @@ void drawVoiceMarks(const Engraver& e, const std::vector<NoteSegment>& segs) {
 }
 
 }  // namespace
+
+Tick shorterNoteLength(const Notation& n) {
+    std::vector<Tick> lengths;
+    for (Hand hand : kHands)
+        for (const NoteSegment& seg : n.segmentsOf(hand))
+            if (!seg.rest) lengths.push_back(seg.len);
+    if (lengths.empty()) return n.ppq;
+    auto quartile = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 4);
+    std::nth_element(lengths.begin(), quartile, lengths.end());
+    return *quartile;
+}
 
 void drawSimplifiedNotes(const Engraver& e) {
     for (Hand hand : kHands)

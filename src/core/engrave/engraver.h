@@ -125,6 +125,10 @@ struct Engraver {
 void drawNotes(const Engraver& e);
 // The heads of both hands as small marks, for a strip too tight for glyphs.
 void drawSimplifiedNotes(const Engraver& e);
+// The length the piece's shorter notes have: the lower quartile of the
+// written notes' lengths, so that its dense passages decide and not a few
+// long notes. A beat for a piece without notes.
+Tick shorterNoteLength(const Notation& n);
 // How far right of x(tick) a lower voice's heads stand, aside from a
 // clashing upper voice at the same tick.
 double voiceShift(const Engraver& e, const NoteSegment& seg);

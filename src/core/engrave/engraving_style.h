@@ -60,10 +60,11 @@ struct EngravingStyle {
 
     double hitHeight = 1.1;  // a head's box for the mouse
 
-    // The staff view zoomed far out: with less room than this for a beat the
-    // heads, accidentals and marks would run into one blot, so the strip
-    // shows only its staff lines, barlines and each head as a small mark.
-    double simplifiedBelowBeat = 2.5;
+    // The staff view zoomed far out: when the piece's shorter notes (the
+    // lower quartile of its written lengths) get less room than this, their
+    // heads, accidentals and marks run into one blot, so the strip shows only
+    // its staff lines, barlines and each head as a small mark.
+    double simplifiedBelowRoom = 1.0;
     double simplifiedHeadHeight = 0.8;   // a head's mark, centred on its line or space
     double simplifiedHeadWidth = 1.0;    // at most, for a long note
     double simplifiedHeadMinPixels = 2;  // at least, for a short one

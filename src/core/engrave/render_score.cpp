@@ -283,7 +283,8 @@ EngravedSystem engraveSystem(const Notation& notation, const ScoreRect& rect, co
     engrave::Engraver e{recorder, notation, options, rect, paletteFor(options.palette), system};
     e.font = options.musicFont;
     e.sp = sp;
-    e.simplified = !system && options.scale * notation.ppq < options.style.simplifiedBelowBeat * sp;
+    e.simplified = !system && options.scale * static_cast<double>(engrave::shorterNoteLength(notation)) <
+                                  options.style.simplifiedBelowRoom * sp;
     if (system)
         e.place = {rect.y + options.layout->above * sp, options.layout->gap, options.layout->dynamics};
     else

@@ -444,13 +444,15 @@ using namespace plivora::testing;
 TEST(EngravedSystem, FarOutHeadsBecomeMarksAndTheMusicLosesItsGlyphs) {
     NotationExtras extras;
     extras.dynamics = {{0, "f", std::nullopt}};
-    Notation n = notate({event(1, Hand::R, 0, kQ / 2, {61}), event(2, Hand::R, kQ / 2, kQ / 2, {86}),
-                         event(3, Hand::R, kQ, 2 * kQ, {64, 67}), event(4, Hand::L, 0, 4 * kQ, {43}),
-                         event(5, Hand::R, 4 * kQ, kQ, {72})},
-                        {{0, 4, 4}}, {{0, 0}}, extras);
+    // Eighths all through: an accidental, a head on ledger lines, a chord, both hands.
+    constexpr Tick kE = kQ / 2;
+    Notation n = notate(
+        {event(1, Hand::R, 0, kE, {61}), event(2, Hand::R, kE, kE, {86}), event(3, Hand::R, 2 * kE, kE, {64, 67}),
+         event(4, Hand::L, 0, kE, {43}), event(5, Hand::R, 8 * kE, kE, {72})},
+        {{0, 4, 4}}, {{0, 0}}, extras);
     const double sp = staffSpaceFor(kStrip.height, kMaxStaffSpace, &n);
-    // The scale at which a beat has exactly the room the full engraving needs.
-    const double edge = EngravingStyle{}.simplifiedBelowBeat * sp / n.ppq;
+    // The scale at which an eighth has exactly the room the full engraving needs.
+    const double edge = EngravingStyle{}.simplifiedBelowRoom * sp / kE;
     EngraveOptions full;
     full.scale = edge * 1.01;
     const EngravedSystem engraved = engraveSystem(n, kStrip, full);
