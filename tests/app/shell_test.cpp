@@ -22,7 +22,7 @@
 #include "app/shell/main_window.h"
 #include "app/widgets/segmented_control.h"
 #include "base/error.h"
-#include "core/editor/fake_platform.h"
+#include "core/editor/workflows/fake_platform.h"
 #include "export/musicxml_file.h"
 #include "export/sound_file.h"
 #include "project/project_file.h"

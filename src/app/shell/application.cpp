@@ -17,9 +17,9 @@
 #include "app/shell/main_window.h"
 #include "app/shell/style.h"
 #include "base/error.h"
-#include "editor/editor_state.h"
-#include "editor/languages.h"
-#include "editor/open_workflow.h"
+#include "editor/state/editor_state.h"
+#include "editor/state/languages.h"
+#include "editor/workflows/open_workflow.h"
 #include "render/music_font.h"
 
 namespace plivora::app {

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/derived_data.h"
-#include "editor/editor_state.h"
-#include "editor/translator.h"
+#include "editor/state/derived_data.h"
+#include "editor/state/editor_state.h"
+#include "editor/state/translator.h"
 
 namespace plivora::app {
 

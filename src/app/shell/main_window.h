@@ -11,8 +11,8 @@
 #include <variant>
 
 #include "app/shell/editor_controller.h"
-#include "editor/file_access.h"
-#include "editor/platform.h"
+#include "editor/workflows/file_access.h"
+#include "editor/workflows/platform.h"
 
 class QLabel;
 class QProgressBar;

@@ -18,11 +18,11 @@
 #include "app/shell/standard_keys.h"
 #include "app/shell/style.h"
 #include "app/shell/toolbar_layout.h"
-#include "editor/accompany_command.h"
-#include "editor/languages.h"
-#include "editor/make_playable.h"
-#include "editor/print_settings_command.h"
-#include "editor/toolbar_commands.h"
+#include "editor/state/languages.h"
+#include "editor/workflows/accompany_command.h"
+#include "editor/workflows/make_playable.h"
+#include "editor/workflows/print_settings_command.h"
+#include "editor/workflows/toolbar_commands.h"
 #include "instrument/display_name.h"
 
 namespace plivora::app {

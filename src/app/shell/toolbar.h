@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/shell/editor_controller.h"
-#include "editor/file_access.h"
+#include "editor/workflows/file_access.h"
 
 class QComboBox;
 class QCheckBox;
