@@ -286,14 +286,6 @@ QWidget* Toolbar::buildSettings() {
     return box;
 }
 
-void Toolbar::setScoreExportAvailable(SaveKind format, bool available) {
-    const std::map<SaveKind, QPushButton*> entries{{SaveKind::MusicXml, exportMusicXml_},
-                                                   {SaveKind::Pdf, exportPdf_},
-                                                   {SaveKind::Wav, exportWav_},
-                                                   {SaveKind::Flac, exportFlac_}};
-    if (auto entry = entries.find(format); entry != entries.end()) entry->second->setEnabled(available);
-}
-
 void Toolbar::retranslate() {
     // The pictured commands are named in their tooltips, with the standard
     // keys as the platform writes them (Ctrl+O).
