@@ -6,7 +6,7 @@
 
 #include "arrange/arranger.h"
 #include "edit/editing.h"
-#include "editor/project_history.h"
+#include "editor/state/project_history.h"
 #include "generated_piece.h"
 
 namespace plivora {

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "arrange/arranger.h"
-#include "editor/make_playable.h"
+#include "editor/workflows/make_playable.h"
 #include "support/pedalled_piece.h"
 
 namespace plivora {

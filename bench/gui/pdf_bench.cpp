@@ -4,11 +4,11 @@
 
 #include <map>
 
-#include "app/cli/score_export.h"
 #include "arrange/arranger.h"
 #include "engrave/page_layout.h"
 #include "generated_piece.h"
 #include "notation/notation_for_project.h"
+#include "render/pdf_export.h"
 
 namespace plivora {
 namespace {
@@ -19,7 +19,7 @@ void BM_ProjectToPdf(benchmark::State& state) {
     const Project& piece = arrangedPiece(static_cast<std::size_t>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        Bytes pdf = cli::pdfFile(piece, "Generated piece");
+        Bytes pdf = render::pdfFile(piece, "Generated piece");
         bytes = pdf.size();
         benchmark::DoNotOptimize(pdf);
     }

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "editor/instrument_picture.h"
+#include "editor/view_models/instrument_picture_model.h"
 
 namespace plivora::render {
 

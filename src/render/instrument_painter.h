@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "editor/instrument_picture.h"
+#include "editor/view_models/instrument_picture_model.h"
 #include "instrument/names.h"
 
 namespace plivora::render {

@@ -1,15 +1,19 @@
 #include "render/pdf_export.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QPdfWriter>
 
+#include "base/error.h"
 #include "engrave/glyphs.h"
 #include "engrave/page_layout.h"
 #include "engrave/render_score.h"
+#include "notation/notation_for_project.h"
 #include "render/painter_surface.h"
 #include "render/pdf_document_info.h"
 
@@ -69,7 +73,8 @@ void finishPage(PainterSurface& s, const PagePlan& plan, int page) {
 }
 
 void paintPages(QPdfWriter& writer, const Notation& notation, const ScoreHeader& header, const PagePlan& plan,
-                const PrintSettings& settings) {
+                const PrintSettings& settings, const ProgressReport& progress) {
+    const auto pages = static_cast<std::size_t>(std::max(1, plan.pages));
     QPainter painter(&writer);
     PainterSurface surface(painter, &scoreFonts());
     drawTitleBlock(surface, header);
@@ -78,6 +83,7 @@ void paintPages(QPdfWriter& writer, const Notation& notation, const ScoreHeader&
         const PlacedSystem& placed = plan.systems[i];
         while (page < placed.page) {
             finishPage(surface, plan, page++);
+            tellProgress(progress, static_cast<std::size_t>(page), pages);
             writer.newPage();
         }
         renderScore(surface, notation, printedRect(placed), printedSystemOptions(plan, placed, settings));
@@ -85,11 +91,22 @@ void paintPages(QPdfWriter& writer, const Notation& notation, const ScoreHeader&
     }
     finishPage(surface, plan, page);
     painter.end();
+    tellProgress(progress, pages, pages);
+}
+
+// A GUI application on the offscreen platform: fonts and the PDF writer need
+// one, not a display. It keeps its arguments for its life.
+std::unique_ptr<QGuiApplication> offscreenApplication() {
+    static int argc = 3;
+    static char name[] = "plivora", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 }  // namespace
 
-Bytes exportPdf(const Notation& notation, const ScoreHeader& header, const PrintSettings& settings) {
+Bytes exportPdf(const Notation& notation, const ScoreHeader& header, const PrintSettings& settings,
+                const ProgressReport& progress) {
     scoreFonts();  // fails before anything is written when a font is missing
     PagePlan plan = planPages(notation, header, settings);
     QByteArray data;
@@ -102,10 +119,27 @@ Bytes exportPdf(const Notation& notation, const ScoreHeader& header, const Print
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setTitle(QString::fromStdString(header.title));
         writer.setCreator("Plivora 0.2.0");
-        paintPages(writer, notation, header, plan, settings);
+        paintPages(writer, notation, header, plan, settings, progress);
     }
     if (header.composer) data = withPdfAuthor(data, QString::fromStdString(*header.composer));
     return Bytes(data.begin(), data.end());
+}
+
+void ensureGuiApplication() {
+    if (QCoreApplication::instance()) return;
+    // Kept to the end of the program, which takes it away with the process.
+    static_cast<void>(offscreenApplication().release());
+}
+
+Bytes pdfFile(const Project& project, const std::string& documentName, std::string_view language,
+              std::optional<PrintSettings> settings, const ProgressReport& progress) {
+    std::unique_ptr<QGuiApplication> own;
+    if (!QCoreApplication::instance())
+        own = offscreenApplication();
+    else if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw Error("no-display", "the PDF needs a graphical application object");
+    return exportPdf(notationForProject(project), scoreHeaderFor(project, language, documentName),
+                     settings.value_or(project.print.value_or(PrintSettings{})), progress);
 }
 
 }  // namespace plivora::render

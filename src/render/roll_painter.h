@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "editor/editor_state.h"
-#include "editor/roll_model.h"
+#include "editor/state/editor_state.h"
+#include "editor/view_models/roll_model.h"
 
 namespace plivora::render {
 

@@ -3,10 +3,10 @@
 #include <malloc.h>
 
 #include <atomic>
-#include <sstream>
 #include <thread>
 
-#include "app/cli/audio_export.h"
+#include "app/cli/convert_command.h"
+#include "app/platform/sample_resources.h"
 #include "base/error.h"
 #include "io/file_io.h"
 #include "playback/memory_sound_file.h"
@@ -94,9 +94,9 @@ TEST_F(AudioExport, MissingRecordingsFallBackToTheSynthesisedSound) {
     auto missing = [](const std::string& asset) {
         return SampleFetchResult{":/samples/" + asset + ".flac", false, {}, "No such file"};
     };
-    std::ostringstream err;
-    Bytes wav = renderAudioFile(prepareAudio(project, missing, err), {AudioFileFormat::Wav, 16});
-    EXPECT_EQ(err.str(),
+    PreparedAudio prepared = prepareAudio(project, missing);
+    Bytes wav = renderAudioFile(prepared, {AudioFileFormat::Wav, 16});
+    EXPECT_EQ(audioWarnings(prepared),
               "plivora: warning: the accordion samples could not be loaded (sample :/samples/accordion-54.flac: "
               "No such file); the export uses the synthesised sound instead\n");
     DecodedAudio audio = decodeAudio(wav);
@@ -150,10 +150,9 @@ TEST_F(AudioExport, NotesWithoutAButtonAreReportedAndSilenceIsRefused) {
         std::vector<Note> notes(project.notes.begin(), project.notes.end());
         for (int k = c.withButton; k < int(notes.size()); ++k) notes[std::size_t(k)].assignment.reset();
         project.notes = NoteList(std::move(notes));
-        std::ostringstream err;
         try {
-            PreparedAudio prepared = prepareAudio(project, err);
-            EXPECT_EQ(err.str(), c.err) << c.name;
+            PreparedAudio prepared = prepareAudio(project, app::sampleResourceFetch());
+            EXPECT_EQ(audioWarnings(prepared), c.err) << c.name;
             EXPECT_EQ(prepared.timeline.presses.size(), std::size_t(c.withButton)) << c.name;
         } catch (const Error& e) {
             EXPECT_EQ(e.code(), c.err) << c.name;
@@ -173,8 +172,7 @@ TEST_F(AudioExport, NotesWithoutAButtonAreReportedAndSilenceIsRefused) {
 // Ten minutes of sound (110 MB as 16-bit stereo) go to the file as they are
 // rendered: the memory in use never grows by more than a few megabytes.
 TEST_F(AudioExport, ALongExportIsWrittenAsItIsRendered) {
-    std::ostringstream err;
-    PreparedAudio prepared = prepareAudio(melodyProject(1200), err);
+    PreparedAudio prepared = prepareAudio(melodyProject(1200), app::sampleResourceFetch());
     ASSERT_NEAR(prepared.timeline.duration, 600, 1);
     auto inUse = [] {
         struct mallinfo2 m = mallinfo2();

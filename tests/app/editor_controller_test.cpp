@@ -11,9 +11,9 @@
 
 #include "app/i18n/translations.h"
 #include "app/shell/editor_controller.h"
-#include "core/editor/fake_platform.h"
-#include "editor/open_workflow.h"
-#include "editor/shortcuts.h"
+#include "core/editor/workflows/fake_platform.h"
+#include "editor/view_models/shortcut_model.h"
+#include "editor/workflows/open_workflow.h"
 #include "support/midi_builder.h"
 
 namespace plivora::app {

@@ -23,10 +23,10 @@
 #include "app/shell/application.h"
 #include "app/shell/main_window.h"
 #include "app/shell/toolbar.h"
-#include "core/editor/fake_platform.h"
-#include "editor/languages.h"
-#include "editor/open_workflow.h"
-#include "editor/toolbar_commands.h"
+#include "core/editor/workflows/fake_platform.h"
+#include "editor/state/languages.h"
+#include "editor/workflows/open_workflow.h"
+#include "editor/workflows/toolbar_commands.h"
 #include "support/midi_builder.h"
 
 namespace plivora::app {

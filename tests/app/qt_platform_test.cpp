@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "app/platform/qt_platform.h"
-#include "editor/file_access.h"
+#include "editor/workflows/file_access.h"
 #include "io/file_io.h"
 
 namespace plivora::app {

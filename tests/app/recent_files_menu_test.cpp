@@ -12,7 +12,7 @@
 #include "app/platform/recent_files_store.h"
 #include "app/platform/settings.h"
 #include "app/shell/main_window.h"
-#include "core/editor/fake_platform.h"
+#include "core/editor/workflows/fake_platform.h"
 #include "support/midi_builder.h"
 
 namespace plivora::app {

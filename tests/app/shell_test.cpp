@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,12 +16,15 @@
 #include "app/dialogs/score_info_dialog.h"
 #include "app/dialogs/sources_dialog.h"
 #include "app/i18n/translations.h"
+#include "app/platform/sample_resources.h"
 #include "app/shell/dropdown_menu.h"
 #include "app/shell/issue_list.h"
 #include "app/shell/main_window.h"
 #include "app/widgets/segmented_control.h"
 #include "base/error.h"
-#include "core/editor/fake_platform.h"
+#include "core/editor/workflows/fake_platform.h"
+#include "export/musicxml_file.h"
+#include "export/sound_file.h"
 #include "project/project_file.h"
 #include "support/app_look.h"
 #include "support/midi_builder.h"
@@ -367,58 +371,117 @@ TEST(Shell, TheIssueHeadingSaysWhenOnlyTheFirstHundredAreListed) {
     }
 }
 
-// The score menu offers the sound as WAV and FLAC, made by the exporter the
-// window is given, and says in the message line what it saved.
-TEST(Shell, TheScoreMenuExportsTheSound) {
+// The score menu writes the files the command line writes for the same
+// project: the core's MusicXML and sound, byte for byte, and the PDF; the
+// message line says what it saved.
+TEST(Shell, TheScoreMenuWritesWhatTheCommandLineWrites) {
     Shell s;
-    std::vector<std::size_t> rendered;
-    for (SaveKind kind : {SaveKind::Wav, SaveKind::Flac})
-        s.window.setScoreExporter(kind, [&rendered](const Project& project) {
-            rendered.push_back(project.notes.size());
-            return toBytes("sound");
-        });
     openSong(s);
-    const std::pair<const char*, std::string> cases[] = {{"exportWav", "/m/Song.wav"}, {"exportFlac", "/m/Song.flac"}};
-    for (const auto& [entry, file] : cases) {
-        s.platform.saveAnswer = file;
+    const Project& song = *s.editor.project();
+    auto sound = [&song](AudioFileFormat format) {
+        return renderAudioFile(prepareAudio(song, sampleResourceFetch()), {format});
+    };
+    struct Case {
+        const char* entry;
+        std::string file;
+        std::optional<Bytes> bytes;  // none: a PDF, dated as it is made
+        std::string said;
+    };
+    const Case cases[] = {
+        {"exportMusicXml", "/m/Song.musicxml", musicXmlFile(song, "Song", "en"), "Score saved: Song.musicxml"},
+        {"exportPdf", "/m/Song.pdf", std::nullopt, "Score saved: Song.pdf"},
+        {"exportWav", "/m/Song.wav", sound(AudioFileFormat::Wav), "Sound saved: Song.wav"},
+        {"exportFlac", "/m/Song.flac", sound(AudioFileFormat::Flac), "Sound saved: Song.flac"},
+    };
+    for (const Case& c : cases) {
+        s.platform.saveAnswer = c.file;
         s.find<DropdownMenu>("exportScoreMenu")->open();
-        s.click(entry);
+        s.click(c.entry);
         s.settle();
-        ASSERT_TRUE(s.platform.files.count(file)) << entry;
-        EXPECT_EQ(s.platform.files.at(file), toBytes("sound"));
-        EXPECT_EQ(s.find<QLabel>("messageLine")->text().toStdString(), "Sound saved: " + file.substr(3));
+        ASSERT_TRUE(s.platform.files.count(c.file)) << c.entry;
+        const Bytes& written = s.platform.files.at(c.file);
+        if (c.bytes)
+            EXPECT_TRUE(written == *c.bytes) << c.entry;
+        else
+            EXPECT_EQ(std::string(written.begin(), written.begin() + 5), "%PDF-") << c.entry;
+        EXPECT_EQ(s.find<QLabel>("messageLine")->text().toStdString(), c.said);
     }
-    EXPECT_EQ(rendered, (std::vector<std::size_t>(2, s.editor.project()->notes.size())));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor went with the work";
 }
 
-// While a score is made the busy cursor shows and the message line says so;
-// both go when the work ends, also when it fails.
-TEST(Shell, LongWorkShowsTheBusyCursorAndSaysSo) {
+// While a file is made the busy cursor shows, the message line says so and
+// its bar follows the pages; all of it goes when the work ends, also when it
+// fails.
+TEST(Shell, LongWorkShowsTheBusyCursorAndItsProgress) {
     Shell s;
-    std::optional<Qt::CursorShape> during;
-    QString said;
-    bool fail = false;
-    s.window.setScoreExporter(SaveKind::Pdf, [&](const Project&) {
-        during = QApplication::overrideCursor() ? std::optional(QApplication::overrideCursor()->shape()) : std::nullopt;
-        said = s.find<QLabel>("messageLine")->isVisible() ? s.find<QLabel>("messageLine")->text() : QString();
-        if (fail) throw Error("failed", "the printer ran out of paper");
-        return toBytes("%PDF");
+    openSong(s);
+    struct Seen {
+        std::optional<Qt::CursorShape> cursor;
+        QString said;
+        bool bar = false;
+        int value = -1, maximum = -1;
+    };
+    std::vector<Seen> seen;
+    // Connected after the window: what it shows at each step is painted already.
+    QObject::connect(&s.editor, &EditorController::workProgressed, &s.window, [&] {
+        auto* bar = s.find<QProgressBar>("workProgress");
+        auto* line = s.find<QLabel>("messageLine");
+        seen.push_back(
+            {QApplication::overrideCursor() ? std::optional(QApplication::overrideCursor()->shape()) : std::nullopt,
+             line->isVisible() ? line->text() : QString(), bar->isVisible(), bar->value(), bar->maximum()});
+    });
+    // A tempo near standstill: the sound would last for days and is refused.
+    auto endless = std::make_shared<Project>(*s.editor.project());
+    endless->tempo = std::vector<TempoPoint>{{0, 0.001}};
+    struct Case {
+        const char* entry;
+        std::string file;
+        bool failing;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"exportPdf", "/m/Song.pdf", false, "Score saved: Song.pdf"},
+        {"exportWav", "/m/Song.wav", true, "Could not save the file."},
+    };
+    for (const Case& c : cases) {
+        if (c.failing) s.editor.applyEdit(endless);
+        seen.clear();
+        s.platform.saveAnswer = c.file;
+        s.find<DropdownMenu>("exportScoreMenu")->open();
+        s.click(c.entry);
+        s.settle();
+        ASSERT_FALSE(seen.empty()) << c.entry;
+        for (const Seen& step : seen) {
+            EXPECT_EQ(step.cursor, Qt::BusyCursor) << c.entry;
+            EXPECT_EQ(step.said, "Working…") << c.entry;
+            EXPECT_TRUE(step.bar) << c.entry;
+        }
+        EXPECT_EQ(seen.front().maximum, 0) << "how far is not known at first";
+        if (!c.failing) {
+            // The song's one page, done.
+            EXPECT_EQ(seen.back().maximum, 100);
+            EXPECT_EQ(seen.back().value, 100);
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.entry;
+        EXPECT_FALSE(s.find<QProgressBar>("workProgress")->isVisible()) << c.entry;
+        EXPECT_EQ(s.find<QLabel>("messageLine")->text(), c.said) << c.entry;
+    }
+}
+
+// Opening a file and arranging it show the same, and end with the opened piece.
+TEST(Shell, OpeningShowsThatItIsWorking) {
+    Shell s;
+    std::vector<QString> said;
+    QObject::connect(&s.editor, &EditorController::workProgressed, &s.window, [&] {
+        said.push_back(s.find<QLabel>("messageLine")->text());
+        EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+                  Qt::BusyCursor);
     });
     openSong(s);
-    for (bool failing : {false, true}) {
-        fail = failing;
-        during.reset();
-        s.platform.saveAnswer = "/m/Song.pdf";
-        s.find<DropdownMenu>("exportScoreMenu")->open();
-        s.click("exportPdf");
-        s.settle();
-        EXPECT_EQ(during, Qt::BusyCursor) << failing;
-        EXPECT_EQ(said, "Working…") << failing;
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << failing;
-        EXPECT_EQ(s.find<QLabel>("messageLine")->text(), failing ? "Could not save the file." : "Score saved: Song.pdf")
-            << failing;
-    }
+    EXPECT_EQ(said, std::vector<QString>{"Working…"});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(s.find<QProgressBar>("workProgress")->isVisible());
+    EXPECT_NE(s.find<QLabel>("messageLine")->text(), "Working…");
 }
 
 // In German the messages are long and wrap: every row is as high as its text,

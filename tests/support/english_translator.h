@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editor/translator.h"
+#include "editor/state/translator.h"
 #include "io/file_io.h"
 
 namespace plivora::testing {

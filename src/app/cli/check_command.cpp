@@ -5,7 +5,7 @@
 #include "app/cli/cli.h"
 #include "app/cli/open_input.h"
 #include "app/i18n/translations.h"
-#include "editor/derived_data.h"
+#include "editor/state/derived_data.h"
 #include "project/bars.h"
 
 namespace plivora::cli {

@@ -14,22 +14,23 @@
 #include <sstream>
 #include <thread>
 
-#include "app/cli/audio_export.h"
 #include "app/cli/cli.h"
 #include "app/cli/open_input.h"
-#include "app/cli/score_export.h"
 #include "app/i18n/translations.h"
+#include "app/platform/sample_resources.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "edit/mark_operations.h"
-#include "editor/derived_data.h"
-#include "editor/file_access.h"
-#include "editor/player_export.h"
+#include "editor/state/derived_data.h"
+#include "editor/workflows/file_access.h"
+#include "export/musicxml_file.h"
+#include "export/player_export.h"
 #include "import/import_file.h"
 #include "instrument/display_name.h"
 #include "io/file_io.h"
 #include "io/xml_document.h"
 #include "project/project_file.h"
+#include "render/pdf_export.h"
 
 namespace plivora::cli {
 
@@ -222,7 +223,8 @@ void convertFile(const ConvertOptions& options, const std::string& input, const 
     });
     if (audio) {
         // Written as it is rendered; the piece's own faults come before the file is touched.
-        PreparedAudio prepared = aboutFile(input, [&] { return prepareAudio(*project, err); });
+        PreparedAudio prepared = aboutFile(input, [&] { return prepareAudio(*project, app::sampleResourceFetch()); });
+        err << audioWarnings(prepared);
         aboutFile(output, [&] { writeAudioFile(prepared, {*audio, options.bits, options.room}, output); });
         return;
     }
@@ -230,7 +232,7 @@ void convertFile(const ConvertOptions& options, const std::string& input, const 
         return outputKind == "accproj" ? writeProject(*project)
                : outputKind == "musicxml"
                    ? musicXmlFile(*project, document.name, "en", printSettings(*project, options))
-               : outputKind == "pdf" ? pdfFile(*project, document.name, "en", printSettings(*project, options))
+               : outputKind == "pdf" ? render::pdfFile(*project, document.name, "en", printSettings(*project, options))
                                      : playerFile(project, err);
     });
     aboutFile(output, [&] { writeFileAtomically(output, bytes); });
@@ -278,7 +280,7 @@ int convertBatch(const ConvertOptions& options, std::ostream& out, std::ostream&
     if (!std::filesystem::is_directory(*options.to, ec))
         throw Error("bad-folder", *options.to + ": cannot write into this folder");
     // Fonts and the PDF writer want their application object made on this thread.
-    if (*options.format == "pdf") ensureGuiApplication();
+    if (*options.format == "pdf") render::ensureGuiApplication();
 
     std::vector<BatchOutcome> outcomes = plannedOutputs(options);
     const std::size_t total = outcomes.size();
@@ -332,6 +334,16 @@ int convertBatch(const ConvertOptions& options, std::ostream& out, std::ostream&
 }
 
 }  // namespace
+
+std::string audioWarnings(const PreparedAudio& audio) {
+    std::string told;
+    if (audio.unheardNotes > 0)
+        told += "plivora: warning: " + std::to_string(audio.unheardNotes) + " notes have no button and are not heard\n";
+    if (!audio.samplesProblem.empty())
+        told += "plivora: warning: the accordion samples could not be loaded (" + audio.samplesProblem +
+                "); the export uses the synthesised sound instead\n";
+    return told;
+}
 
 std::string progressBar(std::size_t done, std::size_t total, int width) {
     const std::size_t filled =

@@ -6,8 +6,8 @@
 #include "base/error.h"
 #include "edit/hand_operations.h"
 #include "edit/switch_instrument.h"
-#include "editor/file_access.h"
-#include "editor/make_playable.h"
+#include "editor/workflows/file_access.h"
+#include "editor/workflows/make_playable.h"
 #include "io/file_io.h"
 #include "project/bars.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/dialogs/overlay_dialog.h"
 #include "app/shell/editor_controller.h"
-#include "editor/accompany_command.h"
+#include "editor/workflows/accompany_command.h"
 
 class QCheckBox;
 class QGridLayout;

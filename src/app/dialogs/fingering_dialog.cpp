@@ -7,7 +7,7 @@
 
 #include "app/widgets/segmented_control.h"
 #include "edit/note_edits.h"
-#include "editor/dialog_models.h"
+#include "editor/view_models/dialog_model.h"
 
 namespace plivora::app {
 

@@ -14,7 +14,7 @@
 
 #include "app/platform/library_account.h"
 #include "app/platform/library_settings.h"
-#include "editor/library_commands.h"
+#include "editor/workflows/library_commands.h"
 
 namespace plivora::app {
 

@@ -8,7 +8,7 @@
 #include <QSignalBlocker>
 
 #include "app/widgets/segmented_control.h"
-#include "editor/print_settings_command.h"
+#include "editor/workflows/print_settings_command.h"
 
 namespace plivora::app {
 

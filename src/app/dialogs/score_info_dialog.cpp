@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/platform/known_authors_store.h"
-#include "editor/dialog_models.h"
+#include "editor/view_models/dialog_model.h"
 
 namespace plivora::app {
 

@@ -14,7 +14,7 @@
 
 #include "app/widgets/segmented_control.h"
 #include "arrange/single_note_chords.h"
-#include "editor/dialog_models.h"
+#include "editor/view_models/dialog_model.h"
 #include "instrument/display_name.h"
 
 namespace plivora::app {

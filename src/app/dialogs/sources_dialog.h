@@ -4,7 +4,7 @@
 
 #include "app/dialogs/overlay_dialog.h"
 #include "app/shell/editor_controller.h"
-#include "editor/file_commands.h"
+#include "editor/workflows/file_commands.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/translator.h"
+#include "editor/state/translator.h"
 
 namespace plivora::app {
 

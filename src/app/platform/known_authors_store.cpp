@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 
 #include "app/platform/settings.h"
-#include "editor/known_authors.h"
+#include "editor/workflows/known_authors.h"
 
 namespace plivora::app {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/platform.h"
+#include "editor/workflows/platform.h"
 
 namespace plivora::app {
 

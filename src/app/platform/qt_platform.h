@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/platform/lilypond_runner.h"
-#include "editor/platform.h"
+#include "editor/workflows/platform.h"
 
 namespace plivora::app {
 

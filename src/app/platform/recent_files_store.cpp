@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "app/platform/settings.h"
-#include "editor/recent_files.h"
+#include "editor/workflows/recent_files.h"
 
 namespace plivora::app {
 

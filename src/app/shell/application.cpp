@@ -5,10 +5,7 @@
 #include <QScreen>
 
 #include <iostream>
-#include <sstream>
 
-#include "app/cli/audio_export.h"
-#include "app/cli/score_export.h"
 #include "app/i18n/language_store.h"
 #include "app/i18n/qt_translations.h"
 #include "app/i18n/translations.h"
@@ -20,9 +17,9 @@
 #include "app/shell/main_window.h"
 #include "app/shell/style.h"
 #include "base/error.h"
-#include "editor/editor_state.h"
-#include "editor/languages.h"
-#include "editor/open_workflow.h"
+#include "editor/state/editor_state.h"
+#include "editor/state/languages.h"
+#include "editor/workflows/open_workflow.h"
 #include "render/music_font.h"
 
 namespace plivora::app {
@@ -71,20 +68,6 @@ int runEditor(int& argc, char** argv, const EditorStart& start) {
         MainWindow window(editor);
         QtPlatform platform(&window);
         window.setPlatform(&platform);
-        window.setScoreExporter(SaveKind::MusicXml, [&editor](const Project& project) {
-            return cli::musicXmlFile(project, editor.state().fileName(), editor.translator().language());
-        });
-        window.setScoreExporter(SaveKind::Pdf, [&editor](const Project& project) {
-            return cli::pdfFile(project, editor.state().fileName(), editor.translator().language());
-        });
-        for (auto [kind, format] :
-             {std::pair{SaveKind::Wav, AudioFileFormat::Wav}, std::pair{SaveKind::Flac, AudioFileFormat::Flac}})
-            window.setScoreExporter(kind, [format = format](const Project& project) {
-                // The message line tells of notes that are not heard; the
-                // synthesised sound stands in for recordings that cannot load.
-                std::ostringstream told;
-                return cli::renderAudioFile(cli::prepareAudio(project, told), {format, 16, false});
-            });
         window.libraryAccount().load();
         QObject::connect(&window, &MainWindow::cancelImportRequested, &platform, &QtPlatform::cancelLilyPond);
         // No larger than the screen it opens on, a laptop's included.

@@ -5,7 +5,14 @@
 namespace plivora::app {
 
 EditorController::EditorController(Translator translator, QObject* parent)
-    : QObject(parent), translator_(std::move(translator)), state_(translator_) {}
+    : QObject(parent), translator_(std::move(translator)), state_(translator_) {
+    state_.setProgressShown([this](std::size_t done, std::size_t total) {
+        if (!working_) working_ = std::make_unique<BusyCursor>();
+        emit workProgressed(done, total);
+    });
+}
+
+EditorController::~EditorController() = default;
 
 QString EditorController::text(std::string_view key, const TextParams& params) const {
     return QString::fromStdString(translator_.text(key, params));
@@ -76,6 +83,11 @@ void EditorController::tell(Changes changes) {
     if (changes.has(Changes::Message)) emit messageChanged();
     if (changes.has(Changes::View)) emit viewChanged();
     if (changes.has(Changes::Dialog)) emit dialogChanged();
+    // The views have drawn from the new project: the work is done.
+    if (working_) {
+        working_.reset();
+        emit workEnded();
+    }
 }
 
 }  // namespace plivora::app

@@ -3,17 +3,21 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "editor/derived_data.h"
-#include "editor/editor_state.h"
-#include "editor/translator.h"
+#include "editor/state/derived_data.h"
+#include "editor/state/editor_state.h"
+#include "editor/state/translator.h"
 
 namespace plivora::app {
+
+class BusyCursor;
 
 // Owns the editor's state; every change goes through it, and it tells what
 // the state's operations report as changed, so each widget redraws only what
@@ -26,11 +30,15 @@ namespace plivora::app {
 // - languageChanged: every visible text (each widget's retranslate());
 // - viewChanged: the view preferences (zoom, names, chord style, octave
 //   numbering, orientation, the toolbar's instrument and left-hand system);
-// - dialogChanged: a dialog opens or closes.
+// - dialogChanged: a dialog opens or closes;
+// - workProgressed, workEnded: long work on the interface thread (opening,
+//   arranging, exporting) has come so far, with the busy cursor; it ended
+//   with the changes told after it.
 class EditorController : public QObject {
     Q_OBJECT
 public:
     explicit EditorController(Translator translator, QObject* parent = nullptr);
+    ~EditorController() override;
 
     const EditorState& state() const { return state_; }
     const ProjectPtr& project() const { return state_.project(); }
@@ -69,6 +77,11 @@ signals:
     void languageChanged();
     void viewChanged();
     void dialogChanged();
+    // `done` of `total` steps, or a total of 0 while how far is not known.
+    // Connected widgets paint what they show at once: the event loop is not
+    // back before the work ends.
+    void workProgressed(std::size_t done, std::size_t total);
+    void workEnded();
 
 private:
     // Emits the signal of each change.
@@ -79,6 +92,8 @@ private:
     DerivedData derived_;
     std::optional<Tick> playhead_;
     std::function<void(const std::string&)> storeLanguage_;
+    // The busy cursor of the work under way, if any.
+    std::unique_ptr<BusyCursor> working_;
 };
 
 }  // namespace plivora::app

@@ -27,6 +27,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -54,11 +55,14 @@
 #include "app/views/instrument_view.h"
 #include "app/views/piano_roll.h"
 #include "app/views/staff_view.h"
-#include "editor/export_commands.h"
-#include "editor/file_commands.h"
-#include "editor/open_workflow.h"
-#include "editor/shortcuts.h"
+#include "editor/view_models/shortcut_model.h"
+#include "editor/workflows/export_commands.h"
+#include "editor/workflows/file_commands.h"
+#include "editor/workflows/open_workflow.h"
+#include "export/musicxml_file.h"
+#include "export/sound_file.h"
 #include "render/music_font.h"
+#include "render/pdf_export.h"
 
 namespace plivora::app {
 
@@ -199,17 +203,22 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     connect(toolbar_, &Toolbar::saveRequested, this, &MainWindow::save);
     connect(toolbar_, &Toolbar::exportForPlayerRequested, this, &MainWindow::exportForPlayer);
     connect(toolbar_, &Toolbar::exportScoreRequested, this, &MainWindow::exportScore);
-    // The score exporters join as they are built.
-    toolbar_->setScoreExportAvailable(SaveKind::MusicXml, false);
-    toolbar_->setScoreExportAvailable(SaveKind::Pdf, false);
-    toolbar_->setScoreExportAvailable(SaveKind::Wav, false);
-    toolbar_->setScoreExportAvailable(SaveKind::Flac, false);
     layout->addWidget(toolbar_);
 
     messageLine_ = new QLabel(root);
     messageLine_->setObjectName("messageLine");
     messageLine_->setWordWrap(true);
     messageLine_->hide();
+    // How far long work has come, at the line's right end while it runs.
+    auto* workRow = new QHBoxLayout(messageLine_);
+    workRow->setContentsMargins(0, 0, style::kWorkProgressMargin, 0);
+    workRow->addStretch();
+    workProgress_ = new QProgressBar(messageLine_);
+    workProgress_->setObjectName("workProgress");
+    workProgress_->setTextVisible(false);
+    workProgress_->setFixedWidth(style::kWorkProgressWidth);
+    workProgress_->hide();
+    workRow->addWidget(workProgress_);
     layout->addWidget(messageLine_);
     importBar_ = buildImportBar(root);
     layout->addWidget(importBar_);
@@ -241,6 +250,8 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
     connect(&editor_, &EditorController::messageChanged, this, &MainWindow::showMessageLine);
     connect(&editor_, &EditorController::projectChanged, this, &MainWindow::showProject);
     connect(&editor_, &EditorController::languageChanged, this, &MainWindow::retranslate);
+    connect(&editor_, &EditorController::workProgressed, this, &MainWindow::showWork);
+    connect(&editor_, &EditorController::workEnded, this, &MainWindow::endWork);
     // Shortcuts work for the whole window, dialogs included.
     QApplication::instance()->installEventFilter(this);
     retranslate();
@@ -304,39 +315,59 @@ void MainWindow::exportForPlayer(ExportKind kind) {
     });
 }
 
-void MainWindow::setScoreExporter(SaveKind format, std::function<Bytes(const Project&)> exporter) {
-    toolbar_->setScoreExportAvailable(format, static_cast<bool>(exporter));
-    scoreExporters_[format] = std::move(exporter);
-}
-
 void MainWindow::exportScore(SaveKind format) {
-    auto exporter = scoreExporters_.find(format);
-    if (!platform_ || exporter == scoreExporters_.end() || !exporter->second) return;
-    // The busy cursor and the message line while the file is made; not over
-    // the dialog that follows.
-    auto render = [this, &make = exporter->second](const Project& project) {
-        BusyCursor busy;
-        showWorking();
-        return make(project);
+    if (!platform_) return;
+    // The same files as the command line's: the core writes MusicXML and the
+    // sound, the painting layer the PDF.
+    auto make = [this, format](const Project& project, const ProgressReport& progress) {
+        const std::string& name = editor_.state().fileName();
+        const std::string& language = editor_.translator().language();
+        if (format == SaveKind::Pdf) return render::pdfFile(project, name, language, std::nullopt, progress);
+        if (format == SaveKind::MusicXml) return musicXmlFile(project, name, language);
+        // The message line tells of notes that are not heard; the synthesised
+        // sound stands in for recordings that cannot load.
+        const AudioFileFormat sound = format == SaveKind::Flac ? AudioFileFormat::Flac : AudioFileFormat::Wav;
+        return renderAudioFile(prepareAudio(project, sampleResourceFetch()), {sound}, progress);
     };
     const bool sound = format == SaveKind::Wav || format == SaveKind::Flac;
     editor_.update([&](EditorState& s) {
         if (sound)
-            exportSoundCommand(s, *platform_, format, render, changed());
+            exportSoundCommand(s, *platform_, format, make, changed());
         else
-            exportScoreCommand(s, *platform_, format, render, changed());
+            exportScoreCommand(s, *platform_, format, make, changed());
     });
-    showMessageLine();
 }
 
-void MainWindow::showWorking() {
-    messageLine_->setText(text("working"));
+void MainWindow::showWork(std::size_t done, std::size_t total) {
+    const int maximum = total > 0 ? style::kWorkProgressSteps : 0;  // 0: how far is not known
+    const auto steps = static_cast<std::size_t>(style::kWorkProgressSteps);
+    const int value = total > 0 ? static_cast<int>(std::min(done, total) * steps / total) : 0;
+    const QString working = text("working");
+    if (workProgress_->isVisible() && workProgress_->maximum() == maximum && workProgress_->value() == value &&
+        messageLine_->text() == working)
+        return;  // nothing new to paint
+    messageLine_->setText(working);
     messageLine_->setProperty("kind", "info");
     messageLine_->style()->unpolish(messageLine_);
     messageLine_->style()->polish(messageLine_);
+    const bool appears = messageLine_->isHidden();
     messageLine_->show();
-    // Painted now: the event loop is not back before the work is done.
-    messageLine_->repaint();
+    workProgress_->setRange(0, maximum);
+    workProgress_->setValue(value);
+    workProgress_->show();
+    // Painted now: the event loop is not back before the work is done. A line
+    // that appears first takes its place in the window.
+    if (appears) {
+        centralWidget()->layout()->activate();
+        centralWidget()->repaint();
+    } else {
+        messageLine_->repaint();
+    }
+}
+
+void MainWindow::endWork() {
+    workProgress_->hide();
+    showMessageLine();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

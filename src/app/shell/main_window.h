@@ -6,15 +6,16 @@
 #include <QMainWindow>
 
 #include <array>
+#include <cstddef>
 #include <functional>
-#include <map>
 #include <variant>
 
 #include "app/shell/editor_controller.h"
-#include "editor/file_access.h"
-#include "editor/platform.h"
+#include "editor/workflows/file_access.h"
+#include "editor/workflows/platform.h"
 
 class QLabel;
+class QProgressBar;
 class QFrame;
 class QPushButton;
 class QStackedWidget;
@@ -52,8 +53,6 @@ public:
     void showFontLicense();
     // Shows the accordion samples' licence (the sound credit line's link).
     void showSamplesLicense();
-    // The exporter of a score format: the toolbar offers it once it is there.
-    void setScoreExporter(SaveKind format, std::function<Bytes(const Project&)> exporter);
     // Opens a file as "Open/import" would, asking first about unsaved changes.
     void openDroppedFile(const QString& path);
 
@@ -84,8 +83,10 @@ private:
     QWidget* buildWorkspace();
     QFrame* buildImportBar(QWidget* parent);
     void showMessageLine();
-    // "Working…" in the message line, painted at once, before long work.
-    void showWorking();
+    // "Working…" in the message line with how far the work has come, painted
+    // at once: the event loop is not back before the work ends.
+    void showWork(std::size_t done, std::size_t total);
+    void endWork();
     void showProject();
     void showDialogs();
     // The widget of the dialog `D` of the editor's state.
@@ -106,6 +107,7 @@ private:
     PlaybackController* playback_ = nullptr;
     Toolbar* toolbar_ = nullptr;
     QLabel* messageLine_ = nullptr;
+    QProgressBar* workProgress_ = nullptr;
     QFrame* importBar_ = nullptr;
     QLabel* importText_ = nullptr;
     QPushButton* cancelImport_ = nullptr;
@@ -124,7 +126,6 @@ private:
     // The widget of each dialog, by its place in `OpenDialog`.
     std::array<OverlayDialog*, std::variant_size_v<OpenDialog>> dialogs_{};
     LibraryAccount* libraryAccount_ = nullptr;
-    std::map<SaveKind, std::function<Bytes(const Project&)>> scoreExporters_;
 };
 
 }  // namespace plivora::app

@@ -12,7 +12,7 @@
 
 #include "app/shell/issue_list.h"
 #include "app/shell/style.h"
-#include "editor/selection_panel.h"
+#include "editor/view_models/selection_panel_model.h"
 #include "project/ornament_expansion.h"
 
 namespace plivora::app {

@@ -47,6 +47,10 @@ inline constexpr int kMinWindowHeight = 680;
 inline constexpr double kRightColumnShare = 0.44;
 inline constexpr int kRightColumnMin = 460;
 inline constexpr double kInstrumentViewShare = 0.62;
+// The bar of long work at the message line's right end, and its steps.
+inline constexpr int kWorkProgressWidth = 180;
+inline constexpr int kWorkProgressMargin = 12;
+inline constexpr int kWorkProgressSteps = 100;
 
 // The common look of every control, as a Qt style sheet.
 QString styleSheet();

@@ -18,11 +18,11 @@
 #include "app/shell/standard_keys.h"
 #include "app/shell/style.h"
 #include "app/shell/toolbar_layout.h"
-#include "editor/accompany_command.h"
-#include "editor/languages.h"
-#include "editor/make_playable.h"
-#include "editor/print_settings_command.h"
-#include "editor/toolbar_commands.h"
+#include "editor/state/languages.h"
+#include "editor/workflows/accompany_command.h"
+#include "editor/workflows/make_playable.h"
+#include "editor/workflows/print_settings_command.h"
+#include "editor/workflows/toolbar_commands.h"
 #include "instrument/display_name.h"
 
 namespace plivora::app {
@@ -284,14 +284,6 @@ QWidget* Toolbar::buildSettings() {
             [this](int) { editor_.setLanguage(language_->currentData().toString().toStdString()); });
     languageSlot_->addWidget(language_);
     return box;
-}
-
-void Toolbar::setScoreExportAvailable(SaveKind format, bool available) {
-    const std::map<SaveKind, QPushButton*> entries{{SaveKind::MusicXml, exportMusicXml_},
-                                                   {SaveKind::Pdf, exportPdf_},
-                                                   {SaveKind::Wav, exportWav_},
-                                                   {SaveKind::Flac, exportFlac_}};
-    if (auto entry = entries.find(format); entry != entries.end()) entry->second->setEnabled(available);
 }
 
 void Toolbar::retranslate() {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/shell/editor_controller.h"
-#include "editor/file_access.h"
+#include "editor/workflows/file_access.h"
 
 class QComboBox;
 class QCheckBox;
@@ -29,8 +29,6 @@ public:
     explicit Toolbar(EditorController& editor, QWidget* parent = nullptr);
 
     void retranslate();
-    // A score export format whose exporter is not there is offered disabled.
-    void setScoreExportAvailable(SaveKind format, bool available);
     // Where the language list goes, at the end of the third group.
     QHBoxLayout* languageSlot() const { return languageSlot_; }
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "editor/instrument_picture.h"
+#include "editor/view_models/instrument_picture_model.h"
 #include "render/instrument_painter.h"
 
 namespace plivora::app {

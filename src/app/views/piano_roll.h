@@ -7,7 +7,7 @@
 #include <set>
 
 #include "app/shell/editor_controller.h"
-#include "editor/roll_model.h"
+#include "editor/view_models/roll_model.h"
 
 namespace plivora::app {
 

@@ -73,9 +73,10 @@ struct Engraver {
     const EngraveOptions& o;
     ScoreRect rect;
     const ScorePalette& pal;
-    bool system = false;  // system mode
-    bool font = false;    // the music font is loaded
-    double sp = 0;        // staff space in pixels
+    bool system = false;      // system mode
+    bool font = false;        // the music font is loaded
+    bool simplified = false;  // the staff view zoomed far out: lines, barlines and marks for heads
+    double sp = 0;            // staff space in pixels
     SystemPlacement place{};
     double musicLeft = 0;
     double right = 0;
@@ -126,6 +127,12 @@ struct Engraver {
 
 // Notes, beams and grace groups of both hands.
 void drawNotes(const Engraver& e);
+// The heads of both hands as small marks, for a strip too tight for glyphs.
+void drawSimplifiedNotes(const Engraver& e);
+// The length the piece's shorter notes have: the lower quartile of the
+// written notes' lengths, so that its dense passages decide and not a few
+// long notes. A beat for a piece without notes.
+Tick shorterNoteLength(const Notation& n);
 // How far right of x(tick) a lower voice's heads stand, aside from a
 // clashing upper voice at the same tick.
 double voiceShift(const Engraver& e, const NoteSegment& seg);

@@ -60,6 +60,17 @@ struct EngravingStyle {
 
     double hitHeight = 1.1;  // a head's box for the mouse
 
+    // The staff view zoomed far out: when the piece's shorter notes (the
+    // lower quartile of its written lengths) get less room than this, their
+    // heads, accidentals and marks run into one blot, so the strip shows only
+    // its staff lines, barlines and each head as a small mark.
+    double simplifiedBelowRoom = 1.0;
+    double simplifiedHeadHeight = 0.8;   // a head's mark, centred on its line or space
+    double simplifiedHeadWidth = 1.0;    // at most, for a long note
+    double simplifiedHeadMinPixels = 2;  // at least, for a short one
+    double simplifiedHeadGap = 0.15;     // between a mark and the next note's, at least
+    double simplifiedLedgerReach = 0.2;  // a ledger line's reach past its mark
+
     // Accidentals.
     double accidentalGap = 0.25;    // between an accidental and its head
     double accidentalColumn = 1.1;  // between columns of accidentals

@@ -175,7 +175,7 @@ int drawBarlines(const Engraver& e) {
         double width = change ? change->width : 0;
         double bx = e.x(static_cast<double>(bar.tick)) - e.sp * (e.st.barlineBeforeNote + width);
         if (bx < e.musicLeft - e.sp * (1 + width) || bx > e.right) continue;
-        if (change && e.font) {
+        if (change && e.font && !e.simplified) {
             e.s.setFill(e.pal.ink);
             drawChange(e, *change, bar, bx);
         }
@@ -183,7 +183,7 @@ int drawBarlines(const Engraver& e) {
         if (e.system && bar.tick >= e.o.until) continue;
         e.s.setFill(e.pal.lines);
         drawBarRect(e, barlineLeft(e, bx), e.st.thinBarlineThickness * e.sp);
-        if (!e.system || e.o.layout->everyBarNumber)
+        if (!e.simplified && (!e.system || e.o.layout->everyBarNumber))
             e.s.text({bx + e.st.barNumberRight * e.sp, e.topLine(Hand::R) - e.st.barNumberAbove * e.sp},
                      std::to_string(barNumberOf(e.n, i)), barNumberStyle(e), TextAlign::Left);
     }
@@ -283,6 +283,8 @@ EngravedSystem engraveSystem(const Notation& notation, const ScoreRect& rect, co
     engrave::Engraver e{recorder, notation, options, rect, paletteFor(options.palette), system};
     e.font = options.musicFont;
     e.sp = sp;
+    e.simplified = !system && options.scale * static_cast<double>(engrave::shorterNoteLength(notation)) <
+                                  options.style.simplifiedBelowRoom * sp;
     if (system)
         e.place = {rect.y + options.layout->above * sp, options.layout->gap, options.layout->dynamics};
     else
@@ -314,7 +316,9 @@ EngravedSystem engraveSystem(const Notation& notation, const ScoreRect& rect, co
 
     engrave::drawStaffLines(e, e.staffLeft() + options.style.staffLeftInset * sp, e.right);
     int firstBar = engrave::drawBarlines(e);
-    if (e.font) {
+    if (e.simplified) {
+        engrave::drawSimplifiedNotes(e);
+    } else if (e.font) {
         engrave::drawNotes(e);
         engrave::drawMarks(e);
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <tuple>
 
 #include "core/engrave/engrave_fixture.h"
@@ -426,6 +428,68 @@ TEST(EngravedSystem, IsEngravedOnceAndPaintedUnderAnyOverlay) {
     const Drawn& playhead = live.calls.back();
     EXPECT_EQ(playhead.colour, kPlayheadColour);
     EXPECT_NEAR(playhead.rect.x + playhead.rect.width / 2, system.x(static_cast<double>(kQ + 10)), 1e-9);
+}
+
+}  // namespace
+}  // namespace plivora
+
+namespace plivora {
+namespace {
+
+using namespace plivora::testing;
+
+// Zoomed far out the strip keeps its staff lines and barlines and shows each
+// head as a small mark on the head's own line or space, which the mouse finds
+// as it finds the head; no glyph or text stands in the music any more.
+TEST(EngravedSystem, FarOutHeadsBecomeMarksAndTheMusicLosesItsGlyphs) {
+    NotationExtras extras;
+    extras.dynamics = {{0, "f", std::nullopt}};
+    // Eighths all through: an accidental, a head on ledger lines, a chord, both hands.
+    constexpr Tick kE = kQ / 2;
+    Notation n = notate(
+        {event(1, Hand::R, 0, kE, {61}), event(2, Hand::R, kE, kE, {86}), event(3, Hand::R, 2 * kE, kE, {64, 67}),
+         event(4, Hand::L, 0, kE, {43}), event(5, Hand::R, 8 * kE, kE, {72})},
+        {{0, 4, 4}}, {{0, 0}}, extras);
+    const double sp = staffSpaceFor(kStrip.height, kMaxStaffSpace, &n);
+    // The scale at which an eighth has exactly the room the full engraving needs.
+    const double edge = EngravingStyle{}.simplifiedBelowRoom * sp / kE;
+    EngraveOptions full;
+    full.scale = edge * 1.01;
+    const EngravedSystem engraved = engraveSystem(n, kStrip, full);
+    // Each note's heads, by their vertical centres (a pixel's tenth).
+    auto centre = [](const HitBox& h) { return std::pair(h.id, std::lround(10 * (h.y + h.h / 2))); };
+    std::set<std::pair<int, long>> heads;
+    for (const HitBox& h : engraved.hits) heads.insert(centre(h));
+    ASSERT_EQ(heads.size(), 6u) << "five notes, one of them a chord of two heads";
+
+    for (double factor : {1.01, 0.99, 0.25}) {
+        EngraveOptions options;
+        options.scale = edge * factor;
+        const EngravedSystem s = engraveSystem(n, kStrip, options);
+        const bool simplified = factor < 1;
+        bool textInMusic = false;
+        for (const EngravedItem& item : s.items)
+            if (item.kind == EngravedItem::Kind::Text && item.points.front().x > s.musicLeft) textInMusic = true;
+        EXPECT_EQ(textInMusic, !simplified) << factor;
+        // Every head answers the mouse, centred where the engraved head is.
+        std::set<std::pair<int, long>> found;
+        for (const HitBox& h : s.hits) found.insert(centre(h));
+        EXPECT_EQ(found, heads) << factor;
+        if (!simplified) continue;
+        // Each head's mark is tagged with its note, so it takes the selection's
+        // and the sounding colour, and stops before the next note starts.
+        for (const HitBox& h : s.hits) {
+            auto mark = std::find_if(s.items.begin(), s.items.end(), [&](const EngravedItem& item) {
+                return item.kind == EngravedItem::Kind::Rect && item.note && s.notes[*item.note].id == h.id &&
+                       std::abs(item.rect.y + item.rect.height / 2 - (h.y + h.h / 2)) < 1e-9;
+            });
+            ASSERT_NE(mark, s.items.end()) << factor << " note " << h.id;
+            const EngravedNote& note = s.notes[*mark->note];
+            EXPECT_LE(mark->rect.width, std::max(EngravingStyle{}.simplifiedHeadMinPixels,
+                                                 static_cast<double>(note.end - note.tick) * options.scale))
+                << factor << " note " << h.id;
+        }
+    }
 }
 
 }  // namespace
