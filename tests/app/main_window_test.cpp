@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -53,6 +54,27 @@ TEST(MainWindow, ShowsTheMessageLineAndTheWorkspace) {
 
     editor.showMessage(MessageKind::Error, "Could not save the file.");
     EXPECT_EQ(message->property("kind").toString(), "error");
+}
+
+// A message that comes or goes leaves the workspace where it is: clicks
+// aimed at the piece land where the user saw it.
+TEST(MainWindow, TheMessageLineDoesNotMoveTheWorkspace) {
+    EditorController editor(loadTranslations());
+    MainWindow window(editor);
+    window.show();
+    auto* pages = window.findChild<QStackedWidget*>();
+    auto top = [&] {
+        window.centralWidget()->layout()->activate();
+        return pages->mapTo(&window, QPoint(0, 0)).y();
+    };
+    const int quiet = top();
+    auto project = std::make_shared<Project>();
+    project->instrument = builtInInstrument(kPianoAccordion);
+    editor.openProject(project, "Tune", std::nullopt);
+    ASSERT_TRUE(window.findChild<QLabel*>("messageLine")->isVisible());
+    EXPECT_EQ(top(), quiet);
+    editor.showMessage(MessageKind::Error, "Could not save the file.");
+    EXPECT_EQ(top(), quiet);
 }
 
 // Each change is told once, to those whom it concerns.

@@ -207,7 +207,14 @@ MainWindow::MainWindow(EditorController& editor, QWidget* parent) : QMainWindow(
 
     messageLine_ = new QLabel(root);
     messageLine_->setObjectName("messageLine");
-    messageLine_->setWordWrap(true);
+    // One line, whose room is kept while it is hidden: the workspace under
+    // it stays where it is when a message comes or goes, so clicks land
+    // where the user aimed. A message wider than the window is cut at its
+    // end, and the tooltip gives it whole.
+    messageLine_->setFixedHeight(style::messageLineHeight(messageLine_->font()));
+    QSizePolicy keepRoom(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    keepRoom.setRetainSizeWhenHidden(true);
+    messageLine_->setSizePolicy(keepRoom);
     messageLine_->hide();
     // How far long work has come, at the line's right end while it runs.
     auto* workRow = new QHBoxLayout(messageLine_);
@@ -556,6 +563,7 @@ void MainWindow::showMessageLine() {
     messageLine_->setVisible(message.has_value());
     if (!message) return;
     messageLine_->setText(fromStd(message->text));
+    messageLine_->setToolTip(messageLine_->text());
     messageLine_->setProperty("kind", message->kind == MessageKind::Error ? "error" : "info");
     messageLine_->style()->unpolish(messageLine_);
     messageLine_->style()->polish(messageLine_);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 
 #include <cmath>
 
@@ -27,7 +28,7 @@ QString styleSheet() {
 QWidget { color: %1; font-size: %2px; }
 QWidget#root, QMainWindow { background: %3; }
 QFrame#toolbar { background: %4; border-bottom: 1px solid %5; }
-QLabel#messageLine { background: %6; border-bottom: 1px solid %5; padding: 6px 12px; }
+QLabel#messageLine { background: %6; border-bottom: 1px solid %5; padding: %16px %17px; }
 QLabel#messageLine[kind="error"] { color: %7; }
 QLabel#emptyText, QLabel#creditLine, QLabel#soundCreditLine, QLabel[muted="true"] { color: %8; }
 QLabel#creditLine, QLabel#soundCreditLine { font-size: %9px; }
@@ -97,8 +98,16 @@ QComboBox QAbstractItemView { background: %4; border: 1px solid %5; }
                .arg(kControlRadius)
                .arg(c(kAccent))
                .arg(c(kDisabledText))
-               .arg(c(render::kOrnament)) +
+               .arg(c(render::kOrnament))
+               .arg(kMessagePaddingV)
+               .arg(kMessagePaddingH) +
            fingerRules();
+}
+
+int messageLineHeight(const QFont& font) {
+    QFont text = font;
+    text.setPixelSize(kTextPx);
+    return QFontMetrics(text).lineSpacing() + 2 * kMessagePaddingV + 1;  // and the border below
 }
 
 QPalette palette() {

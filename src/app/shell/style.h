@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QString>
 
@@ -48,12 +49,19 @@ inline constexpr double kRightColumnShare = 0.44;
 inline constexpr int kRightColumnMin = 460;
 inline constexpr double kInstrumentViewShare = 0.62;
 // The bar of long work at the message line's right end, and its steps.
+// The message line: its padding, and one line of text whatever it says.
+inline constexpr int kMessagePaddingV = 6;
+inline constexpr int kMessagePaddingH = 12;
 inline constexpr int kWorkProgressWidth = 180;
 inline constexpr int kWorkProgressMargin = 12;
 inline constexpr int kWorkProgressSteps = 100;
 
 // The common look of every control, as a Qt style sheet.
 QString styleSheet();
+
+// The height of the message line: one line of text in `font`'s family at the
+// text size, with its padding. Fixed, so the workspace under it never moves.
+int messageLineHeight(const QFont& font);
 
 // Every role of every colour group, dark, for what the style sheet does not
 // reach: pop-up lists, context menus, tooltips and Qt's own dialogs.
