@@ -227,7 +227,7 @@ void paintOctaveLabels(QPainter& p, const RollScene& s, double left, const QRect
     const RollGeometry& g = *s.geometry;
     p.setFont(font(11));
     QColor colour = kText;
-    colour.setAlphaF(0.55);
+    colour.setAlphaF(0.55f);
     p.setPen(colour);
     for (int pitch = g.low(); pitch <= g.high(); ++pitch) {
         if (pitchClass(pitch) != 0) continue;
@@ -285,7 +285,7 @@ void paintLane(QPainter& p, const RollScene& s, const QRectF& clip) {
 void paintLaneLabels(QPainter& p, double left) {
     p.setFont(font(10));
     QColor colour = kText;
-    colour.setAlphaF(0.45);
+    colour.setAlphaF(0.45f);
     p.setPen(colour);
     const std::pair<const char*, double> levels[] = {{"pp", 0.3}, {"p", 0.42}, {"mf", 0.67}, {"ff", 0.9}};
     for (auto [name, value] : levels) text(p, left + 4, lane::yOf(value) - 5, name);

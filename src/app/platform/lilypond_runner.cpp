@@ -190,8 +190,8 @@ LilyPondResult runLilyPond(const LilyPondRun& run) {
         }
         if (clock.elapsed() > run.timeLimit.count()) {
             killRun(process);
-            return failed(
-                QString("LilyPond did not finish within the time limit (%1 s)").arg(run.timeLimit.count() / 1000.0));
+            return failed(QString("LilyPond did not finish within the time limit (%1 s)")
+                              .arg(static_cast<double>(run.timeLimit.count()) / 1000.0));
         }
     }
     keepErrors(process, errors);

@@ -414,8 +414,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    const QMimeData* data = event->mimeData();
-    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().front().isLocalFile()) event->acceptProposedAction();
+    const QMimeData* mime = event->mimeData();
+    if (mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().front().isLocalFile()) event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
@@ -463,13 +463,13 @@ QWidget* MainWindow::buildEmptyScreen() {
     emptyText_->setAlignment(Qt::AlignCenter);
     layout->addWidget(emptyText_, 1);
 
-    auto creditLine = [&](const char* name, void (MainWindow::*show)()) {
+    auto creditLine = [&](const char* name, void (MainWindow::*showPage)()) {
         auto* line = new QLabel(page);
         line->setObjectName(name);
         line->setAlignment(Qt::AlignCenter);
         line->setTextFormat(Qt::RichText);
         line->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        connect(line, &QLabel::linkActivated, this, [this, show](const QString&) { (this->*show)(); });
+        connect(line, &QLabel::linkActivated, this, [this, showPage](const QString&) { (this->*showPage)(); });
         layout->addWidget(line);
         return line;
     };

@@ -389,7 +389,7 @@ void PianoRoll::mouseMoveEvent(QMouseEvent* event) {
         if (gesture_->kind == Gesture::Kind::Drag) {
             const double grid = editor_.state().grid();
             double ticks = geometry_->tickAt(gesture_->now.x() - gesture_->press.x());
-            gesture_->drag.ticks = static_cast<Tick>(std::llround(ticks / grid) * grid);
+            gesture_->drag.ticks = static_cast<Tick>(static_cast<double>(std::llround(ticks / grid)) * grid);
             gesture_->drag.pitches =
                 static_cast<int>(std::lround((gesture_->press.y() - gesture_->now.y()) / roll::kRowHeight));
         }

@@ -87,7 +87,7 @@ std::optional<Tick> StaffView::tilePlayhead(const Frame& f, int index) const {
 
 Tick StaffView::snappedTicks(const Frame& f, double dx) const {
     double grid = editor_.state().grid();
-    return static_cast<Tick>(std::lround(dx / f.scale / grid) * grid);
+    return static_cast<Tick>(static_cast<double>(std::lround(dx / f.scale / grid)) * grid);
 }
 
 int StaffView::steps(const Frame& f, double dy) const { return static_cast<int>(std::lround(dy / (f.space / 2))); }
@@ -142,7 +142,8 @@ void StaffView::drawHeader(const Frame& f, double left, double pixelRatio) {
     // The header changes only with the key and metre of the bar at its right edge.
     double tickAtEdge = (left + f.header - f.gutter) / f.scale;
     const auto& bars = f.notation->bars;
-    auto bar = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.end > tickAtEdge; });
+    auto bar =
+        std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return static_cast<double>(b.end) > tickAtEdge; });
     int num = bar == bars.end() ? 4 : bar->num, den = bar == bars.end() ? 4 : bar->den;
     int fifths = bar == bars.end() ? f.notation->fifths : fifthsAtTick(*f.notation, bar->tick);
     auto key = std::make_tuple(f.generation, f.scale, fifths, num, den, pixelRatio);
