@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "playback/heard_time.h"
 #include "playback/playback_engine.h"
+#include "playback/system_clock_output.h"
 #include "playback_support.h"
 
 namespace plivora {
@@ -225,6 +229,45 @@ TEST(PlaybackEngine, PositionIsTheHeardPosition) {
     EXPECT_NEAR(t.engine.position(), 0.9, 1e-9);
     t.output.latency_ = 0.13;  // a jitter of 30 ms backwards is smoothed away
     EXPECT_NEAR(t.engine.position(), 0.9, 1e-9);
+}
+
+// The mixer renders on the output's own thread while the control thread
+// plays, seeks, pauses and reads the position, as in the editor: the
+// commands cross through the mixer's queues, and the sound thread's answers
+// come back. Run under ThreadSanitizer, this is the test of those crossings.
+TEST(PlaybackEngine, TheControlThreadAndTheSoundThreadShareTheMixer) {
+    SystemClockOutput output;
+    FakeTimer timer;
+    PlaybackEngine engine(output, timer);
+    std::vector<Press> presses;
+    for (int i = 0; i < 40; ++i) presses.push_back(press(0.1 * i, 0.1 * i + 0.3, {60 + i % 12, 67 + i % 5}));
+    engine.load(presses, {{0, 0.8, CurveShape::Step}}, 4.0);
+    auto spend = [&](std::chrono::milliseconds wall) {
+        const auto until = std::chrono::steady_clock::now() + wall;
+        while (std::chrono::steady_clock::now() < until) {
+            timer.fire();
+            timer.fireDelayed();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    engine.play();
+    for (int round = 0; round < 20; ++round) {
+        spend(std::chrono::milliseconds(15));
+        if (round % 3 == 0) engine.seek(0.15 * round);
+        if (round % 5 == 4) engine.pause();
+        if (round % 5 == 0 && !engine.isPlaying()) engine.play();
+        EXPECT_GE(engine.position(), 0.0);
+        EXPECT_LE(engine.position(), 4.0);
+    }
+    // From a known place, the position follows the sound thread's clock.
+    engine.pause();
+    engine.seek(1.0);
+    engine.play();
+    spend(std::chrono::milliseconds(400));
+    EXPECT_TRUE(engine.isPlaying());
+    EXPECT_GT(engine.position(), 1.1);
+    EXPECT_LT(engine.position(), 3.0);
+    engine.pause();
 }
 
 }  // namespace
