@@ -28,6 +28,19 @@ std::string instrumentNames(const EditorState& state, const std::vector<std::str
     return names;
 }
 
+// Saves the file `make` writes of `project`, telling the window it is
+// working while the file is made.
+void saveMadeFile(EditorState& state, Platform& platform, SaveKind format, const ScoreFileMaker& make,
+                  const Project& project, SavedFile saved, std::function<void()> changed) {
+    saveCommand(
+        state, platform, format,
+        [&] {
+            state.showWorking();
+            return make(project, state.progress());
+        },
+        std::nullopt, std::move(saved), std::move(changed));
+}
+
 }  // namespace
 
 void exportForPlayerCommand(EditorState& state, Platform& platform, ExportKind kind, ProjectPtr handed,
@@ -83,13 +96,8 @@ void exportScoreCommand(EditorState& state, Platform& platform, SaveKind format,
                         std::function<void()> changed) {
     ProjectPtr project = state.project();
     if (!project) return;
-    saveCommand(
-        state, platform, format,
-        [&] {
-            state.showWorking();
-            return make(*project, state.progress());
-        },
-        std::nullopt,
+    saveMadeFile(
+        state, platform, format, make, *project,
         [](EditorState& saved, const std::string& path) {
             report(saved, MessageKind::Info, "scoreExported", {{"name", fileNameOf(path)}});
         },
@@ -105,13 +113,8 @@ void exportSoundCommand(EditorState& state, Platform& platform, SaveKind format,
         return changed();
     }
     const std::size_t unheard = notesWithoutButton(*project);
-    saveCommand(
-        state, platform, format,
-        [&] {
-            state.showWorking();
-            return make(*project, state.progress());
-        },
-        std::nullopt,
+    saveMadeFile(
+        state, platform, format, make, *project,
         [unheard](EditorState& saved, const std::string& path) {
             if (unheard == 0)
                 report(saved, MessageKind::Info, "soundExported", {{"name", fileNameOf(path)}});
