@@ -45,8 +45,9 @@ if [ "$which" = both ] || [ "$which" = tsan ]; then
   configure build-tsan thread
   cmake --build build-tsan -j"$jobs" --target core_tests | { grep -v '^\[' || true; }
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-  # The suites of tests/core/playback and tests/core/editor.
-  suites=$(grep -hoE '^TEST(_F)?\([A-Za-z]+' tests/core/playback/*_test.cpp tests/core/editor/*_test.cpp |
+  # The suites of tests/core/playback and tests/core/editor, their subfolders
+  # included.
+  suites=$(find tests/core/playback tests/core/editor -name '*_test.cpp' -exec grep -hoE '^TEST(_F)?\([A-Za-z]+' {} + |
     sed -E 's/^TEST(_F)?\(//' | sort -u | paste -sd'|')
   log=build-tsan/sanitize.log
   (cd build-tsan && ctest -j"$jobs" --timeout 1800 --output-on-failure -R "^($suites)\\.") >"$log" 2>&1 || status=1
