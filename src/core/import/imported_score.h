@@ -25,13 +25,14 @@ struct ImportedNote {
     bool ghost = false;
     bool slurStart = false;
     bool slurEnd = false;
+    std::optional<WrittenTuplet> tuplet;
     std::shared_ptr<const Origin> origin;
 
     friend bool operator==(const ImportedNote& a, const ImportedNote& b) {
         bool sameOrigin = a.origin == b.origin || (a.origin && b.origin && *a.origin == *b.origin);
         return sameOrigin && a.tick == b.tick && a.dur == b.dur && a.pitch == b.pitch && a.source == b.source &&
                a.fingering == b.fingering && a.alter == b.alter && a.articulations == b.articulations &&
-               a.ghost == b.ghost && a.slurStart == b.slurStart && a.slurEnd == b.slurEnd;
+               a.ghost == b.ghost && a.slurStart == b.slurStart && a.slurEnd == b.slurEnd && a.tuplet == b.tuplet;
     }
 };
 

@@ -12,6 +12,12 @@ namespace {
 
 Tick offBy(Tick offset, Tick step) { return std::llabs(offset - roundToMultiple(offset, step)); }
 
+// How far `offset` lies from the nearest of `steps` even points over `len`.
+Tick offPoints(Tick offset, Tick len, Tick steps) {
+    const TupletSpan span{0, len, 3, 2, steps};
+    return std::llabs(offset - span.snap(offset));
+}
+
 // Finds one hand's tuplets bar by bar. A stretch is written in a tuplet when
 // its onsets sit nearer the tuplet's grid than the straight one by a clear
 // margin (more than a 48th of a beat in all) and at most half the straight
@@ -54,7 +60,6 @@ private:
     };
 
     bool thirds() const { return q_ % 6 == 0 && q_ >= 24; }
-    bool fifths() const { return q_ % 5 == 0 && q_ >= 20; }
 
     std::vector<Tick>::const_iterator from(Tick tick) const {
         return std::lower_bound(onsets_.begin(), onsets_.end(), tick);
@@ -63,12 +68,12 @@ private:
     // Every note's onset counts towards the errors, but the notes of a chord
     // are one onset: a single chord off the beat is no evidence of a tuplet,
     // however many notes it has.
-    Fit fit(Tick start, Tick len, Tick unit) const {
+    Fit fit(Tick start, Tick len, Tick steps) const {
         Fit f;
         std::optional<Tick> last;
         for (auto it = from(start); it != onsets_.end() && *it < start + len; ++it) {
             f.straight += offBy(*it - start, straight_);
-            f.tuplet += offBy(*it - start, unit);
+            f.tuplet += offPoints(*it - start, len, steps);
             if (last && *it - *last <= margin_) continue;
             last = *it;
             ++f.count;
@@ -83,9 +88,9 @@ private:
     // Every onset of [start, start + len) within the margin of the grid: a
     // rarer tuplet is written only where the notes keep to it, not for a
     // piece played ahead of or behind the beat throughout.
-    bool onGrid(Tick start, Tick len, Tick unit) const {
+    bool onGrid(Tick start, Tick len, Tick steps) const {
         for (auto it = from(start); it != onsets_.end() && *it < start + len; ++it)
-            if (offBy(*it - start, unit) > margin_) return false;
+            if (offPoints(*it - start, len, steps) > margin_) return false;
         return true;
     }
 
@@ -94,16 +99,18 @@ private:
         return it != onsets_.end() && *it <= tick + margin_;
     }
 
-    // A quarter-note beat: quintuplets, triplets of the beat or of one of its halves.
+    // A quarter-note beat: quintuplets, septuplets, triplets of the beat or
+    // of one of its halves.
     void quarterBeat(Tick start) {
         const Tick sixth = q_ / 6;
-        const Fit three = thirds() ? fit(start, q_, sixth) : Fit{};
-        if (fifths()) {
-            const Fit five = fit(start, q_, q_ / 5);
+        const Fit three = thirds() ? fit(start, q_, 6) : Fit{};
+        for (int n : {5, 7}) {
+            if (q_ < 4 * n) continue;
+            const Fit rare = fit(start, q_, n);
             const bool beatsThirds =
-                !thirds() || (three.tuplet - five.tuplet > margin_ && 2 * five.tuplet <= three.tuplet);
-            if (better(five, 3) && beatsThirds && onGrid(start, q_, q_ / 5)) {
-                out_.push_back({start, q_, 5, 4, q_ / 5});
+                !thirds() || (three.tuplet - rare.tuplet > margin_ && 2 * rare.tuplet <= three.tuplet);
+            if (better(rare, 3) && beatsThirds && onGrid(start, q_, n)) {
+                out_.push_back({start, q_, n, 4, n});
                 return;
             }
         }
@@ -117,21 +124,21 @@ private:
                 struck[static_cast<std::size_t>(roundToMultiple(*it - start, sixth) / sixth)] = true;
             const bool firstHalf = struck[1] || struck[2], secondHalf = struck[4] || struck[5];
             if (std::all_of(struck.begin(), struck.begin() + 6, [](bool s) { return s; }))
-                out_.push_back({start, q_, 6, 4, sixth});
+                out_.push_back({start, q_, 6, 4, 6});
             else if (struck[3] && firstHalf != secondHalf)
                 // A note starts on the middle of the beat: only one half is in triplets.
-                out_.push_back({firstHalf ? start : start + q_ / 2, q_ / 2, 3, 2, sixth});
+                out_.push_back({firstHalf ? start : start + q_ / 2, q_ / 2, 3, 2, 3});
             else
-                out_.push_back({start, q_, 3, 2, sixth});
+                out_.push_back({start, q_, 3, 2, 6});
             return;
         }
         // The other half straight.
         for (Tick half : {start, start + q_ / 2})
-            if (better(fit(half, q_ / 2, sixth), 2)) out_.push_back({half, q_ / 2, 3, 2, sixth});
+            if (better(fit(half, q_ / 2, 3), 2)) out_.push_back({half, q_ / 2, 3, 2, 3});
     }
 
     void eighthTriplet(Tick start) {
-        if (better(fit(start, q_ / 2, q_ / 6), 1)) out_.push_back({start, q_ / 2, 3, 2, q_ / 6});
+        if (better(fit(start, q_ / 2, 3), 1)) out_.push_back({start, q_ / 2, 3, 2, 3});
     }
 
     // Neighbouring triplets of `len` with no onset where they meet become one of twice the length.
@@ -145,7 +152,7 @@ private:
                 const bool pair = a.len == len && b.len == len && a.actual == 3 && a.normal == 2 && b.actual == 3 &&
                                   b.normal == 2 && a.end() == b.start && aligned(a.start);
                 if (pair && !struckNear(b.start)) {
-                    merged.push_back({a.start, 2 * len, 3, 2, a.unit});
+                    merged.push_back({a.start, 2 * len, 3, 2, 2 * a.steps});
                     ++i;
                     continue;
                 }
@@ -176,7 +183,7 @@ private:
             quarters |= index == 1 || index == 3;
         }
         if (count < 2 || !quarters) return;
-        out_.push_back({start, beat, 4, 6, quarter});
+        out_.push_back({start, beat, 4, 6, 4});
     }
 
     Tick q_;
@@ -190,12 +197,60 @@ private:
 
 BeatGrid::BeatGrid(int ppq) : ppq_(std::max(1, ppq)), straight_(gridOf(ppq_)) {}
 
-BeatGrid BeatGrid::choose(int ppq, const std::vector<Bar>& bars, const std::vector<Tick>& onsets) {
+BeatGrid BeatGrid::choose(int ppq, const std::vector<Bar>& bars, const std::vector<Tick>& onsets,
+                          std::vector<WrittenTuplet> written) {
     BeatGrid grid(ppq);
-    if (grid.ppq_ < 20 || onsets.empty()) return grid;
-    TupletFinder finder(grid.ppq_, grid.straight_, onsets, grid.tuplets_);
+    if (grid.ppq_ < 20) return grid;
+    grid.addWritten(bars, onsets, std::move(written));
+    if (onsets.empty()) return grid;
+    std::vector<TupletSpan> found;
+    TupletFinder finder(grid.ppq_, grid.straight_, onsets, found);
     for (const Bar& bar : bars) finder.bar(bar);
+    if (grid.tuplets_.empty()) {
+        grid.tuplets_ = std::move(found);
+        return grid;
+    }
+    // Where the file wrote a tuplet, its writing stands.
+    const std::vector<TupletSpan> kept = grid.tuplets_;
+    for (const TupletSpan& f : found) {
+        auto after = std::lower_bound(kept.begin(), kept.end(), f.end(),
+                                      [](const TupletSpan& k, Tick t) { return k.start < t; });
+        if (after == kept.begin() || std::prev(after)->end() <= f.start) grid.tuplets_.push_back(f);
+    }
+    std::sort(grid.tuplets_.begin(), grid.tuplets_.end(),
+              [](const TupletSpan& a, const TupletSpan& b) { return a.start < b.start; });
     return grid;
+}
+
+// A written tuplet stands where it lies within one bar, overlaps none kept
+// before it (of nested ones, the outer), and its notes start on its grid:
+// the ratio's own notes, or halves or quarters of them.
+void BeatGrid::addWritten(const std::vector<Bar>& bars, const std::vector<Tick>& onsets,
+                          std::vector<WrittenTuplet> written) {
+    std::sort(written.begin(), written.end(), [](const WrittenTuplet& a, const WrittenTuplet& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.dur > b.dur;
+    });
+    written.erase(std::unique(written.begin(), written.end()), written.end());
+    const Tick margin = std::max(1, ppq_ / 48);
+    for (const WrittenTuplet& w : written) {
+        // Its ends lie on the straight grid, however a file rounded its notes
+        // (three triplet eighths of 319 ticks).
+        const Tick start = roundToMultiple(w.tick, straight_), end = roundToMultiple(w.tick + w.dur, straight_);
+        if (w.actual < 1 || w.normal < 1 || w.actual == w.normal || end <= start) continue;
+        if (!tuplets_.empty() && tuplets_.back().end() > start) continue;
+        auto bar = std::upper_bound(bars.begin(), bars.end(), start, [](Tick t, const Bar& b) { return t < b.tick; });
+        if (bar == bars.begin() || end > std::prev(bar)->end) continue;
+        for (Tick split : {1, 2, 4}) {
+            const TupletSpan span{start, end - start, w.actual, w.normal, w.actual * split};
+            if (span.len < span.steps) break;
+            auto first = std::lower_bound(onsets.begin(), onsets.end(), span.start);
+            auto last = std::lower_bound(first, onsets.end(), span.end());
+            if (std::all_of(first, last, [&](Tick t) { return std::llabs(span.snap(t) - t) <= margin; })) {
+                tuplets_.push_back(span);
+                break;
+            }
+        }
+    }
 }
 
 const TupletSpan* BeatGrid::tupletAt(Tick tick) const {
@@ -214,15 +269,14 @@ const TupletSpan* BeatGrid::nextTuplet(Tick tick) const {
 
 Tick BeatGrid::step(Tick tick) const {
     const TupletSpan* span = tupletAt(tick);
-    return span ? span->unit : straight_;
+    return span ? span->unit() : straight_;
 }
 
 Tick BeatGrid::snap(Tick tick) const {
-    if (const TupletSpan* span = tupletAt(tick)) return span->start + roundToMultiple(tick - span->start, span->unit);
+    if (const TupletSpan* span = tupletAt(tick)) return span->snap(tick);
     const Tick straight = roundToMultiple(tick, straight_);
     // Rounding may reach into a tuplet only at its start, a point of both grids.
-    if (const TupletSpan* span = tupletAt(straight); span && span->start != straight)
-        return span->start + roundToMultiple(straight - span->start, span->unit);
+    if (const TupletSpan* span = tupletAt(straight); span && span->start != straight) return span->snap(straight);
     return straight;
 }
 

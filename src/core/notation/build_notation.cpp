@@ -170,10 +170,14 @@ Tick latestEnd(const std::vector<NotationInput>& inputs) {
 // Each hand's grid, from the onsets of the notes it writes at their length.
 std::array<BeatGrid, 2> beatGrids(const std::vector<NotationInput>& inputs, const std::vector<Bar>& bars, int ppq) {
     std::array<std::vector<Tick>, 2> onsets;
-    for (const NotationInput& in : inputs)
-        if (!in.pitches.empty() && !in.graceBefore) onsets[handIndex(in.hand)].push_back(in.tick);
+    std::array<std::vector<WrittenTuplet>, 2> written;
+    for (const NotationInput& in : inputs) {
+        if (in.pitches.empty() || in.graceBefore) continue;
+        onsets[handIndex(in.hand)].push_back(in.tick);
+        if (in.tuplet) written[handIndex(in.hand)].push_back(*in.tuplet);
+    }
     for (auto& list : onsets) std::sort(list.begin(), list.end());
-    return {BeatGrid::choose(ppq, bars, onsets[0]), BeatGrid::choose(ppq, bars, onsets[1])};
+    return {BeatGrid::choose(ppq, bars, onsets[0], written[0]), BeatGrid::choose(ppq, bars, onsets[1], written[1])};
 }
 
 }  // namespace

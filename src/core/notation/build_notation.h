@@ -23,6 +23,8 @@ struct NotationInput {
     std::optional<Tick> graceBefore;
     bool graceSlash = true;
     std::optional<int> graceOf;  // the id of the note it leads into
+    // The tuplet the note's file wrote it in, while the note lies in it.
+    std::optional<WrittenTuplet> tuplet;
 };
 
 struct NotationTiming {

@@ -183,6 +183,7 @@ Notation notationForProject(const Project& project) {
         in.tick = note.tick;
         in.dur = note.dur;
         in.articulations = note.articulations;
+        if (note.tuplet && note.tuplet->holds(note.tick)) in.tuplet = note.tuplet;
         if (auto grace = graces.find(note.id); grace != graces.end()) {
             if (grace->second.mainId == note.id) {
                 in.dur = note.tick + note.dur - grace->second.before;

@@ -52,8 +52,16 @@ void splitTupletValues(Tick start, Tick end, Tick spanStart, int actual, int nor
                        std::vector<ValuePiece>& out) {
     actual = std::max(1, actual);
     normal = std::max(1, normal);
-    auto written = [&](Tick tick) { return (tick - spanStart) * actual / normal; };
-    auto played = [&](Tick w) { return spanStart + w * normal / actual; };
+    // Ticks in a tuplet whose grid does not divide a quarter (sevenths) are
+    // rounded: their written place is the nearest sixty-fourth.
+    const Tick finest = std::max<Tick>(1, ppq / 16);
+    auto written = [&](Tick tick) {
+        return roundToMultiple(static_cast<Tick>(std::llround(static_cast<double>(tick - spanStart) * actual / normal)),
+                               finest);
+    };
+    auto played = [&](Tick w) {
+        return spanStart + static_cast<Tick>(std::llround(static_cast<double>(w) * normal / actual));
+    };
     const Tick to = written(end);
     Tick pos = written(start);
     Tick tick = start;

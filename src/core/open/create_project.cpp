@@ -82,6 +82,12 @@ NoteList notesOf(const ImportedScore& imported, const Scale& scale) {
         note.pitch = n.pitch;
         note.source = n.source;
         note.fingering = n.fingering;
+        if (n.tuplet) {
+            const WrittenTuplet& t = *n.tuplet;
+            const Tick tick = scale(static_cast<double>(t.tick));
+            note.tuplet = WrittenTuplet{tick, scale(static_cast<double>(t.tick + t.dur)) - tick, t.actual, t.normal};
+            if (note.tuplet->dur < 1 || !note.tuplet->holds(note.tick)) note.tuplet.reset();
+        }
         if (n.origin) {
             auto [it, added] = origins.try_emplace(n.origin.get());
             if (added) it->second = originOf(n, scale);

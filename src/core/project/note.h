@@ -73,6 +73,20 @@ struct Origin {
     friend bool operator==(const Origin&, const Origin&) = default;
 };
 
+// The tuplet a note was written in, as its file had it: `actual` notes in
+// the time of `normal` over [tick, tick + dur). Every note of the tuplet
+// carries it; a note edited out of the stretch no longer belongs to it.
+inline constexpr int kMaxTupletNotes = 64;  // either number of a ratio
+
+struct WrittenTuplet {
+    Tick tick = 0;
+    Tick dur = 1;
+    int actual = 3;
+    int normal = 2;
+    bool holds(Tick at) const { return at >= tick && at < tick + dur; }
+    friend bool operator==(const WrittenTuplet&, const WrittenTuplet&) = default;
+};
+
 struct Assignment {
     std::string button;
     std::optional<int> finger;
@@ -95,6 +109,7 @@ struct Note {
     std::vector<Articulation> articulations;  // empty means absent
     bool ghost = false;
     std::optional<bool> skipped;
+    std::optional<WrittenTuplet> tuplet;
 
     bool isSkipped() const { return skipped.value_or(false); }
     Tick end() const { return tick + dur; }
@@ -103,7 +118,8 @@ struct Note {
         bool sameOrigin = a.origin == b.origin || (a.origin && b.origin && *a.origin == *b.origin);
         return sameOrigin && a.id == b.id && a.tick == b.tick && a.dur == b.dur && a.pitch == b.pitch &&
                a.source == b.source && a.fingering == b.fingering && a.hand == b.hand && a.assignment == b.assignment &&
-               a.alter == b.alter && a.articulations == b.articulations && a.ghost == b.ghost && a.skipped == b.skipped;
+               a.alter == b.alter && a.articulations == b.articulations && a.ghost == b.ghost &&
+               a.skipped == b.skipped && a.tuplet == b.tuplet;
     }
 };
 

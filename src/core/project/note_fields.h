@@ -52,6 +52,14 @@ void fields(V& v, R& o) {
     v.optional("collapsed", o.collapsed);
 }
 
+template <class V, RecordOf<WrittenTuplet> R>
+void fields(V& v, R& t) {
+    v("tick", t.tick, kTickRule);
+    v("dur", t.dur, kDurationRule);
+    v("actual", t.actual, {.min = 1, .max = kMaxTupletNotes});
+    v("normal", t.normal, {.min = 1, .max = kMaxTupletNotes});
+}
+
 // A finger the hand lacks is kept as saved: the checks report it as "bad-finger".
 template <class V, RecordOf<Assignment> R>
 void fields(V& v, R& a) {
@@ -76,6 +84,7 @@ void fields(V& v, R& n) {
     v.optional("articulations", n.articulations);
     v.optional("ghost", n.ghost);
     v.optional("skipped", n.skipped);
+    v.optional("tuplet", n.tuplet);
 }
 
 }  // namespace plivora

@@ -134,6 +134,18 @@ const std::vector<RatioCase>& ratioCases() {
          run(0, 6, 160) + run(kQ, 3, kQ),
          kQ,
          "160:0.25 6:4s 160:0.25 6:4 160:0.25 6:4 160:0.25 6:4 160:0.25 6:4 160:0.25 6:4e"},
+        {"4/4: septuplet of a beat, on whole ticks",
+         {0, 4, 4},
+         std::vector<Played>{{0, 137, 67},
+                             {137, 137, 69},
+                             {274, 137, 71},
+                             {411, 138, 72},
+                             {549, 137, 74},
+                             {686, 137, 76},
+                             {823, 137, 77}} +
+             run(kQ, 3, kQ),
+         kQ,
+         "137:0.25 7:4s 137:0.25 7:4 137:0.25 7:4 138:0.25 7:4 137:0.25 7:4 137:0.25 7:4 137:0.25 7:4e"},
         {"3/4: triplet eighths on the last beat",
          {0, 3, 4},
          run(0, 2, kQ) + run(2 * kQ, 3, 320),
@@ -201,6 +213,18 @@ TEST(Tuplets, EachRatioAndMetreIsWrittenInItsValuesAndMarks) {
     }
 }
 
+// An imported score's notes in the right hand, each in the tuplet its file
+// wrote it in.
+Notation notateImported(const ImportedScore& score) {
+    std::vector<NotationInput> in;
+    for (const ImportedNote& note : score.notes) {
+        in.push_back(event(static_cast<int>(in.size()) + 1, Hand::R, static_cast<Tick>(note.tick),
+                           static_cast<Tick>(note.dur), {note.pitch}));
+        in.back().tuplet = note.tuplet;
+    }
+    return notate(std::move(in), score.timeSignatures);
+}
+
 // Our MusicXML of each case, read back by our importer and written again,
 // gives the same onsets, lengths, values and tuplet marks.
 TEST(Tuplets, EachRatioSurvivesAMusicXmlRoundTrip) {
@@ -208,14 +232,101 @@ TEST(Tuplets, EachRatioSurvivesAMusicXmlRoundTrip) {
         Notation n = notate(rightHand(c.notes), {c.metre});
         const std::string xml = toMusicXml(n, ScoreHeader{});
         ImportedScore score = readMusicXml(xml);
-        std::vector<NotationInput> back;
-        for (const ImportedNote& note : score.notes)
-            back.push_back(event(static_cast<int>(back.size()) + 1, Hand::R, static_cast<Tick>(note.tick),
-                                 static_cast<Tick>(note.dur), {note.pitch}));
-        Notation again = notate(std::move(back), score.timeSignatures);
+        Notation again = notateImported(score);
         EXPECT_EQ(written(again, c.until), c.written) << c.name;
         EXPECT_EQ(segs(again), segs(n)) << c.name;
     }
+}
+
+// One part of one measure: `notes` are "<note>" bodies without the pitch.
+std::string oneMeasure(int divisions, int beats, int beatType, const std::vector<std::string>& notes) {
+    std::string xml =
+        "<?xml version=\"1.0\"?><score-partwise version=\"4.0\"><part-list><score-part "
+        "id=\"P1\"><part-name>M</part-name></score-part></part-list><part id=\"P1\"><measure "
+        "number=\"1\"><attributes><divisions>" +
+        std::to_string(divisions) + "</divisions><time><beats>" + std::to_string(beats) + "</beats><beat-type>" +
+        std::to_string(beatType) + "</beat-type></time></attributes>";
+    for (const std::string& note : notes)
+        xml += "<note><pitch><step>C</step><octave>5</octave></pitch>" + note + "</note>";
+    return xml + "</measure></part></score-partwise>";
+}
+
+// `count` notes of `duration` and `type` in `actual`:`normal`, bracketed
+// from the first to the last unless `brackets` is false.
+std::vector<std::string> tuplet(int count, int duration, const char* type, int actual, int normal,
+                                bool brackets = true) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        std::string note = "<duration>" + std::to_string(duration) + "</duration><type>" + type +
+                           "</type><time-modification><actual-notes>" + std::to_string(actual) +
+                           "</actual-notes><normal-notes>" + std::to_string(normal) +
+                           "</normal-notes></time-modification>";
+        if (brackets && (i == 0 || i + 1 == count))
+            note += std::string("<notations><tuplet type=\"") + (i == 0 ? "start" : "stop") + "\"/></notations>";
+        out.push_back(note);
+    }
+    return out;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Where the onsets alone would choose another writing, a file's tuplets
+// print as the file wrote them, bracketed or only marked by their ratio.
+TEST(Tuplets, AFileKeepsTheTupletsItWrote) {
+    const std::string quarter = "<duration>12</duration><type>quarter</type>";
+    const std::string twoTriplets = "160:0.25 3:2s 160:0.25 3:2 160:0.25 3:2e 160:0.25 3:2s 160:0.25 3:2 160:0.25 3:2e";
+    struct Case {
+        const char* name;
+        std::string xml;
+        Tick until;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"two bracketed triplets of sixteenths, not a sextuplet",
+         oneMeasure(12, 2, 4, tuplet(3, 2, "16th", 3, 2) + tuplet(3, 2, "16th", 3, 2) + std::vector{quarter}), kQ,
+         twoTriplets.c_str()},
+        {"the same by their ratio alone",
+         oneMeasure(12, 2, 4, tuplet(6, 2, "16th", 3, 2, false) + std::vector{quarter}), kQ, twoTriplets.c_str()},
+        {"a duplet in 6/8, not dotted eighths",
+         oneMeasure(4, 6, 8,
+                    tuplet(2, 3, "eighth", 2, 3) +
+                        std::vector<std::string>{"<duration>6</duration><type>quarter</type><dot/>"}),
+         1440, "720:0.5 2:3s 720:0.5 2:3e"},
+        {"a septuplet in sevenths of a quarter",
+         oneMeasure(
+             7, 2, 4,
+             tuplet(7, 1, "16th", 7, 4) + std::vector<std::string>{"<duration>7</duration><type>quarter</type>"}),
+         2 * kQ, "137:0.25 7:4s 137:0.25 7:4 137:0.25 7:4 138:0.25 7:4 137:0.25 7:4 137:0.25 7:4 137:0.25 7:4e 960:1"},
+    };
+    for (const Case& c : cases) {
+        ImportedScore score = readMusicXml(c.xml);
+        EXPECT_EQ(written(notateImported(score), c.until), c.written) << c.name;
+    }
+    // Seven notes in sevenths of a quarter end where the beat does, and the
+    // next measure starts where its metre says.
+    std::string twoMeasures = cases[3].xml;
+    twoMeasures.insert(twoMeasures.rfind("</part>"),
+                       "<measure number=\"2\"><note><pitch><step>C</step><octave>5</octave></pitch><duration>14</"
+                       "duration><type>half</type></note></measure>");
+    ImportedScore septuplet = readMusicXml(twoMeasures);
+    ASSERT_EQ(septuplet.notes.size(), 9u);
+    EXPECT_EQ(septuplet.notes[7].tick, kQ);
+    EXPECT_EQ(septuplet.notes[8].tick, 2 * kQ);
+    // A note moved off its tuplet's grid: the tuplet no longer stands.
+    std::vector<NotationInput> moved;
+    for (const ImportedNote& note : readMusicXml(cases[2].xml).notes) {
+        moved.push_back(event(static_cast<int>(moved.size()) + 1, Hand::R, static_cast<Tick>(note.tick),
+                              static_cast<Tick>(note.dur), {note.pitch}));
+        moved.back().tuplet = note.tuplet;
+    }
+    ASSERT_TRUE(moved[1].tuplet);
+    moved[1].tick = 960;
+    moved[1].dur = 480;
+    // The first note is held to the next, as everywhere.
+    EXPECT_EQ(written(notate(std::move(moved), {{0, 6, 8}}), 1440), "960:1 480:0.5");
 }
 
 TEST(Tuplets, TripletsNeedAPpqThatDividesByThree) {

@@ -87,6 +87,7 @@ TEST(CreateProject, CopiesMapsMarksAndScalesTicks) {
     origin->group = "g";
     origin->written = {240, 0, 60};
     score.notes[0].origin = origin;
+    score.notes[0].tuplet = WrittenTuplet{0, 480, 3, 2};
     Project p = createProject(score, builtInInstrument(kPianoAccordion));
     EXPECT_EQ(p.meta.title, LocalizedName::both("T"));
     EXPECT_EQ(p.meta.composer, "C");
@@ -101,6 +102,7 @@ TEST(CreateProject, CopiesMapsMarksAndScalesTicks) {
     EXPECT_EQ(p.notes[0].dur, 480);
     ASSERT_TRUE(p.notes[0].origin);
     EXPECT_EQ(p.notes[0].origin->written, (WrittenNote{480, 1, 60}));
+    EXPECT_EQ(p.notes[0].tuplet, (WrittenTuplet{0, 960, 3, 2}));
 
     // Marks win over the import's own curve, and are scaled with their ends.
     score.dynamics = std::vector<DynamicMark>{{0, "p", std::nullopt}, {480, "cresc", 960}, {960, "f", std::nullopt}};

@@ -69,6 +69,7 @@ Project richProject() {
     b.hand = Hand::L;
     b.assignment = Assignment{"L-r 2-c 5", std::nullopt, false};
     b.skipped = false;
+    b.tuplet = WrittenTuplet{960, 960, 5, 4};
     notes.push_back(b);
     Note c = b;
     c.id = 7;
@@ -197,7 +198,7 @@ TEST(ProjectFile, HoldsThreeCompactEntriesInOrder) {
               "\"kind\":\"grace\","
               "\"pitches\":[74,76],\"slash\":true},\"ornament\":{\"kind\":\"trill\",\"startUpper\":true,\"speed\":16},"
               "\"collapsed\":false},"
-              "\"hand\":null,\"assignment\":null}");
+              "\"hand\":null,\"assignment\":null,\"tuplet\":{\"tick\":960,\"dur\":960,\"actual\":5,\"normal\":4}}");
     EXPECT_EQ(j["notes"][3]["source"].dump(), "{}");
     EXPECT_EQ(j["notes"][3]["ghost"], true);
     EXPECT_EQ(j["dynamics"].dump(), "[{\"tick\":0,\"mark\":\"p\"},{\"tick\":480,\"end\":960,\"mark\":\"cresc\"}]");

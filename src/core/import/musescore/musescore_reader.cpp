@@ -241,7 +241,7 @@ ImportedScore readMuseScore(std::string text) {
                 budget.spend(1 + static_cast<std::size_t>(std::distance(voice.begin(), voice.end())));
             reader.readMeasure(measure, played.starts[k], layout.lengths[m], layout.keysAtStart[s][m]);
         }
-        bool hasNotes = reader.notes().appendTo(notes);
+        bool hasNotes = reader.finish().appendTo(notes);
         Source source = staffSource(staff.part, staff.number, staff.name);
         if (hasNotes && keysSeen.insert(source.key).second) result.sources.push_back(std::move(source));
     }

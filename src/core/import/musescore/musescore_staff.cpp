@@ -146,12 +146,25 @@ void StaffReader::readVoice(XmlNode voice, Voice& v) {
             std::optional<double> normal = numberAt(c, "normalNotes"), actual = numberAt(c, "actualNotes");
             double ratio =
                 normal && actual && *normal > 0 && *actual > 0 ? std::clamp(*normal / *actual, 1e-3, 1e3) : 1.0;
-            if (hasAttribute(c, "id"))
+            if (hasAttribute(c, "id")) {
                 v.tupletsById[attributeText(c, "id").substr(0, kMaxNameBytes)] = ratio;
-            else
+            } else {
+                if (v.tuplets.size() == 1) {
+                    const int a = smallInteger(actual, kMaxTupletNotes).value_or(0);
+                    const int n = smallInteger(normal, kMaxTupletNotes).value_or(0);
+                    v.outerTuplet = WrittenTuplet{v.now(), 0, a, n};
+                }
                 v.tuplets.push_back(v.tuplets.back() * ratio);
+            }
         } else if (name == "endTuplet") {
             if (v.tuplets.size() > 1) v.tuplets.pop_back();
+            // The outermost tuplet ends: the score keeps it, not those inside.
+            if (v.tuplets.size() == 1 && v.outerTuplet) {
+                const WrittenTuplet& outer = *v.outerTuplet;
+                if (outer.actual >= 1 && outer.normal >= 1 && outer.actual != outer.normal && v.now() > outer.tick)
+                    tuplets_[v.key].push_back({outer.tick, v.now() - outer.tick, outer.actual, outer.normal});
+                v.outerTuplet.reset();
+            }
         } else if (name == "Tempo") {
             readTempo(c, v.now(), marks_);
         } else if (name == "Dynamic") {
@@ -347,6 +360,12 @@ void StaffReader::readChord(XmlNode chord, Voice& v) {
     v.position = std::clamp<Tick>(v.position + length, 0, kMaxMeasureTicks);
 
     settleAfterGraces(v);
+}
+
+StaffNotes& StaffReader::finish() {
+    notes_.markTuplets(std::move(tuplets_));
+    tuplets_.clear();
+    return notes_;
 }
 
 }  // namespace plivora::musescore

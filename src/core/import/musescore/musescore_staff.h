@@ -32,7 +32,8 @@ public:
     // One played measure: its start, length and the key in force at its start.
     void readMeasure(XmlNode measure, Tick start, Tick length, int fifths);
 
-    StaffNotes& notes() { return notes_; }
+    // The staff's notes, each in the tuplet its voice wrote it in.
+    StaffNotes& finish();
 
 private:
     // What one voice carries while one measure is read.
@@ -45,6 +46,7 @@ private:
         int fifths = 0;
         std::vector<double> tuplets{1.0};  // running products of the open tuplets
         std::unordered_map<std::string, double> tupletsById;
+        std::optional<WrittenTuplet> outerTuplet;  // the outermost open tuplet, its length not yet known
         bool trill = false;
         bool fermata = false;
         std::optional<std::size_t> last;  // the voice's last entry in this measure
@@ -73,6 +75,7 @@ private:
     std::map<std::string, LeftoverGraces> afterGraces_;
     std::map<Tick, OctaveShift> shifts_;  // by the tick they start
     std::optional<Tick> openShift_;
+    std::map<std::string, std::vector<WrittenTuplet>> tuplets_;  // by voice key
     std::unordered_map<std::string, std::string> spannerKinds_;  // old-style spanners by id
 };
 

@@ -20,6 +20,17 @@ int semitoneOfStep(std::string_view step) {
     return 0;
 }
 
+// A note type's length in quarters; none for a name MusicXML does not have.
+std::optional<double> typeQuarters(std::string_view type) {
+    static constexpr std::pair<std::string_view, double> kTypes[] = {
+        {"maxima", 32},     {"long", 16},        {"breve", 8},         {"whole", 4},          {"half", 2},
+        {"quarter", 1},     {"eighth", 0.5},     {"16th", 0.25},       {"32nd", 0.125},       {"64th", 0.0625},
+        {"128th", 0.03125}, {"256th", 0.015625}, {"512th", 0.0078125}, {"1024th", 0.00390625}};
+    for (auto [name, quarters] : kTypes)
+        if (type == name) return quarters;
+    return std::nullopt;
+}
+
 double beatUnitQuarters(std::string_view unit) {
     if (unit == "whole") return 4;
     if (unit == "half") return 2;
@@ -31,14 +42,16 @@ double beatUnitQuarters(std::string_view unit) {
 // The parts of one "note" element that the reader looks at.
 struct NoteParts {
     bool chord = false;
-    XmlNode grace, pitch, duration, voice, staff, notehead;
+    XmlNode grace, pitch, duration, voice, staff, notehead, type, timeModification;
     std::vector<XmlNode> notations, ties;
 };
 
 NoteParts partsOf(XmlNode note) {
     static constexpr std::pair<std::string_view, XmlNode NoteParts::*> kSingle[] = {
-        {"grace", &NoteParts::grace}, {"pitch", &NoteParts::pitch}, {"duration", &NoteParts::duration},
-        {"voice", &NoteParts::voice}, {"staff", &NoteParts::staff}, {"notehead", &NoteParts::notehead}};
+        {"grace", &NoteParts::grace},       {"pitch", &NoteParts::pitch},
+        {"duration", &NoteParts::duration}, {"voice", &NoteParts::voice},
+        {"staff", &NoteParts::staff},       {"notehead", &NoteParts::notehead},
+        {"type", &NoteParts::type},         {"time-modification", &NoteParts::timeModification}};
     NoteParts p;
     for (XmlNode c = note.first_child(); c; c = c.next_sibling()) {
         std::string_view name = c.name();
@@ -115,9 +128,10 @@ int applyAttributes(XmlNode attributes, PartState& state) {
 
 Tick ticksOf(double duration, const PartState& state) { return boundedTicks(duration * kPpq / state.divisions); }
 
-Tick durationOf(XmlNode element, const PartState& state) {
-    std::optional<double> d = numberAt(element, "duration");
-    return d ? ticksOf(*d, state) : 0;
+double exactTicksOf(double duration, const PartState& state) {
+    const double ticks = duration * kPpq / state.divisions;
+    if (!std::isfinite(ticks)) return 0;
+    return std::clamp(ticks, -static_cast<double>(kMaxMeasureTicks), static_cast<double>(kMaxMeasureTicks));
 }
 
 namespace {
@@ -159,10 +173,12 @@ std::string harmonyText(XmlNode harmony) {
     return chordSymbolText(symbol);
 }
 
-void PartReader::move(Position& at, Tick by) { at.offset = std::clamp<Tick>(at.offset + by, 0, kMaxMeasureTicks); }
+void PartReader::move(Position& at, double by) {
+    at.offset = std::clamp(at.offset + by, 0.0, static_cast<double>(kMaxMeasureTicks));
+}
 
 void PartReader::readMeasure(XmlNode measure, Tick start, PartState state) {
-    Position at{start, 0, start};
+    Position at{start, 0, 0};
     for (XmlNode c = measure.first_child(); c; c = c.next_sibling()) {
         std::string_view name = c.name();
         if (name == "note") {
@@ -170,9 +186,9 @@ void PartReader::readMeasure(XmlNode measure, Tick start, PartState state) {
         } else if (name == "attributes") {
             applyAttributes(c, state);
         } else if (name == "backup") {
-            move(at, -durationOf(c, state));
+            move(at, -exactTicksOf(numberAt(c, "duration").value_or(0), state));
         } else if (name == "forward") {
-            move(at, durationOf(c, state));
+            move(at, exactTicksOf(numberAt(c, "duration").value_or(0), state));
         } else if (name == "direction") {
             readDirection(c, at, state);
         } else if (name == "harmony") {
@@ -275,13 +291,22 @@ void PartReader::readHarmony(XmlNode harmony, const Position& at, const PartStat
 
 void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
     const NoteParts p = partsOf(note);
-    const Tick d = p.duration ? ticksOf(numberText(p.duration).value_or(0), state) : 0;
-    const Tick start = p.chord ? at.chordStart : at.now();
-    if (!p.chord) at.chordStart = start;
-    if (!p.chord && !p.grace) move(at, d);
+    const double length = p.duration ? exactTicksOf(numberText(p.duration).value_or(0), state) : 0;
+    if (!p.chord) at.chordOffset = at.offset;
+    const Tick start = at.tickAt(at.chordOffset);
+    const Tick d = std::max<Tick>(0, at.tickAt(at.chordOffset + length) - start);
+    if (!p.chord && !p.grace) move(at, length);
     bool fermata = false;
     eachNotation(p, "fermata", [&](XmlNode) { fermata = true; });
     if (fermata && !p.grace) marks_.fermatas.push_back({start, d});
+
+    std::optional<double> staffNumber = numberText(p.staff);
+    const int staff =
+        staffNumber && *staffNumber >= 1 && *staffNumber <= kMaxStaffNumber ? static_cast<int>(*staffNumber) : 1;
+    // Only ever compared: a voice name longer than any real one is cut.
+    const std::string voice = p.voice ? trimmedText(p.voice).value_or("1").substr(0, kMaxNameBytes) : "1";
+    const std::string voiceKey = std::to_string(staff) + ":" + voice;
+    if (!p.grace) followTuplet(p.timeModification, p.notations, p.type, voiceKey, start, start + d);
     if (!p.pitch) return;
 
     std::optional<int> octave = smallInteger(numberAt(p.pitch, "octave"), 100);
@@ -290,12 +315,6 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
                       alter.value_or(0) + state.transpose;
     if (pitch < 0 || pitch > 127) return;  // no sound a MIDI number names
 
-    std::optional<double> staffNumber = numberText(p.staff);
-    const int staff =
-        staffNumber && *staffNumber >= 1 && *staffNumber <= kMaxStaffNumber ? static_cast<int>(*staffNumber) : 1;
-    // Only ever compared: a voice name longer than any real one is cut.
-    const std::string voice = p.voice ? trimmedText(p.voice).value_or("1").substr(0, kMaxNameBytes) : "1";
-    const std::string voiceKey = std::to_string(staff) + ":" + voice;
     std::optional<double> voiceNumber = parseNumber(voice);
     SourceRef source;
     source.part = partId_;
@@ -385,6 +404,67 @@ void PartReader::readNote(XmlNode note, Position& at, const PartState& state) {
 
     attachGraces(e, notes_.takeGraces(voiceKey), notes_.entries);
     notes_.add(std::move(e));
+}
+
+void PartReader::followTuplet(XmlNode timeModification, const std::vector<XmlNode>& notations, XmlNode type,
+                              const std::string& voiceKey, Tick start, Tick end) {
+    bool starts = false, stops = false;
+    for (XmlNode n : notations) {
+        for (XmlNode t : n.children("tuplet")) {
+            const std::string kind = attributeText(t, "type");
+            starts = starts || kind == "start";
+            stops = stops || kind == "stop";
+        }
+    }
+    const std::optional<int> actual = smallInteger(numberAt(timeModification, "actual-notes"), kMaxTupletNotes);
+    const std::optional<int> normal = smallInteger(numberAt(timeModification, "normal-notes"), kMaxTupletNotes);
+    const bool ratio = actual && normal && *actual >= 1 && *normal >= 1 && *actual != *normal;
+
+    auto open = openTuplets_.find(voiceKey);
+    auto keep = [&](const WrittenTuplet& span) {
+        if (span.dur > 0) tuplets_[voiceKey].push_back(span);
+        openTuplets_.erase(open);
+        open = openTuplets_.end();
+    };
+    // A run without brackets ends with its time, or at a note of another ratio.
+    if (open != openTuplets_.end() && !open->second.bracketed) {
+        const WrittenTuplet& span = open->second.span;
+        if (start >= span.tick + span.dur || !ratio || *actual != span.actual || *normal != span.normal) keep(span);
+    }
+    if (starts && ratio) {
+        if (open == openTuplets_.end()) {
+            openTuplets_[voiceKey] = {WrittenTuplet{start, 0, *actual, *normal}, true, 0};
+        } else if (open->second.span.tick != start) {  // not a chord's second note
+            ++open->second.nested;
+        }
+    } else if (ratio && open == openTuplets_.end()) {
+        // The normal notes' time: normal-notes of the normal type, or of the note's own.
+        XmlNode normalType = child(timeModification, "normal-type");
+        std::optional<double> quarters = typeQuarters(trimmedText(normalType ? normalType : type).value_or(""));
+        if (!quarters) return;
+        const std::size_t dots = normalType ? childrenNamed(timeModification, "normal-dot").size() : 0;
+        const double dotted = *quarters * (2 - std::pow(0.5, static_cast<double>(std::min<std::size_t>(dots, 4))));
+        openTuplets_[voiceKey] = {WrittenTuplet{start, boundedTicks(*normal * dotted * kPpq), *actual, *normal}, false,
+                                  0};
+    }
+    if (stops && open != openTuplets_.end() && open->second.bracketed) {
+        if (open->second.nested > 0) {
+            --open->second.nested;
+        } else {
+            WrittenTuplet span = open->second.span;
+            span.dur = end - span.tick;
+            keep(span);
+        }
+    }
+}
+
+StaffNotes& PartReader::finish() {
+    for (auto& [key, open] : openTuplets_)
+        if (!open.bracketed) tuplets_[key].push_back(open.span);
+    openTuplets_.clear();
+    notes_.markTuplets(std::move(tuplets_));
+    tuplets_.clear();
+    return notes_;
 }
 
 }  // namespace plivora::musicxml

@@ -33,8 +33,8 @@ struct PartState {
 int applyAttributes(XmlNode attributes, PartState& state);
 // A duration in divisions as ticks.
 Tick ticksOf(double duration, const PartState& state);
-// A "duration" child as ticks; 0 when absent.
-Tick durationOf(XmlNode element, const PartState& state);
+// The same, unrounded (within the bounds of a measure).
+double exactTicksOf(double duration, const PartState& state);
 
 class PartReader {
 public:
@@ -43,17 +43,32 @@ public:
     // One played measure from its saved starting state.
     void readMeasure(XmlNode measure, Tick start, PartState state);
 
-    StaffNotes& notes() { return notes_; }
+    // The part's notes, each in the tuplet its voice wrote it in.
+    StaffNotes& finish();
 
 private:
+    // Offsets are kept unrounded, so that the seven notes of a septuplet end
+    // where the beat does.
     struct Position {
         Tick measureStart = 0;
-        Tick offset = 0;
-        Tick chordStart = 0;
-        Tick now() const { return measureStart + offset; }
+        double offset = 0;
+        double chordOffset = 0;  // where the chord being read starts
+        Tick tickAt(double o) const { return measureStart + boundedTicks(o); }
+        Tick now() const { return tickAt(offset); }
     };
 
-    void move(Position& at, Tick by);
+    // A tuplet being read in one voice: bracketed from its start to its stop,
+    // or, without brackets, a run of notes of one ratio over the normal
+    // notes' time.
+    struct OpenTuplet {
+        WrittenTuplet span;
+        bool bracketed = false;
+        int nested = 0;  // brackets opened inside it, which the score does not keep
+    };
+
+    void move(Position& at, double by);
+    void followTuplet(XmlNode timeModification, const std::vector<XmlNode>& notations, XmlNode type,
+                      const std::string& voiceKey, Tick start, Tick end);
     void readDirection(XmlNode direction, const Position& at, const PartState& state);
     void readHarmony(XmlNode harmony, const Position& at, const PartState& state);
     void readNote(XmlNode note, Position& at, const PartState& state);
@@ -62,6 +77,8 @@ private:
     ScoreMarks& marks_;
     StaffNotes notes_;
     std::unordered_map<std::string, std::set<std::string>> openSlurs_;  // by voice key
+    std::unordered_map<std::string, OpenTuplet> openTuplets_;           // by voice key
+    std::map<std::string, std::vector<WrittenTuplet>> tuplets_;         // by voice key, in order
 };
 
 // The label text of a "harmony" element; empty when it names nothing.

@@ -92,27 +92,29 @@ struct Layout : WrittenMeasures {
 
 Tick nominalLength(const Metre& time) { return std::llround(time.num * 3840.0 / time.den); }
 
-// Reads one part's measure for its length; the state moves on.
+// Reads one part's measure for its length; the state moves on. Positions are
+// summed unrounded, as the notes are read.
 Tick measureExtent(XmlNode measure, PartState& state) {
-    Tick position = 0, furthest = 0;
+    double position = 0, furthest = 0;
     for (XmlNode c = measure.first_child(); c; c = c.next_sibling()) {
         std::string_view name = c.name();
+        const double length = musicxml::exactTicksOf(numberAt(c, "duration").value_or(0), state);
         if (name == "attributes") {
             musicxml::applyAttributes(c, state);
         } else if (name == "note") {
             if (child(c, "chord") || child(c, "grace")) continue;
-            position += musicxml::durationOf(c, state);
+            position += length;
         } else if (name == "backup") {
-            position -= musicxml::durationOf(c, state);
+            position -= length;
         } else if (name == "forward") {
-            position += musicxml::durationOf(c, state);
+            position += length;
         } else {
             continue;
         }
-        position = std::clamp<Tick>(position, 0, kMaxMeasureTicks);
+        position = std::clamp(position, 0.0, static_cast<double>(kMaxMeasureTicks));
         furthest = std::max(furthest, position);
     }
-    return furthest;
+    return boundedTicks(furthest);
 }
 
 Layout readLayout(const std::vector<XmlNode>& parts) {
@@ -214,7 +216,7 @@ ImportedScore readMusicXml(std::string text) {
             budget.spend(static_cast<std::size_t>(std::distance(measure.begin(), measure.end())));
             reader.readMeasure(measure, played.starts[k], layout.starting[p][m]);
         }
-        reader.notes().appendTo(notes);
+        reader.finish().appendTo(notes);
     }
 
     // A source for every staff of a part that has a note, in part order.

@@ -103,6 +103,7 @@ void appendOrnament(NoteEntry& e, std::vector<ImportedNote>& out, std::size_t li
         n.pitch = notes[k].pitch;
         n.source = notes[k].source;
         n.fingering = notes[k].fingering;
+        n.tuplet = e.note.tuplet;
         if (n.pitch == e.note.pitch) n.alter = e.note.alter;
         if (k == 0) {
             n.articulations = e.note.articulations;

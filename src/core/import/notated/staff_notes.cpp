@@ -2,11 +2,29 @@
 
 #include <algorithm>
 
+#include "import/notated/notated_score.h"
+
 namespace plivora {
 
 void StaffNotes::addGhost(ImportedNote ghost) {
     ghosts.push_back(std::move(ghost));
     checkCount();
+}
+
+void StaffNotes::markTuplets(std::map<std::string, std::vector<WrittenTuplet>> byVoice) {
+    for (auto& [key, spans] : byVoice)
+        std::stable_sort(spans.begin(), spans.end(),
+                         [](const WrittenTuplet& a, const WrittenTuplet& b) { return a.tick < b.tick; });
+    for (NoteEntry& e : entries) {
+        if (e.grace) continue;
+        auto found = byVoice.find(e.key);
+        if (found == byVoice.end()) continue;
+        const std::vector<WrittenTuplet>& spans = found->second;
+        const Tick tick = boundedTicks(e.note.tick);
+        auto after = std::upper_bound(spans.begin(), spans.end(), tick,
+                                      [](Tick t, const WrittenTuplet& s) { return t < s.tick; });
+        if (after != spans.begin() && std::prev(after)->holds(tick)) e.note.tuplet = *std::prev(after);
+    }
 }
 
 std::vector<WaitingGrace> StaffNotes::takeGraces(const std::string& voiceKey) {

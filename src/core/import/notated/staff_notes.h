@@ -32,6 +32,8 @@ struct StaffNotes {
                                          bool continues);
     // Appends the entry, opening a tie on its voice and pitch when it starts one.
     void add(NoteEntry entry);
+    // Puts each note (graces aside) in the tuplet its voice wrote at its tick.
+    void markTuplets(std::map<std::string, std::vector<WrittenTuplet>> byVoice);
 
     // Settles the graces left waiting, finishes the notes and appends them to
     // the score's, the ghost notes first, within the cap; says whether there

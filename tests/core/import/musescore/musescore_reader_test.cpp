@@ -104,6 +104,11 @@ TEST(MuseScore, TupletsDotsAndVoices) {
                                           {1280, 1920, 64},
                                           {1920, 1920, 53}}));
     EXPECT_EQ(s.notes[0].source.voice, 2);
+    // The notes of a tuplet keep it, for the score to write it as the file did.
+    const WrittenTuplet written{0, 1280, 3, 2};
+    EXPECT_EQ(s.notes[1].tuplet, written);
+    EXPECT_EQ(s.notes[3].tuplet, written);
+    EXPECT_FALSE(s.notes[5].tuplet);
 }
 
 TEST(MuseScore, OctaveLinesAndAlterations) {
