@@ -215,15 +215,17 @@ TEST(Tuplets, EachRatioAndMetreIsWrittenInItsValuesAndMarks) {
 
 // An imported score's notes in the right hand, each in the tuplet its file
 // wrote it in.
-Notation notateImported(const ImportedScore& score) {
+std::vector<NotationInput> importedEvents(const ImportedScore& score) {
     std::vector<NotationInput> in;
     for (const ImportedNote& note : score.notes) {
         in.push_back(event(static_cast<int>(in.size()) + 1, Hand::R, static_cast<Tick>(note.tick),
                            static_cast<Tick>(note.dur), {note.pitch}));
         in.back().tuplet = note.tuplet;
     }
-    return notate(std::move(in), score.timeSignatures);
+    return in;
 }
+
+Notation notateImported(const ImportedScore& score) { return notate(importedEvents(score), score.timeSignatures); }
 
 // Our MusicXML of each case, read back by our importer and written again,
 // gives the same onsets, lengths, values and tuplet marks.
@@ -316,12 +318,7 @@ TEST(Tuplets, AFileKeepsTheTupletsItWrote) {
     EXPECT_EQ(septuplet.notes[7].tick, kQ);
     EXPECT_EQ(septuplet.notes[8].tick, 2 * kQ);
     // A note moved off its tuplet's grid: the tuplet no longer stands.
-    std::vector<NotationInput> moved;
-    for (const ImportedNote& note : readMusicXml(cases[2].xml).notes) {
-        moved.push_back(event(static_cast<int>(moved.size()) + 1, Hand::R, static_cast<Tick>(note.tick),
-                              static_cast<Tick>(note.dur), {note.pitch}));
-        moved.back().tuplet = note.tuplet;
-    }
+    std::vector<NotationInput> moved = importedEvents(readMusicXml(cases[2].xml));
     ASSERT_TRUE(moved[1].tuplet);
     moved[1].tick = 960;
     moved[1].dur = 480;

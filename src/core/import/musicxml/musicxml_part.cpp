@@ -126,13 +126,13 @@ int applyAttributes(XmlNode attributes, PartState& state) {
     return staves && *staves >= 1 ? static_cast<int>(std::min<double>(*staves, kMaxStaffNumber)) : 0;
 }
 
-Tick ticksOf(double duration, const PartState& state) { return boundedTicks(duration * kPpq / state.divisions); }
-
 double exactTicksOf(double duration, const PartState& state) {
     const double ticks = duration * kPpq / state.divisions;
     if (!std::isfinite(ticks)) return 0;
     return std::clamp(ticks, -static_cast<double>(kMaxMeasureTicks), static_cast<double>(kMaxMeasureTicks));
 }
+
+Tick ticksOf(double duration, const PartState& state) { return boundedTicks(exactTicksOf(duration, state)); }
 
 namespace {
 

@@ -98,16 +98,16 @@ Tick measureExtent(XmlNode measure, PartState& state) {
     double position = 0, furthest = 0;
     for (XmlNode c = measure.first_child(); c; c = c.next_sibling()) {
         std::string_view name = c.name();
-        const double length = musicxml::exactTicksOf(numberAt(c, "duration").value_or(0), state);
+        auto length = [&] { return musicxml::exactTicksOf(numberAt(c, "duration").value_or(0), state); };
         if (name == "attributes") {
             musicxml::applyAttributes(c, state);
         } else if (name == "note") {
             if (child(c, "chord") || child(c, "grace")) continue;
-            position += length;
+            position += length();
         } else if (name == "backup") {
-            position -= length;
+            position -= length();
         } else if (name == "forward") {
-            position += length;
+            position += length();
         } else {
             continue;
         }
